@@ -1,0 +1,142 @@
+#include "FoncForImages.h"
+
+#include "Bitmap.h"
+#include "DOzid.h"
+#include "PngImage.h"
+#include "Resample.h"
+#include "SaveOptions.h"
+
+#include <QFileInfo>
+#include <QFontMetrics>
+#include <QGuiApplication>
+#include <QPainter>
+
+namespace {
+
+// Both sides at least 1 pixel: a very thin picture still gives a picture.
+QSize AtLeastOnePixel(QSize size)
+{
+    return {std::max(1, size.width()), std::max(1, size.height())};
+}
+
+QSize AspectFit(int width, int height, int maxWidth, int maxHeight)
+{
+    const qint64 nh = qint64(maxWidth) * height / width;
+    if (nh > maxHeight)
+        return AtLeastOnePixel({int(qint64(maxHeight) * width / height), maxHeight});
+    return AtLeastOnePixel({maxWidth, int(nh)});
+}
+
+void CheckSource(const TPicture& source, int boxWidth, int boxHeight)
+{
+    if (source.Width() <= 0 || source.Height() <= 0)
+        throw EImageError(QStringLiteral("The picture has no size (%1 x %2)")
+                              .arg(std::max(0, source.Width()))
+                              .arg(std::max(0, source.Height())));
+    if (boxWidth < 1 || boxHeight < 1)
+        throw EImageError(QStringLiteral("Invalid size %1 x %2").arg(boxWidth).arg(boxHeight));
+}
+
+void CheckMethod(int method)
+{
+    if (method < 0 || method > FilterKernelCount)
+        throw EImageError(QStringLiteral("Unknown resize method %1").arg(method));
+}
+
+// The plain stretch: the source draws itself, nearest pixel, onto a scratch bitmap.
+void Stretch(TPicture& source, TPicture& dest, QSize size)
+{
+    TBitmap scratch(size.width(), size.height(), TPixelFormat::pf32bit);
+    {
+        QPainter canvas(&scratch.Image());
+        source.Draw(canvas, QRect(QPoint(0, 0), size));
+    }
+    dest.Assign(&scratch);
+}
+
+void Filter(TPicture& source, TPicture& dest, QSize size, int kernel)
+{
+    TBitmap result;
+    Resample(unsigned(size.width()), unsigned(size.height()), FilterKernel(kernel), KernelRadius[kernel], source,
+             result);
+    dest.Assign(&result);
+}
+
+void ResizeTo(TPicture& source, TPicture& dest, QSize size, int method)
+{
+    if (method == 0)
+        Stretch(source, dest, size);
+    else
+        Filter(source, dest, size, method - 1);
+}
+
+void ApplyOptions(TPicture& dest, const TSaveOptions& options)
+{
+    if (auto* jpeg = dynamic_cast<TIJpeg*>(&dest)) {
+        jpeg->Quality = std::uint8_t(std::clamp(options.JpgQuality, 0, 100));
+        jpeg->Progressive = options.JpgPEncoding;
+    } else if (auto* png = dynamic_cast<TPNGImage*>(&dest)) {
+        png->Interlaced = options.PNGEntrlaced;
+    }
+}
+
+}  // namespace
+
+QSize FitIntoBox(int width, int height, int maxWidth, int maxHeight)
+{
+    if (width <= maxWidth && height <= maxHeight)
+        return {width, height};
+    return AspectFit(width, height, maxWidth, maxHeight);
+}
+
+QSize FitKeepingAspect(int width, int height, int maxWidth, int maxHeight)
+{
+    return AspectFit(width, height, maxWidth, maxHeight);
+}
+
+void ResizeToBox(TPicture& source, TPicture& dest, int maxWidth, int maxHeight, int method)
+{
+    CheckMethod(method);
+    CheckSource(source, maxWidth, maxHeight);
+    ResizeTo(source, dest, FitIntoBox(source.Width(), source.Height(), maxWidth, maxHeight), method);
+}
+
+void ResizeToSize(TPicture& source, TPicture& dest, int width, int height, int method, bool keepAspect)
+{
+    CheckMethod(method);
+    CheckSource(source, width, height);
+    const QSize size = keepAspect ? FitKeepingAspect(source.Width(), source.Height(), width, height)
+                                  : QSize(width, height);
+    ResizeTo(source, dest, size, method);
+}
+
+void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options)
+{
+    if (!QFileInfo(sourceFile).isFile())
+        throw EImageError("Source file doesn't exists");
+    auto source = CreatePicture(DetectImageKind(sourceFile));
+    if (!source)
+        throw EImageError("Unsupported format");
+    auto dest = CreatePicture(kind);
+    if (!dest)
+        throw EImageError("Unsupported format");
+    source->LoadFromFile(sourceFile);
+    try {
+        dest->Assign(source.get());
+    } catch (const EAssignError&) {
+        // No direct hand-over between these two classes: go through a bitmap.
+        TBitmap bitmap;
+        bitmap.Assign(source.get());
+        dest->Assign(&bitmap);
+    }
+    if (options)
+        ApplyOptions(*dest, *options);
+    dest->SaveToFile(destFile);
+}
+
+int GetTextWidth(const QString& text)
+{
+    if (text.isEmpty())
+        return 0;
+    return QFontMetrics(QGuiApplication::font()).horizontalAdvance(text);
+}

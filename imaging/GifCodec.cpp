@@ -1,0 +1,1 @@
+#include "GifCodec.h"

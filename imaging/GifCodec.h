@@ -1,0 +1,12 @@
+// GIF files over giflib, with libimagequant for the palette.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Decodes the first frame of a GIF file into a Format_RGB32 picture of the
+// logical screen's size. Raises EReadError on damaged data.
+QImage DecodeGif(const QByteArray& data);
+// Encodes an image with an optimised palette of at most 256 colours, each pixel
+// mapped to its nearest palette colour without dithering. Raises EWriteError.
+QByteArray EncodeGif(const QImage& image);

@@ -1,0 +1,231 @@
+#include "IJL.h"
+
+#include "Picture.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include <jpeglib.h>
+
+namespace {
+
+// Progressive files can hold thousands of tiny scans, each costing a full
+// pass; no real encoder writes more than a few dozen.
+constexpr int MaxScans = 1000;
+constexpr int CommentBufferSize = 1024;
+
+// libjpeg reports errors through error_exit, which must not return. It jumps
+// back into the small C-style functions below, which hold only plain locals;
+// the C++ callers turn the failure into an exception.
+struct ErrorManager {
+    jpeg_error_mgr pub;
+    jmp_buf jump;
+    char message[JMSG_LENGTH_MAX];
+};
+
+void ErrorExit(j_common_ptr cinfo)
+{
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    (*cinfo->err->format_message)(cinfo, err->message);
+    longjmp(err->jump, 1);
+}
+
+void SilentMessage(j_common_ptr, int) {}
+
+void ScanLimit(j_common_ptr cinfo)
+{
+    auto* dinfo = reinterpret_cast<j_decompress_ptr>(cinfo);
+    if (dinfo->is_decompressor && dinfo->input_scan_number > MaxScans) {
+        auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+        std::snprintf(err->message, sizeof err->message, "Too many scans in a progressive JPEG");
+        longjmp(err->jump, 1);
+    }
+}
+
+struct Decompressor {
+    jpeg_decompress_struct cinfo{};
+    ErrorManager err{};
+    jpeg_progress_mgr progress{};
+    Decompressor()
+    {
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = ErrorExit;
+        err.pub.emit_message = SilentMessage;
+        jpeg_create_decompress(&cinfo);
+        progress.progress_monitor = ScanLimit;
+        cinfo.progress = &progress;
+    }
+    ~Decompressor() { jpeg_destroy_decompress(&cinfo); }
+    Decompressor(const Decompressor&) = delete;
+    Decompressor& operator=(const Decompressor&) = delete;
+};
+
+// --- setjmp functions: plain locals only -------------------------------------
+
+int ReadHeaderRaw(Decompressor* d, const unsigned char* data, unsigned long size)
+{
+    if (setjmp(d->err.jump))
+        return -1;
+    jpeg_mem_src(&d->cinfo, data, size);
+    jpeg_save_markers(&d->cinfo, JPEG_COM, 0xFFFF);
+    jpeg_read_header(&d->cinfo, TRUE);
+    return 0;
+}
+
+int StartDecodeRaw(Decompressor* d, int scale)
+{
+    if (setjmp(d->err.jump))
+        return -1;
+    d->cinfo.scale_num = 1;
+    d->cinfo.scale_denom = 1u << scale;
+    const J_COLOR_SPACE in = d->cinfo.jpeg_color_space;
+    d->cinfo.out_color_space = (in == JCS_CMYK || in == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGR;
+    jpeg_start_decompress(&d->cinfo);
+    return 0;
+}
+
+// Rows go straight into the picture, or through Scratch for CMYK.
+int ReadRowsRaw(Decompressor* d, unsigned char* pixels, long stride, unsigned char* scratch)
+{
+    if (setjmp(d->err.jump))
+        return -1;
+    const bool cmyk = d->cinfo.out_color_space == JCS_CMYK;
+    const bool inverted = d->cinfo.saw_Adobe_marker;
+    while (d->cinfo.output_scanline < d->cinfo.output_height) {
+        unsigned char* row = pixels + stride * static_cast<long>(d->cinfo.output_scanline);
+        JSAMPROW target = cmyk ? scratch : row;
+        jpeg_read_scanlines(&d->cinfo, &target, 1);
+        if (cmyk) {
+            for (JDIMENSION x = 0; x < d->cinfo.output_width; ++x) {
+                const unsigned char* s = scratch + 4 * x;
+                const int k = inverted ? s[3] : 255 - s[3];
+                for (int c = 0; c < 3; ++c) {
+                    const int v = inverted ? s[c] : 255 - s[c];
+                    row[3 * x + 2 - c] = static_cast<unsigned char>((v * k + 127) / 255);
+                }
+            }
+        }
+    }
+    jpeg_finish_decompress(&d->cinfo);
+    return 0;
+}
+
+}  // namespace
+
+bool JpegReadHeader(const QByteArray& data, JpegHeader& header)
+{
+    if (data.isEmpty())
+        return false;
+    Decompressor d;
+    if (ReadHeaderRaw(&d, reinterpret_cast<const unsigned char*>(data.constData()),
+                      static_cast<unsigned long>(data.size())) != 0)
+        return false;
+    header.Width = static_cast<int>(d.cinfo.image_width);
+    header.Height = static_cast<int>(d.cinfo.image_height);
+    header.Channels = d.cinfo.num_components;
+    header.Comment.clear();
+    for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m; m = m->next) {
+        if (m->marker != JPEG_COM)
+            continue;
+        const auto length = std::min<unsigned>(m->data_length, CommentBufferSize - 1);
+        const char* text = reinterpret_cast<const char*>(m->data);
+        header.Comment = QByteArray(text, static_cast<qsizetype>(strnlen(text, length)));
+        break;
+    }
+    return true;
+}
+
+QImage JpegDecode(const QByteArray& data, int scale)
+{
+    const EReadError failure("Error reading JPEG");
+    if (data.isEmpty() || scale < 0 || scale > 3)
+        throw failure;
+    Decompressor d;
+    if (ReadHeaderRaw(&d, reinterpret_cast<const unsigned char*>(data.constData()),
+                      static_cast<unsigned long>(data.size())) != 0)
+        throw failure;
+    CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+    if (StartDecodeRaw(&d, scale) != 0)
+        throw failure;
+    QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height),
+                 QImage::Format_BGR888);
+    if (image.isNull())
+        throw failure;
+    std::vector<unsigned char> scratch;
+    if (d.cinfo.out_color_space == JCS_CMYK)
+        scratch.resize(4 * static_cast<size_t>(d.cinfo.output_width));
+    if (ReadRowsRaw(&d, image.bits(), static_cast<long>(image.bytesPerLine()), scratch.data()) != 0)
+        throw failure;
+    return image;
+}
+
+namespace {
+
+struct Compressor {
+    jpeg_compress_struct cinfo{};
+    ErrorManager err{};
+    unsigned char* buffer = nullptr;
+    unsigned long size = 0;
+    Compressor()
+    {
+        cinfo.err = jpeg_std_error(&err.pub);
+        err.pub.error_exit = ErrorExit;
+        err.pub.emit_message = SilentMessage;
+        jpeg_create_compress(&cinfo);
+    }
+    ~Compressor()
+    {
+        jpeg_destroy_compress(&cinfo);
+        std::free(buffer);
+    }
+    Compressor(const Compressor&) = delete;
+    Compressor& operator=(const Compressor&) = delete;
+};
+
+int EncodeRaw(Compressor* c, const unsigned char* pixels, long stride, int width, int height, int quality,
+              int progressive, const unsigned char* comment, unsigned commentLength)
+{
+    if (setjmp(c->err.jump))
+        return -1;
+    jpeg_mem_dest(&c->cinfo, &c->buffer, &c->size);
+    c->cinfo.image_width = static_cast<JDIMENSION>(width);
+    c->cinfo.image_height = static_cast<JDIMENSION>(height);
+    c->cinfo.input_components = 3;
+    c->cinfo.in_color_space = JCS_EXT_BGR;
+    jpeg_set_defaults(&c->cinfo);
+    jpeg_set_quality(&c->cinfo, quality, TRUE);
+    if (progressive)
+        jpeg_simple_progression(&c->cinfo);
+    jpeg_start_compress(&c->cinfo, TRUE);
+    if (commentLength > 0)
+        jpeg_write_marker(&c->cinfo, JPEG_COM, comment, commentLength);
+    while (c->cinfo.next_scanline < c->cinfo.image_height) {
+        JSAMPROW row = const_cast<unsigned char*>(pixels + stride * static_cast<long>(c->cinfo.next_scanline));
+        jpeg_write_scanlines(&c->cinfo, &row, 1);
+    }
+    jpeg_finish_compress(&c->cinfo);
+    return 0;
+}
+
+}  // namespace
+
+QByteArray JpegEncode(const QImage& source, const JpegEncodeOptions& options)
+{
+    const QImage image =
+        source.format() == QImage::Format_BGR888 ? source : source.convertToFormat(QImage::Format_BGR888);
+    // The comment goes out with a terminating zero byte; the reader stops at it,
+    // so a comment read back and saved again does not grow.
+    QByteArray comment = options.Comment;
+    if (!comment.isEmpty())
+        comment.append('\0');
+    Compressor c;
+    if (EncodeRaw(&c, image.constBits(), static_cast<long>(image.bytesPerLine()), image.width(), image.height(),
+                  std::clamp(options.Quality, 0, 100), options.Progressive ? 1 : 0,
+                  reinterpret_cast<const unsigned char*>(comment.constData()),
+                  static_cast<unsigned>(std::min<qsizetype>(comment.size(), 65533))) != 0)
+        throw EWriteError(std::string(c.err.message));
+    return QByteArray(reinterpret_cast<const char*>(c.buffer), static_cast<qsizetype>(c.size));
+}

@@ -1,0 +1,33 @@
+// The JPEG codec the JPEG picture relies on, over libjpeg-turbo: header read,
+// decoding at full, half, quarter and eighth size into blue-green-red rows,
+// encoding from such rows into memory with a quality, progressive mode and a comment.
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+struct JpegHeader {
+    int Width = 0;
+    int Height = 0;
+    int Channels = 0;
+    QByteArray Comment;  // the first comment, up to 1 023 bytes and its first zero byte
+};
+
+// Reads the header; false when the data is not a readable JPEG.
+bool JpegReadHeader(const QByteArray& data, JpegHeader& header);
+
+// Decodes at 1 / 2^Scale (Scale 0 to 3) into a Format_BGR888 image whose size
+// is the full size divided by 2^Scale, rounded up. Grey pictures come out as
+// grey blue-green-red; CMYK and YCCK pictures are converted to blue-green-red.
+// Raises EReadError("Error reading JPEG") when the data cannot be decoded.
+QImage JpegDecode(const QByteArray& data, int scale);
+
+struct JpegEncodeOptions {
+    int Quality = 88;
+    bool Progressive = false;
+    QByteArray Comment;  // written followed by a zero byte
+};
+
+// Encodes a Format_BGR888 image (other formats are converted). Raises
+// EWriteError carrying the library's error text on failure.
+QByteArray JpegEncode(const QImage& image, const JpegEncodeOptions& options);

@@ -1,0 +1,20 @@
+// Telling a picture file's format from its first bytes, never from its name.
+#pragma once
+
+#include <QString>
+#include <cstdint>
+#include <memory>
+
+class TPicture;
+
+enum ImageKind : std::uint8_t { ikJpeg = 0, ikBmp = 1, ikGif = 2, ikPng = 3, ikUnknown = 4 };
+
+// Reads at most three bytes from the file's start. Raises EFOpenError when the
+// file cannot be opened.
+ImageKind DetectImageKind(const QString& fileName);
+// The same test on bytes already in memory (only the bytes given count).
+ImageKind DetectImageKindOfBytes(const char* bytes, qsizetype count);
+
+// The picture object for a kind, with its settings made (the GIF picture draws
+// still); nullptr for ikUnknown and any other value.
+std::unique_ptr<TPicture> CreatePicture(int kind);

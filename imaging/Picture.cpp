@@ -1,0 +1,33 @@
+#include "Picture.h"
+
+#include "SafeWrite.h"
+
+void CheckPictureSize(qint64 width, qint64 height)
+{
+    if (width > 0 && height > 0 && width * height > MaxPicturePixels)
+        throw EReadError(QStringLiteral("Picture too large: %1 x %2 pixels (at most %3 pixels are read)")
+                             .arg(width).arg(height).arg(MaxPicturePixels));
+}
+
+void TPicture::Assign(TPicture* source)
+{
+    if (!source)
+        AssignError(nullptr);
+    source->AssignTo(*this);
+}
+
+void TPicture::AssignTo(TPicture& dest)
+{
+    dest.AssignError(this);
+}
+
+void TPicture::AssignError(const TPicture* source) const
+{
+    const char* sourceName = source ? source->ClassName() : "nil";
+    throw EAssignError(std::string("Cannot assign a ") + sourceName + " to a " + ClassName());
+}
+
+void TPicture::SaveToFile(const QString& fileName)
+{
+    WriteFileSafely(fileName, SaveToBytes());
+}

@@ -1,0 +1,63 @@
+// The picture family: every picture reports its size, draws itself stretched,
+// takes over another picture by assignment, and loads and saves a file.
+#pragma once
+
+#include <QByteArray>
+#include <QString>
+#include <stdexcept>
+#include <string>
+
+class QPainter;
+class QRect;
+
+// Picture operations raise these; callers decide what a failure means.
+class EImageError : public std::runtime_error {
+public:
+    explicit EImageError(const std::string& message) : std::runtime_error(message) {}
+    explicit EImageError(const QString& message) : std::runtime_error(message.toStdString()) {}
+    explicit EImageError(const char* message) : std::runtime_error(message) {}
+    QString Message() const { return QString::fromStdString(what()); }
+};
+class EInvalidOperation : public EImageError { using EImageError::EImageError; };
+class EReadError : public EImageError { using EImageError::EImageError; };
+class EWriteError : public EImageError { using EImageError::EImageError; };
+class EFOpenError : public EImageError { using EImageError::EImageError; };
+class EFCreateError : public EImageError { using EImageError::EImageError; };
+class EAssignError : public EImageError { using EImageError::EImageError; };
+
+// Largest picture any reader accepts (2^28 pixels, 1 GiB at 32 bits per pixel):
+// a bigger declared size is refused before memory is taken for it.
+constexpr qint64 MaxPicturePixels = qint64(1) << 28;
+// Throws EReadError when width x height is above MaxPicturePixels.
+void CheckPictureSize(qint64 width, qint64 height);
+
+class TPicture {
+public:
+    virtual ~TPicture() = default;
+    TPicture() = default;
+    TPicture(const TPicture&) = delete;
+    TPicture& operator=(const TPicture&) = delete;
+
+    virtual const char* ClassName() const = 0;
+    virtual int Width() const = 0;
+    virtual int Height() const = 0;
+    virtual bool Empty() const = 0;
+
+    // Takes over Source. The default asks Source to hand itself over and
+    // raises "Cannot assign a X to a Y" when it cannot.
+    virtual void Assign(TPicture* source);
+    // Hands this picture over to Dest; the default refuses.
+    virtual void AssignTo(TPicture& dest);
+
+    virtual void LoadFromFile(const QString& fileName) = 0;
+    // Writes through a temporary file in the target's folder, renamed over the
+    // target only once complete: a failure never harms an existing file.
+    virtual void SaveToFile(const QString& fileName);
+    // The encoded file content.
+    virtual QByteArray SaveToBytes() = 0;
+    // Stretch-draws the picture into Rect (nearest pixel).
+    virtual void Draw(QPainter& canvas, const QRect& rect) = 0;
+
+protected:
+    [[noreturn]] void AssignError(const TPicture* source) const;
+};

@@ -1,0 +1,1 @@
+#include "PngCodec.h"

@@ -1,0 +1,19 @@
+#include "PngImage.h"
+
+#include "PngCodec.h"
+
+void TPNGImage::Assign(TPicture* source)
+{
+    if (!AssignFromBitmap(source))
+        TPicture::Assign(source);
+}
+
+QImage TPNGImage::Decode(const QByteArray& data)
+{
+    return DecodePng(data);
+}
+
+QByteArray TPNGImage::Encode(const QImage& image)
+{
+    return EncodePng(image, Interlaced);
+}

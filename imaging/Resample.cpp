@@ -1,0 +1,2 @@
+#include "Resample.h"
+// placeholder, being written

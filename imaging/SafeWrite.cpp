@@ -1,0 +1,37 @@
+#include "SafeWrite.h"
+
+#include "Picture.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace {
+
+QString OpenErrorText(const QString& fileName, const QString& reason)
+{
+    return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
+}
+
+}  // namespace
+
+void WriteFileSafely(const QString& fileName, const QByteArray& data)
+{
+    QSaveFile file(fileName);
+    // QSaveFile refuses an existing file that is not writable, so a read-only
+    // target stays read-only and intact.
+    if (!file.open(QIODevice::WriteOnly))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+    if (file.write(data) != data.size() || !file.commit())
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+QByteArray ReadWholeFile(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(OpenErrorText(fileName, file.errorString()));
+    QByteArray data = file.readAll();
+    if (file.error() != QFileDevice::NoError)
+        throw EFOpenError(OpenErrorText(fileName, file.errorString()));
+    return data;
+}
