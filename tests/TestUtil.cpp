@@ -1,0 +1,37 @@
+#include "TestUtil.h"
+
+#include <QFile>
+#include <gtest/gtest.h>
+
+TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/vignar-test-XXXXXX"))
+{
+    EXPECT_TRUE(dir_.isValid());
+}
+
+QString TempDir::Path(const QString& name) const
+{
+    return name.isEmpty() ? dir_.path() : dir_.filePath(name);
+}
+
+QImage Gradient(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixel(x, y, qRgb((x * 255) / std::max(1, width - 1), (y * 255) / std::max(1, height - 1),
+                                      ((x + y) * 7) & 255));
+    return image;
+}
+
+QString WriteFile(const QString& path, const QByteArray& bytes)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(bytes);
+    return path;
+}
+
+QString TestData(const QString& name)
+{
+    return QStringLiteral(VIGNAR_TEST_DATA "/") + name;
+}

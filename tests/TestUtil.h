@@ -1,0 +1,25 @@
+// Small helpers shared by the tests: a temporary folder, synthetic pictures,
+// pixel access.
+#pragma once
+
+#include <QColor>
+#include <QImage>
+#include <QString>
+#include <QTemporaryDir>
+
+// A fresh temporary folder, removed with the object.
+class TempDir {
+public:
+    TempDir();
+    QString Path(const QString& name = {}) const;
+
+private:
+    QTemporaryDir dir_;
+};
+
+// A 32-bit picture whose pixel (x, y) has a colour that varies with x and y.
+QImage Gradient(int width, int height);
+// Writes bytes to a file; returns its path.
+QString WriteFile(const QString& path, const QByteArray& bytes);
+// The folder of the small fixture files kept in the repository.
+QString TestData(const QString& name);
