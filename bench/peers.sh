@@ -1,0 +1,97 @@
+#!/usr/bin/env bash
+# Times Vignar against its peers on the same pictures, in one run, one thread each,
+# and prints every figure as a ratio.
+#   bench/peers.sh [BUILD_DIR] [FOLDER_OF_LARGE_JPEGS]
+# Without a folder it makes one (twenty 4000 x 3000 JPEGs) in /tmp/vignar-peers.
+# Installs the peers it needs (Debian packages) when they are missing.
+set -euo pipefail
+
+root=$(cd "$(dirname "$0")/.." && pwd)
+build=${1:-$root/build}
+folder=${2:-}
+runs=${RUNS:-5}
+tool="$build/cli/vignar-batch"
+[ -x "$tool" ] || { echo "peers.sh: build first ($tool is missing)" >&2; exit 2; }
+
+need=()
+for pair in vipsthumbnail:libvips-tools /usr/bin/convert:imagemagick djpeg:libjpeg-turbo-progs \
+            /usr/bin/time:time; do
+  command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
+done
+/usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)
+if [ ${#need[@]} -gt 0 ]; then
+  sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
+  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >&2
+fi
+magick=/usr/bin/convert
+
+make_photos() {  # folder count width height
+  mkdir -p "$1"
+  for i in $(seq -w 1 "$2"); do
+    local f="$1/photo$i.jpg"
+    [ -s "$f" ] || "$magick" -size "$3x$4" -seed "$i" plasma:fractal -quality 90 "$f"
+  done
+}
+if [ -z "$folder" ]; then
+  folder=/tmp/vignar-peers/12mp
+  echo "Making test pictures in $folder (once)..." >&2
+  make_photos "$folder" 20 4000 3000
+fi
+big=/tmp/vignar-peers/24mp
+make_photos "$big" 1 6000 4000
+mapfile -t photos < <(find "$folder" -maxdepth 1 -iname '*.jpg' | sort)
+[ ${#photos[@]} -gt 0 ] || { echo "peers.sh: no JPEG in $folder" >&2; exit 2; }
+out=$(mktemp -d); trap 'rm -rf "$out"' EXIT
+
+# Median wall time in seconds of RUNS runs (after one warm-up) of a shell snippet.
+median_time() {
+  local times=() start end
+  bash -c "$1" >/dev/null 2>&1
+  for _ in $(seq "$runs"); do
+    start=$(date +%s.%N); bash -c "$1" >/dev/null 2>&1; end=$(date +%s.%N)
+    times+=("$(awk -v a="$start" -v b="$end" 'BEGIN {printf "%.4f", b - a}')")
+  done
+  printf '%s\n' "${times[@]}" | sort -g | awk '{a[NR]=$1} END {print a[int((NR+1)/2)]}'
+}
+# Peak resident memory (MB) of one command.
+peak_mb() {
+  /usr/bin/time -f '%M' "$@" 2>&1 >/dev/null | tail -n 1 | awk '{printf "%.1f", $1/1024}'
+}
+
+list=$(printf '%q ' "${photos[@]}")
+declare -A t
+t[djpeg]=$(median_time "for f in $list; do djpeg -scale 1/8 \"\$f\" >/dev/null; done")
+t[ours1]=$(median_time "'$tool' thumbs -j 1 --replace yes $list -o '$out/v1'")
+t[ours2]=$(median_time "'$tool' thumbs -j 2 --replace yes $list -o '$out/v2'")
+t[vips]=$(median_time "VIPS_CONCURRENCY=1 vipsthumbnail -s 128x96 -o '$out/vips_%s.jpg' $list")
+t[magick]=$(median_time "for f in $list; do MAGICK_THREAD_LIMIT=1 $magick \"\$f\" -thumbnail 128x96 '$out/im.jpg'; done")
+t[pil]=$(median_time "/usr/bin/python3 '$root/bench/pillow_thumbs.py' thumbs '$out' $list")
+
+ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
+echo "Thumbnails of ${#photos[@]} JPEGs into 128x96, one thread (median of $runs runs; ratio to djpeg -scale 1/8):"
+printf '  %-34s %7.3f s  %5s\n' "djpeg -scale 1/8 (decoding floor)" "${t[djpeg]}" 1.00
+for k in ours1 ours2 pil vips magick; do
+  case $k in
+    ours1) name="vignar-batch thumbs -j 1" ;; ours2) name="vignar-batch thumbs -j 2" ;;
+    pil) name="Pillow draft+thumbnail" ;; vips) name="vipsthumbnail -s 128x96" ;;
+    magick) name="ImageMagick convert -thumbnail" ;;
+  esac
+  printf '  %-34s %7.3f s  %5s\n' "$name" "${t[$k]}" "$(ratio "${t[$k]}" "${t[djpeg]}")"
+done
+
+one=${photos[0]}
+r_ours=$(median_time "'$tool' resize -j 1 --size 800x600 --no-clever --replace yes '$one' -o '$out/r'")
+r_pil=$(median_time "/usr/bin/python3 '$root/bench/pillow_thumbs.py' resize '$out' '$one'")
+echo "Resize of one 12-megapixel JPEG to 800x600 Lanczos3:"
+printf '  %-34s %7.3f s\n' "vignar-batch resize" "$r_ours" "Pillow draft+resize" "$r_pil"
+echo "  ratio: $(ratio "$r_ours" "$r_pil")"
+
+echo "Peak memory of one 24-megapixel thumbnail:"
+printf '  %-34s %7s MB\n' "vignar-batch thumbs" "$(peak_mb "$tool" thumbs -j 1 --replace yes "$big/photo01.jpg" -o "$out/m")"
+printf '  %-34s %7s MB\n' "vipsthumbnail" "$(peak_mb env VIPS_CONCURRENCY=1 vipsthumbnail -s 128x96 -o "$out/m_%s.jpg" "$big/photo01.jpg")"
+printf '  %-34s %7s MB\n' "Pillow draft+thumbnail" "$(peak_mb /usr/bin/python3 "$root/bench/pillow_thumbs.py" thumbs "$out" "$big/photo01.jpg")"
+
+if [ -x "$root/bench/resample_vs_pillow.sh" ]; then
+  echo "Resample, decoded pixels:"
+  "$root/bench/resample_vs_pillow.sh" "$build"
+fi
