@@ -3,6 +3,15 @@
 // Integers are written in decimal and read also as hexadecimal ("0x" or "$");
 // booleans are written "1"/"0" and read true for any non-zero number; a missing
 // key or a value that is not a number reads as the caller's default.
+//
+// The file is UTF-8 (a leading byte-order mark is skipped and kept); lines are
+// "key=value", trimmed on reading, values stored as given. Comments (";", "#"),
+// blank lines and lines not understood survive a rewrite unchanged. Line breaks
+// in a written value become spaces, so that a value can never break the file;
+// values lose surrounding blanks, as the reader trims them. Section and key
+// names that the file could not give back (empty, with a line break; keys with
+// "=" or starting with "[", ";", "#") raise std::invalid_argument. When a name
+// appears twice, the first one counts.
 #pragma once
 
 #include <QString>
@@ -12,6 +21,8 @@
 // The whole file in memory; UpdateFile writes it back.
 class TMemIniFile {
 public:
+    // A missing file is an empty one; a file that exists but cannot be read
+    // raises EFOpenError (rather than being replaced by an empty one later).
     explicit TMemIniFile(const QString& fileName);
     ~TMemIniFile();
     TMemIniFile(const TMemIniFile&) = delete;
@@ -42,7 +53,8 @@ private:
     std::unique_ptr<Document> doc_;
 };
 
-// Direct access: every read reads the file, every write is in the file when it returns.
+// Direct access: every read reads the file, every write is in the file when it
+// returns (read, change one key, write back through WriteFileSafely).
 class TIniFile {
 public:
     explicit TIniFile(const QString& fileName) : fileName_(fileName) {}
@@ -61,5 +73,7 @@ private:
     QString fileName_;
 };
 
-// The value rules, on their own: decimal, "0x"/"$" hexadecimal, optional sign.
+// The value rules, on their own: decimal within 32 bits, or "0x"/"0X"/"$"
+// hexadecimal of up to 32 bits taken as a bit pattern ("$FFFFFFFF" is -1), with
+// an optional sign before either. False for anything else (empty, trailing text).
 bool ParseIniInteger(const QString& text, int& value);

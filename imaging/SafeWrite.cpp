@@ -18,8 +18,10 @@ void WriteFileSafely(const QString& fileName, const QByteArray& data)
 {
     QSaveFile file(fileName);
     // QSaveFile refuses an existing file that is not writable, so a read-only
-    // target stays read-only and intact.
-    if (!file.open(QIODevice::WriteOnly))
+    // target stays read-only and intact. Unbuffered: a short write (disk full,
+    // file size limit) then shows in write()'s count; buffered, it is lost in the
+    // flush inside commit(), which would rename a truncated file over the old one.
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     if (file.write(data) != data.size() || !file.commit())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
