@@ -1,0 +1,9 @@
+#include "BatchTypes.h"
+
+#include <QFileInfo>
+
+TBatchItem ItemForFile(const QString& fullName)
+{
+    const QString name = QFileInfo(fullName).fileName();
+    return {fullName, name, name};
+}

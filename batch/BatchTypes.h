@@ -1,0 +1,47 @@
+// What a batch run is given and what it says about each file.
+#pragma once
+
+#include "SaveOptions.h"
+
+#include <QString>
+#include <cstdint>
+
+enum class TBatchMode : std::uint8_t { Thumbnails = 0, Convert = 1, Resize = 2 };
+
+// What to do when an output file exists: overwrite, keep it, or ask.
+enum class TReplace : std::uint8_t { Yes = 0, No = 1, Ask = 2 };
+
+// The inputs of a run, taken once when it starts.
+struct TBatchSettings {
+    TBatchMode Mode = TBatchMode::Thumbnails;
+    QString Folder;                           // destination, with or without a trailing separator
+    QString Prefix = QStringLiteral("TN-");   // thumbnails only
+    int Format = 0;                           // row of TargetFormats
+    int Width = 128;                          // thumbnail box, or size of resized pictures
+    int Height = 96;
+    bool Clever = true;                       // thumbnails: turn the box; resize: keep the aspect ratio
+    TReplace Replace = TReplace::Ask;
+    int Method = 6;                           // a ResizeQualities[i].Method (Lanczos3)
+    TSaveOptions SaveOptions;                 // encoder settings of written files
+};
+
+// One picture of a run.
+struct TBatchItem {
+    QString FullName;  // the source file
+    QString Name;      // its name without folder: the output name is built from it
+    QString Caption;   // shown while the file is handled
+};
+// An item for a path alone: the name and the caption are the path's file name.
+TBatchItem ItemForFile(const QString& fullName);
+
+enum class TFileStatus : std::uint8_t {
+    Written,
+    Kept,     // the output existed and was left as it was
+    Skipped,  // not a picture of a known format, or one that would not load
+    Failed,
+};
+
+struct TFileOutcome {
+    TFileStatus Status = TFileStatus::Written;
+    QString Reason;  // for Skipped and Failed
+};

@@ -1,0 +1,36 @@
+// The questions and reports of a batch run. The batch dialog answers them with
+// message boxes, the command-line tool on the terminal, tests with scripted answers.
+// A run handled by several threads calls these from its workers: an
+// implementation used so serialises them itself (the overwrite question is
+// already put one at a time by the run).
+#pragma once
+
+#include "BatchTypes.h"
+
+#include <cstdint>
+
+enum class TOverwriteAnswer : std::uint8_t { Yes, No, All };
+
+struct TRunSummary;
+
+class TBatchUi {
+public:
+    virtual ~TBatchUi() = default;
+
+    // The destination folder does not exist: true has it created and the run go on.
+    virtual bool AskCreateFolder(const QString& folder) = 0;
+    // The output file exists. All is offered only when OfferAll is set; any
+    // answer but Yes or an offered All keeps the file.
+    virtual TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) = 0;
+
+    // Progress set-up: Total files to handle.
+    virtual void RunStarted(int total) { (void)total; }
+    // Status text while a file is handled (its caption).
+    virtual void ShowStatus(const QString& text) { (void)text; }
+    // A skipped or failed file, with the reason.
+    virtual void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) = 0;
+    // One more file done (written, kept, skipped or failed).
+    virtual void ShowProgress(int done, int total) { (void)done, (void)total; }
+    // The run is over: completed, or ended by a failure.
+    virtual void RunEnded(const TRunSummary& summary) { (void)summary; }
+};

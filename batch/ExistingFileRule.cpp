@@ -1,0 +1,45 @@
+#include "ExistingFileRule.h"
+
+#include "BatchUi.h"
+
+#include <QFileInfo>
+
+TExistingFileRule::TExistingFileRule(TReplace replace, bool offerAll, TBatchUi& ui)
+    : replace_(replace), offerAll_(offerAll), ui_(ui)
+{
+}
+
+bool TExistingFileRule::MayWrite(const QString& path)
+{
+    if (!QFileInfo::exists(path))
+        return true;
+    switch (replace_) {
+    case TReplace::Yes: return true;
+    case TReplace::No: return false;
+    case TReplace::Ask: break;
+    }
+    // Held while the question is open, so that an All answered meanwhile
+    // spares the next question.
+    const std::lock_guard lock(mutex_);
+    return overwriteAll_ || Ask(path);
+}
+
+bool TExistingFileRule::Ask(const QString& path)
+{
+    switch (ui_.AskOverwrite(path, offerAll_)) {
+    case TOverwriteAnswer::Yes: return true;
+    case TOverwriteAnswer::All:
+        if (!offerAll_)
+            return false;
+        overwriteAll_ = true;
+        return true;
+    case TOverwriteAnswer::No: break;
+    }
+    return false;
+}
+
+bool TExistingFileRule::OverwriteAll() const
+{
+    const std::lock_guard lock(mutex_);
+    return overwriteAll_;
+}

@@ -1,0 +1,18 @@
+#include "RunSettings.h"
+
+#include "IniFile.h"
+
+void StoreRunSettings(const QString& iniFileName, const QString& section, const TBatchSettings& settings)
+{
+    TMemIniFile ini(iniFileName);
+    ini.WriteInteger(section, QStringLiteral("Format"), settings.Format);
+    if (settings.Mode != TBatchMode::Convert) {
+        ini.WriteInteger(section, QStringLiteral("ThWidth"), settings.Width);
+        ini.WriteInteger(section, QStringLiteral("ThHeight"), settings.Height);
+        ini.WriteBool(section, QStringLiteral("Clever"), settings.Clever);
+    }
+    if (settings.Mode == TBatchMode::Thumbnails)
+        ini.WriteString(section, QStringLiteral("Prefixe"), settings.Prefix);
+    ini.WriteInteger(section, QStringLiteral("Replace"), int(settings.Replace));
+    ini.UpdateFile();
+}

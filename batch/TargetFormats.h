@@ -1,0 +1,32 @@
+// The formats a batch run writes, in the order the batch dialog lists them.
+// That order (JPEG, GIF, PNG, BMP) is not the ImageKind order.
+#pragma once
+
+#include "ImageType.h"
+
+#include <array>
+#include <memory>
+
+class TPicture;
+class TSaveOptions;
+
+struct TTargetFormat {
+    const char* ListText;
+    const char* Extension;  // with its dot, lower case
+    ImageKind Kind;         // handed to ConvertImage
+};
+
+inline constexpr std::array<TTargetFormat, 4> TargetFormats{{
+    {"JPG - JPEG", ".jpg", ikJpeg},
+    {"GIF - CompuServe GIF", ".gif", ikGif},
+    {"PNG - Portable Network Graphics", ".png", ikPng},
+    {"BMP - Windows Bitmap", ".bmp", ikBmp},
+}};
+
+// The row of Format; a value outside the table falls back to the first row
+// (a settings file may hold anything).
+const TTargetFormat& TargetFormat(int format);
+
+// The picture a thumbnail or resize run writes for Format, with the encoder
+// settings of Options: JPEG quality and progressive flag, PNG interlacing.
+std::unique_ptr<TPicture> CreateTargetPicture(int format, const TSaveOptions& options);

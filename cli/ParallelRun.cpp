@@ -1,0 +1,89 @@
+#include "ParallelRun.h"
+
+#include <QFileInfo>
+#include <QHash>
+#include <atomic>
+#include <numeric>
+#include <thread>
+
+namespace {
+
+class TDisjointSets {
+public:
+    explicit TDisjointSets(int count) : parent_(std::size_t(count)) { std::iota(parent_.begin(), parent_.end(), 0); }
+
+    int Root(int i)
+    {
+        while (parent_[std::size_t(i)] != i)
+            i = parent_[std::size_t(i)] = parent_[std::size_t(parent_[std::size_t(i)])];
+        return i;
+    }
+    // The smaller index stays the root, so that a group's root is its first item.
+    void Join(int a, int b)
+    {
+        a = Root(a);
+        b = Root(b);
+        parent_[std::size_t(std::max(a, b))] = std::min(a, b);
+    }
+
+private:
+    std::vector<int> parent_;
+};
+
+QString PathKey(const QString& path)
+{
+    return QFileInfo(path).absoluteFilePath();
+}
+
+void HandleGroups(TBatchRun& run, const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
+                  std::atomic<std::size_t>& next)
+{
+    for (std::size_t g = next++; g < groups.size(); g = next++)
+        for (int index : groups[g])
+            run.Handle(items[std::size_t(index)]);
+}
+
+}  // namespace
+
+std::vector<std::vector<int>> GroupBySharedPaths(const TBatchRun& run, const std::vector<TBatchItem>& items)
+{
+    const int count = int(items.size());
+    TDisjointSets sets(count);
+    QHash<QString, int> firstUser;
+    for (int i = 0; i < count; ++i) {
+        const TBatchItem& item = items[std::size_t(i)];
+        for (const QString& path : {PathKey(item.FullName), PathKey(run.OutputPathOf(item))}) {
+            const auto found = firstUser.constFind(path);
+            if (found == firstUser.constEnd())
+                firstUser.insert(path, i);
+            else
+                sets.Join(i, *found);
+        }
+    }
+    std::vector<std::vector<int>> groups;
+    std::vector<int> groupOfRoot(std::size_t(count), -1);
+    for (int i = 0; i < count; ++i) {
+        int& group = groupOfRoot[std::size_t(sets.Root(i))];
+        if (group < 0) {
+            group = int(groups.size());
+            groups.emplace_back();
+        }
+        groups[std::size_t(group)].push_back(i);
+    }
+    return groups;
+}
+
+TRunSummary RunInParallel(TBatchRun& run, const std::vector<TBatchItem>& items, int jobs)
+{
+    const auto groups = GroupBySharedPaths(run, items);
+    const int workers = std::max(1, std::min(jobs, int(groups.size())));
+    std::atomic<std::size_t> next{0};
+    run.Begin(int(items.size()));
+    {
+        std::vector<std::jthread> threads;
+        for (int w = 1; w < workers; ++w)
+            threads.emplace_back([&] { HandleGroups(run, items, groups, next); });
+        HandleGroups(run, items, groups, next);
+    }
+    return run.End(true);
+}

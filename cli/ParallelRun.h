@@ -1,0 +1,17 @@
+// A batch run over several worker threads that behaves as the same run made
+// one file after another in list order.
+#pragma once
+
+#include "BatchRun.h"
+
+#include <vector>
+
+// Groups of item indices, each in list order, the groups ordered by their
+// first item. Items that share a path (the same output, or one's output is
+// another's source) fall into one group, so that within a group the order of
+// the sequential run is kept; different groups touch different files.
+std::vector<std::vector<int>> GroupBySharedPaths(const TBatchRun& run, const std::vector<TBatchItem>& items);
+
+// Begin, every item handled (groups shared among up to Jobs workers, a group
+// on one worker), End. Failures are reported and the run goes on.
+TRunSummary RunInParallel(TBatchRun& run, const std::vector<TBatchItem>& items, int jobs);

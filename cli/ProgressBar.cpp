@@ -1,0 +1,50 @@
+#include "ProgressBar.h"
+
+#include <unistd.h>
+
+namespace {
+
+constexpr int BarWidth = 40;
+
+}  // namespace
+
+TProgressBar::TProgressBar() : shown_(::isatty(STDERR_FILENO)) {}
+
+void TProgressBar::Put(const QByteArray& bytes)
+{
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(STDERR_FILENO, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n <= 0)
+            return;
+        written += n;
+    }
+}
+
+void TProgressBar::Draw(int done, int total)
+{
+    done_ = done;
+    total_ = total;
+    if (!shown_ || total <= 0)
+        return;
+    const int filled = int(qint64(BarWidth) * done / total);
+    QByteArray line = "\r[";
+    line += QByteArray(filled, '#') + QByteArray(BarWidth - filled, '.');
+    line += "] " + QByteArray::number(done) + '/' + QByteArray::number(total) + "\033[K";
+    Put(line);
+    onScreen_ = true;
+}
+
+void TProgressBar::Clear()
+{
+    if (onScreen_)
+        Put("\r\033[K");
+    onScreen_ = false;
+}
+
+void TProgressBar::Finish()
+{
+    if (onScreen_)
+        Put("\n");
+    onScreen_ = false;
+}

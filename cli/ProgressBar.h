@@ -1,0 +1,26 @@
+// A one-line progress bar on standard error, drawn only when it is a terminal.
+#pragma once
+
+#include <QString>
+
+class TProgressBar {
+public:
+    TProgressBar();
+
+    bool Shown() const { return shown_; }
+    void Draw(int done, int total);
+    // Takes the bar off its line, so that a message can take the line.
+    void Clear();
+    // Draws the bar again after Clear.
+    void Redraw() { Draw(done_, total_); }
+    // Leaves the bar as it is and ends its line.
+    void Finish();
+
+private:
+    void Put(const QByteArray& bytes);
+
+    bool shown_;
+    bool onScreen_ = false;
+    int done_ = 0;
+    int total_ = 0;
+};

@@ -1,0 +1,71 @@
+#include "TerminalPrompt.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+TTerminalPrompt::~TTerminalPrompt()
+{
+    if (tty_ >= 0)
+        ::close(tty_);
+}
+
+bool TTerminalPrompt::Open()
+{
+    if (tried_)
+        return in_ >= 0;
+    tried_ = true;
+    const bool stdinIsTerminal = ::isatty(STDIN_FILENO);
+    if (!stdinIsTerminal || !::isatty(STDERR_FILENO))
+        tty_ = ::open("/dev/tty", O_RDWR | O_CLOEXEC);
+    if (stdinIsTerminal) {
+        in_ = STDIN_FILENO;
+        out_ = ::isatty(STDERR_FILENO) || tty_ < 0 ? STDERR_FILENO : tty_;
+    } else if (tty_ >= 0) {
+        in_ = out_ = tty_;
+    }
+    return in_ >= 0;
+}
+
+void TTerminalPrompt::Write(const QString& text) const
+{
+    const QByteArray bytes = text.toLocal8Bit();
+    qsizetype written = 0;
+    while (written < bytes.size()) {
+        const ssize_t n = ::write(out_, bytes.constData() + written, size_t(bytes.size() - written));
+        if (n <= 0)
+            return;
+        written += n;
+    }
+}
+
+std::optional<QString> TTerminalPrompt::ReadLine() const
+{
+    QByteArray line;
+    char c = 0;
+    for (;;) {
+        const ssize_t n = ::read(in_, &c, 1);
+        if (n <= 0)
+            return line.isEmpty() ? std::nullopt : std::optional(QString::fromLocal8Bit(line));
+        if (c == '\n')
+            return QString::fromLocal8Bit(line);
+        line += c;
+    }
+}
+
+std::optional<QString> TTerminalPrompt::Ask(const QString& question, const QStringList& answers)
+{
+    if (!Open())
+        return std::nullopt;
+    for (;;) {
+        Write(question);
+        const std::optional<QString> line = ReadLine();
+        if (!line) {
+            Write(QStringLiteral("\n"));
+            return std::nullopt;
+        }
+        const QString reply = line->trimmed();
+        for (const QString& answer : answers)
+            if (!reply.isEmpty() && answer.startsWith(reply, Qt::CaseInsensitive))
+                return answer;
+    }
+}

@@ -1,0 +1,377 @@
+// The batch core: output names, the target table, the swap, reduced JPEG
+// decoding, the existing-file rule with scripted answers, skips and failures.
+#include "BatchRun.h"
+#include "BatchUi.h"
+#include "Bitmap.h"
+#include "DOzid.h"
+#include "IniFile.h"
+#include "OutputPath.h"
+#include "PictureSteps.h"
+#include "PngImage.h"
+#include "RunSettings.h"
+#include "TargetFormats.h"
+#include "TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <deque>
+#include <gtest/gtest.h>
+
+namespace {
+
+// A picture file of the given kind, written by the project's own classes.
+QString MakePicture(const QString& path, ImageKind kind, int width, int height)
+{
+    TBitmap bitmap;
+    bitmap.SetImage(Gradient(width, height));
+    auto picture = CreatePicture(kind);
+    picture->Assign(&bitmap);
+    picture->SaveToFile(path);
+    return path;
+}
+
+QByteArray Bytes(const QString& path)
+{
+    QFile file(path);
+    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+}
+
+// Format and size as read back from the file's content.
+struct TFileLook {
+    ImageKind Kind = ikUnknown;
+    QSize Size;
+    bool operator==(const TFileLook&) const = default;
+};
+std::ostream& operator<<(std::ostream& out, const TFileLook& look)
+{
+    return out << int(look.Kind) << " " << look.Size.width() << "x" << look.Size.height();
+}
+
+TFileLook Look(const QString& path)
+{
+    if (!QFile::exists(path))
+        return {};
+    const ImageKind kind = DetectImageKind(path);
+    auto picture = CreatePicture(kind);
+    if (!picture)
+        return {kind, {}};
+    picture->LoadFromFile(path);
+    return {kind, {picture->Width(), picture->Height()}};
+}
+
+class TScriptedUi : public TBatchUi {
+public:
+    bool AskCreateFolder(const QString& folder) override
+    {
+        FolderQuestions << folder;
+        return CreateFolder;
+    }
+    TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) override
+    {
+        Questions << path;
+        OfferedAll.push_back(offerAll);
+        if (Answers.empty())
+            return TOverwriteAnswer::No;
+        const TOverwriteAnswer answer = Answers.front();
+        Answers.pop_front();
+        return answer;
+    }
+    void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) override
+    {
+        Reports << item.Name + (outcome.Status == TFileStatus::Skipped ? " skipped: " : " failed: ") + outcome.Reason;
+    }
+    void ShowProgress(int done, int total) override { Progress.push_back({done, total}); }
+    void RunEnded(const TRunSummary&) override { ++Ends; }
+
+    bool CreateFolder = true;
+    std::deque<TOverwriteAnswer> Answers;
+    QStringList FolderQuestions;
+    QStringList Questions;
+    std::vector<bool> OfferedAll;
+    QStringList Reports;
+    std::vector<std::pair<int, int>> Progress;
+    int Ends = 0;
+};
+
+std::vector<TBatchItem> Items(const QStringList& files)
+{
+    std::vector<TBatchItem> items;
+    for (const QString& file : files)
+        items.push_back(ItemForFile(file));
+    return items;
+}
+
+TBatchSettings Settings(TBatchMode mode, const QString& folder, int format = 0)
+{
+    TBatchSettings settings;
+    settings.Mode = mode;
+    settings.Folder = folder;
+    settings.Format = format;
+    return settings;
+}
+
+constexpr int GifRow = 1, PngRow = 2, BmpRow = 3;
+
+}  // namespace
+
+TEST(BatchNaming, OutputPaths)
+{
+    struct { const char *folder, *name, *prefix, *extension, *expected; } cases[] = {
+        {"/out", "Photo.JPEG", "TN-", ".gif", "/out/TN-Photo.gif"},
+        {"/out/", "Photo.JPEG", "TN-", ".gif", "/out/TN-Photo.gif"},
+        {"/out", "scan", "TN-", ".gif", "/out/TN-scan.gif"},
+        {"/out", "a.b.png", "TN-", ".gif", "/out/TN-a.b.gif"},
+        {"/out/", "Photo.PNG", "", ".jpg", "/out/Photo.jpg"},
+        {"/out", "x.jpg", "", ".JPG", "/out/x.jpg"},
+        {"", "x.png", "", ".bmp", "/x.bmp"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.folder << " + " << c.name);
+        EXPECT_EQ(OutputPath(c.folder, QString::fromUtf8(c.name), c.prefix, c.extension), QString::fromUtf8(c.expected));
+    }
+}
+
+TEST(BatchNaming, PrefixInThumbnailModeOnly)
+{
+    TScriptedUi ui;
+    for (const TBatchMode mode : {TBatchMode::Thumbnails, TBatchMode::Convert, TBatchMode::Resize}) {
+        SCOPED_TRACE(int(mode));
+        TBatchSettings settings = Settings(mode, QStringLiteral("/out"), GifRow);
+        const TBatchRun run(settings, ui);
+        EXPECT_EQ(run.OutputPathOf(ItemForFile(QStringLiteral("/in/Photo.JPEG"))),
+                  mode == TBatchMode::Thumbnails ? "/out/TN-Photo.gif" : "/out/Photo.gif");
+    }
+}
+
+TEST(BatchFormats, ListOrderMapsToKindsAndPictures)
+{
+    struct { const char* extension; ImageKind kind; const char* className; } rows[] = {
+        {".jpg", ikJpeg, "TIJpeg"}, {".gif", ikGif, "TGIFImage"}, {".png", ikPng, "TPNGImage"}, {".bmp", ikBmp, "TBitmap"}};
+    ASSERT_EQ(TargetFormats.size(), std::size(rows));
+    TSaveOptions options;
+    options.JpgQuality = 70;
+    options.JpgPEncoding = true;
+    options.PNGEntrlaced = true;
+    for (int i = 0; i < int(std::size(rows)); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_STREQ(TargetFormat(i).Extension, rows[i].extension);
+        EXPECT_EQ(TargetFormat(i).Kind, rows[i].kind);
+        EXPECT_STREQ(CreateTargetPicture(i, options)->ClassName(), rows[i].className);
+    }
+    EXPECT_EQ(TargetFormat(7).Kind, ikJpeg);
+    auto jpeg = CreateTargetPicture(0, options);
+    EXPECT_EQ(static_cast<TIJpeg&>(*jpeg).Quality, 70);
+    EXPECT_TRUE(static_cast<TIJpeg&>(*jpeg).Progressive);
+    EXPECT_TRUE(static_cast<TPNGImage&>(*CreateTargetPicture(PngRow, options)).Interlaced);
+    EXPECT_FALSE(static_cast<TPNGImage&>(*CreateTargetPicture(PngRow, TSaveOptions())).Interlaced);
+}
+
+TEST(BatchSteps, SwapDecision)
+{
+    struct { bool clever; int boxW, boxH, w, h; bool swap; } cases[] = {
+        {true, 128, 96, 600, 800, true},   {true, 128, 96, 800, 600, false}, {false, 128, 96, 600, 800, false},
+        {true, 96, 128, 800, 600, true},   {true, 96, 128, 600, 800, false}, {true, 100, 100, 600, 800, false},
+        {true, 128, 96, 500, 500, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.clever << " " << c.boxW << "x" << c.boxH << " " << c.w << "x" << c.h);
+        EXPECT_EQ(SwapBox(c.clever, c.boxW, c.boxH, c.w, c.h), c.swap);
+    }
+}
+
+TEST(BatchSteps, SourceByContentWithReducedJpegDecoding)
+{
+    TempDir dir;
+    struct { int w, h, scale; } jpegs[] = {{1024, 768, 3}, {1000, 760, 2}, {300, 200, 1}, {255, 200, 0}};
+    for (const auto& c : jpegs) {
+        SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
+        const TSource source = LoadSource(MakePicture(dir.Path("s.jpg"), ikJpeg, c.w, c.h), 128, 96);
+        ASSERT_TRUE(source.Picture);
+        EXPECT_EQ(static_cast<TIJpeg&>(*source.Picture).Scale(), c.scale);
+    }
+
+    // The content decides, not the name.
+    const TSource png = LoadSource(MakePicture(dir.Path("x.jpg"), ikPng, 20, 10), 128, 96);
+    ASSERT_TRUE(png.Picture);
+    EXPECT_STREQ(png.Picture->ClassName(), "TPNGImage");
+    EXPECT_EQ(png.Picture->Width(), 20);
+
+    const TSource text = LoadSource(WriteFile(dir.Path("notes.png"), "just some words"), 128, 96);
+    EXPECT_FALSE(text.Picture);
+    EXPECT_EQ(text.SkipReason, "Unsupported format");
+
+    QByteArray damaged = Bytes(MakePicture(dir.Path("ok.png"), ikPng, 20, 10));
+    damaged[damaged.indexOf("IDAT") + 6] ^= 0x55;
+    const TSource broken = LoadSource(WriteFile(dir.Path("broken.png"), damaged), 128, 96);
+    EXPECT_FALSE(broken.Picture);
+    EXPECT_FALSE(broken.SkipReason.isEmpty());
+
+    EXPECT_THROW(LoadSource(dir.Path("gone.jpg"), 128, 96), EFOpenError);
+}
+
+TEST(BatchRun, WrittenSizes)
+{
+    struct { TBatchMode mode; ImageKind source; int w, h; bool clever; int format; QSize written; } cases[] = {
+        {TBatchMode::Thumbnails, ikJpeg, 1024, 768, true, 0, {128, 96}},
+        {TBatchMode::Thumbnails, ikPng, 600, 800, true, GifRow, {96, 128}},
+        {TBatchMode::Thumbnails, ikBmp, 600, 800, false, PngRow, {72, 96}},
+        {TBatchMode::Thumbnails, ikGif, 100, 50, true, BmpRow, {100, 50}},
+        {TBatchMode::Resize, ikPng, 100, 50, false, PngRow, {128, 96}},
+        {TBatchMode::Resize, ikJpeg, 100, 50, true, 0, {128, 64}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << int(c.mode) << " " << c.w << "x" << c.h << " clever " << c.clever);
+        TempDir dir;
+        const QString source = MakePicture(dir.Path("p.src"), c.source, c.w, c.h);
+        TBatchSettings settings = Settings(c.mode, dir.Path(), c.format);
+        settings.Clever = c.clever;
+        TScriptedUi ui;
+        const TRunSummary summary = RunBatch(settings, Items({source}), ui, TFailurePolicy::StopAtFirst);
+        EXPECT_TRUE(summary.AllDone());
+        EXPECT_EQ(summary.Of(TFileStatus::Written), 1);
+        const QString output = TBatchRun(settings, ui).OutputPathOf(ItemForFile(source));
+        EXPECT_EQ(Look(output), (TFileLook{TargetFormat(c.format).Kind, c.written}));
+        EXPECT_EQ(ui.Reports, QStringList());
+    }
+}
+
+TEST(BatchRun, ExistingFilesInThumbnailRuns)
+{
+    TempDir dir;
+    QDir().mkdir(dir.Path("out"));
+    QStringList sources, outputs;
+    for (const char* name : {"a", "b", "c"}) {
+        sources << MakePicture(dir.Path(QStringLiteral("%1.png").arg(name)), ikPng, 40, 30);
+        outputs << WriteFile(dir.Path(QStringLiteral("out/TN-%1.png").arg(name)), "old");
+    }
+    TBatchSettings settings = Settings(TBatchMode::Thumbnails, dir.Path("out"), PngRow);
+
+    // No, then All: the third file is overwritten without a question.
+    TScriptedUi ui;
+    ui.Answers = {TOverwriteAnswer::No, TOverwriteAnswer::All};
+    TRunSummary summary = RunBatch(settings, Items(sources), ui, TFailurePolicy::StopAtFirst);
+    EXPECT_EQ(ui.Questions, outputs.mid(0, 2));
+    EXPECT_EQ(ui.OfferedAll, std::vector<bool>({true, true}));
+    EXPECT_EQ(Bytes(outputs[0]), "old");
+    EXPECT_EQ(Look(outputs[1]), (TFileLook{ikPng, {40, 30}}));
+    EXPECT_EQ(Look(outputs[2]), (TFileLook{ikPng, {40, 30}}));
+    EXPECT_EQ(summary.Of(TFileStatus::Kept), 1);
+    EXPECT_EQ(summary.Of(TFileStatus::Written), 2);
+    EXPECT_TRUE(summary.AllDone());
+
+    // The next run asks again.
+    TScriptedUi again;
+    RunBatch(settings, Items(sources), again, TFailurePolicy::StopAtFirst);
+    EXPECT_EQ(again.Questions, outputs);
+
+    // Yes and No never ask.
+    for (const TReplace replace : {TReplace::Yes, TReplace::No}) {
+        SCOPED_TRACE(int(replace));
+        WriteFile(outputs[0], "old");
+        settings.Replace = replace;
+        TScriptedUi quiet;
+        summary = RunBatch(settings, Items(sources.mid(0, 1)), quiet, TFailurePolicy::StopAtFirst);
+        EXPECT_TRUE(quiet.Questions.isEmpty());
+        EXPECT_EQ(Bytes(outputs[0]) == "old", replace == TReplace::No);
+    }
+}
+
+TEST(BatchRun, SecondSourceMeetsTheFirstOutput)
+{
+    TempDir dir;
+    const QStringList sources{MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20), MakePicture(dir.Path("a.png"), ikPng, 20, 40)};
+    TScriptedUi ui;
+    ui.Answers = {TOverwriteAnswer::Yes};
+    RunBatch(Settings(TBatchMode::Thumbnails, dir.Path()), Items(sources), ui, TFailurePolicy::StopAtFirst);
+    EXPECT_EQ(ui.Questions, QStringList{dir.Path("TN-a.jpg")});
+    EXPECT_EQ(Look(dir.Path("TN-a.jpg")), (TFileLook{ikJpeg, {20, 40}}));
+}
+
+TEST(BatchRun, ConvertAsksYesOrNo)
+{
+    TempDir dir;
+    QDir().mkdir(dir.Path("out"));
+    const QStringList sources{MakePicture(dir.Path("x.PNG"), ikPng, 30, 20), MakePicture(dir.Path("y.png"), ikPng, 30, 20)};
+    WriteFile(dir.Path("out/x.jpg"), "old");
+    WriteFile(dir.Path("out/y.jpg"), "old");
+    TScriptedUi ui;
+    // A convert run offers no All; an All answer all the same keeps the file.
+    ui.Answers = {TOverwriteAnswer::Yes, TOverwriteAnswer::All};
+    const TRunSummary summary =
+        RunBatch(Settings(TBatchMode::Convert, dir.Path("out")), Items(sources), ui, TFailurePolicy::StopAtFirst);
+    EXPECT_EQ(ui.OfferedAll, std::vector<bool>({false, false}));
+    EXPECT_EQ(Look(dir.Path("out/x.jpg")), (TFileLook{ikJpeg, {30, 20}}));
+    EXPECT_EQ(Bytes(dir.Path("out/y.jpg")), "old");
+    EXPECT_EQ(summary.Of(TFileStatus::Kept), 1);
+}
+
+TEST(BatchRun, SkipsGoOnFailuresFollowThePolicy)
+{
+    TempDir dir;
+    QByteArray damaged = Bytes(MakePicture(dir.Path("tmp.png"), ikPng, 20, 10));
+    damaged[damaged.indexOf("IDAT") + 6] ^= 0x55;
+    const QStringList files{MakePicture(dir.Path("one.png"), ikPng, 20, 10), WriteFile(dir.Path("text.jpg"), "words"),
+                            WriteFile(dir.Path("damaged.png"), damaged), dir.Path("gone.png"),
+                            MakePicture(dir.Path("two.gif"), ikGif, 20, 10)};
+    for (const TFailurePolicy policy : {TFailurePolicy::StopAtFirst, TFailurePolicy::GoOn}) {
+        SCOPED_TRACE(int(policy));
+        QDir(dir.Path("out")).removeRecursively();
+        QDir().mkdir(dir.Path("out"));
+        TScriptedUi ui;
+        const TRunSummary summary =
+            RunBatch(Settings(TBatchMode::Thumbnails, dir.Path("out"), PngRow), Items(files), ui, policy);
+        const bool goOn = policy == TFailurePolicy::GoOn;
+        ASSERT_EQ(ui.Reports.size(), 3);
+        EXPECT_EQ(ui.Reports[0], "text.jpg skipped: Unsupported format");
+        EXPECT_TRUE(ui.Reports[1].startsWith("damaged.png skipped: "));
+        EXPECT_TRUE(ui.Reports[2].startsWith("gone.png failed: ")) << ui.Reports[2].toStdString();
+        EXPECT_TRUE(QFile::exists(dir.Path("out/TN-one.png")));
+        EXPECT_EQ(QFile::exists(dir.Path("out/TN-two.png")), goOn);
+        EXPECT_EQ(summary.Completed, goOn);
+        EXPECT_EQ(ui.Progress.back(), std::make_pair(goOn ? 5 : 4, 5));
+        EXPECT_EQ(ui.Ends, 1);
+        EXPECT_FALSE(summary.AllDone());
+    }
+}
+
+TEST(BatchRun, MissingFolderIsAskedAbout)
+{
+    TempDir dir;
+    const QString source = MakePicture(dir.Path("a.png"), ikPng, 20, 10);
+    const QString folder = dir.Path("new");
+    for (const bool create : {false, true}) {
+        SCOPED_TRACE(create);
+        TScriptedUi ui;
+        ui.CreateFolder = create;
+        const TRunSummary summary =
+            RunBatch(Settings(TBatchMode::Resize, folder), Items({source}), ui, TFailurePolicy::StopAtFirst);
+        EXPECT_EQ(ui.FolderQuestions, QStringList{folder});
+        EXPECT_EQ(summary.Declined, !create);
+        EXPECT_EQ(ui.Ends, create ? 1 : 0);
+        EXPECT_EQ(QFile::exists(dir.Path("new/a.jpg")), create);
+    }
+}
+
+TEST(BatchRun, StoredChoicesPerMode)
+{
+    TempDir dir;
+    const QString ini = dir.Path("vignar.ini");
+    struct { TBatchMode mode; const char* section; QStringList keys; } cases[] = {
+        {TBatchMode::Thumbnails, "DoThumbs", {"Format", "ThWidth", "ThHeight", "Clever", "Prefixe", "Replace"}},
+        {TBatchMode::Convert, "Convert", {"Format", "Replace"}},
+        {TBatchMode::Resize, "Resize", {"Format", "ThWidth", "ThHeight", "Clever", "Replace"}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.section);
+        TBatchSettings settings = Settings(c.mode, dir.Path(), BmpRow);
+        settings.Clever = false;
+        settings.Replace = TReplace::No;
+        StoreRunSettings(ini, c.section, settings);
+        const TMemIniFile file(ini);
+        EXPECT_EQ(file.Keys(c.section), c.keys);
+        EXPECT_EQ(file.ReadString(c.section, "Format", ""), "3");
+        EXPECT_EQ(file.ReadString(c.section, "Replace", ""), "1");
+    }
+    EXPECT_EQ(TMemIniFile(ini).ReadString("DoThumbs", "Clever", ""), "0");
+    EXPECT_EQ(TMemIniFile(ini).ReadString("DoThumbs", "Prefixe", ""), "TN-");
+}

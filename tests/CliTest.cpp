@@ -1,0 +1,143 @@
+// vignar-batch run as a program: exit status, failure lines, parallel runs
+// with shared outputs, usage errors, file names beyond ASCII.
+#include "Bitmap.h"
+#include "ImageType.h"
+#include "Picture.h"
+#include "TestUtil.h"
+
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+namespace {
+
+struct TToolRun {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+};
+
+// Runs the tool in a session of its own, so that it has no terminal to ask on.
+TToolRun RunTool(const QStringList& args)
+{
+    QProcess process;
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start(QStringLiteral(VIGNAR_BATCH_TOOL), args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+QString MakePicture(const QString& path, ImageKind kind, int width, int height)
+{
+    TBitmap bitmap;
+    bitmap.SetImage(Gradient(width, height));
+    auto picture = CreatePicture(kind);
+    picture->Assign(&bitmap);
+    picture->SaveToFile(path);
+    return path;
+}
+
+QSize SizeOf(const QString& path)
+{
+    auto picture = CreatePicture(DetectImageKind(path));
+    if (!picture)
+        return {};
+    picture->LoadFromFile(path);
+    return {picture->Width(), picture->Height()};
+}
+
+}  // namespace
+
+TEST(Cli, BadUsageExitsWithTwo)
+{
+    const QStringList cases[] = {
+        {},
+        {"shrink", "a.jpg", "-o", "out"},
+        {"thumbs", "a.jpg"},
+        {"thumbs", "-o", "out"},
+        {"thumbs", "a.jpg", "-o"},
+        {"thumbs", "--size", "128", "a.jpg", "-o", "out"},
+        {"thumbs", "--size", "0x96", "a.jpg", "-o", "out"},
+        {"thumbs", "--quality", "sharp", "a.jpg", "-o", "out"},
+        {"thumbs", "--format", "tiff", "a.jpg", "-o", "out"},
+        {"thumbs", "--replace", "maybe", "a.jpg", "-o", "out"},
+        {"thumbs", "--jpeg-quality", "101", "a.jpg", "-o", "out"},
+        {"thumbs", "-j", "0", "a.jpg", "-o", "out"},
+        {"thumbs", "--fast", "a.jpg", "-o", "out"},
+        {"convert", "--prefix", "x-", "a.jpg", "-o", "out"},
+    };
+    for (const QStringList& args : cases) {
+        SCOPED_TRACE(args.join(' ').toStdString());
+        const TToolRun run = RunTool(args);
+        EXPECT_EQ(run.Exit, 2);
+        EXPECT_TRUE(run.Err.contains("usage: vignar-batch")) << run.Err.toStdString();
+        EXPECT_TRUE(run.Out.isEmpty());
+    }
+    const TToolRun help = RunTool({"thumbs", "--help"});
+    EXPECT_EQ(help.Exit, 0);
+    EXPECT_TRUE(help.Out.contains("--jpeg-quality"));
+}
+
+TEST(Cli, FailedFilesAreReportedAndTheOthersWritten)
+{
+    TempDir dir;
+    const QString out = dir.Path("out");
+    const TToolRun run = RunTool({"thumbs", "-j", "2", MakePicture(dir.Path("one.png"), ikPng, 30, 20),
+                                  WriteFile(dir.Path("text.jpg"), "words"), dir.Path("gone.jpg"),
+                                  MakePicture(dir.Path("two.bmp"), ikBmp, 30, 20), "-o", out});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_TRUE(run.Out.isEmpty());
+    // Two workers: the lines may come in either order.
+    QStringList lines = run.Err.split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    ASSERT_EQ(lines.size(), 2) << run.Err.toStdString();
+    EXPECT_TRUE(lines[0].startsWith("vignar-batch: " + dir.Path("gone.jpg") + ": "));
+    EXPECT_EQ(lines[1], "vignar-batch: " + dir.Path("text.jpg") + ": Unsupported format");
+    EXPECT_EQ(SizeOf(out + "/TN-one.jpg"), QSize(30, 20));
+    EXPECT_EQ(SizeOf(out + "/TN-two.jpg"), QSize(30, 20));
+
+    // A folder that cannot be made fails the run before any file.
+    const TToolRun blocked = RunTool({"convert", dir.Path("one.png"), "-o", dir.Path("text.jpg/sub")});
+    EXPECT_EQ(blocked.Exit, 1);
+    EXPECT_TRUE(blocked.Err.contains("text.jpg/sub"));
+}
+
+TEST(Cli, SharedOutputsInParallelKeepTheOrderOfTheCommandLine)
+{
+    TempDir dir;
+    QStringList files;
+    for (int i = 0; i < 6; ++i) {
+        files << MakePicture(dir.Path(QStringLiteral("a%1.jpg").arg(i)), ikJpeg, 40, 20)
+              << MakePicture(dir.Path(QStringLiteral("a%1.png").arg(i)), ikPng, 20, 40);
+    }
+    // Without a terminal, ask keeps the first file's thumbnail; yes takes the second's.
+    for (const char* replace : {"ask", "yes"}) {
+        SCOPED_TRACE(replace);
+        const TToolRun run = RunTool(QStringList{"thumbs", "-j", "2", "--replace", replace} + files
+                                     + QStringList{"-o", dir.Path("out")});
+        EXPECT_EQ(run.Exit, 0);
+        EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+        for (int i = 0; i < 6; ++i)
+            EXPECT_EQ(SizeOf(dir.Path(QStringLiteral("out/TN-a%1.jpg").arg(i))),
+                      QString(replace) == "ask" ? QSize(40, 20) : QSize(20, 40)) << i;
+    }
+}
+
+TEST(Cli, NamesBeyondAscii)
+{
+    TempDir dir;
+    QDir().mkdir(dir.Path("dossier à"));
+    const QString source = MakePicture(dir.Path("dossier à/été photo 写真.png"), ikPng, 300, 200);
+    const QString out = dir.Path("sortie ü 出力");
+    TToolRun run = RunTool({"thumbs", "--format", "png", "--size", "60x40", "--quality", "mitchell", source, "-o", out});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(SizeOf(out + "/TN-été photo 写真.png"), QSize(60, 40));
+
+    const QString cyrillic = MakePicture(dir.Path("Фото 1.PNG"), ikPng, 30, 20);
+    run = RunTool({"convert", "--jpeg-quality", "50", cyrillic, "-o", out});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(SizeOf(out + "/Фото 1.jpg"), QSize(30, 20));
+}
