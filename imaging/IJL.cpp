@@ -93,6 +93,7 @@ int ReadRowsRaw(Decompressor* d, unsigned char* pixels, long stride, unsigned ch
     if (setjmp(d->err.jump))
         return -1;
     const bool cmyk = d->cinfo.out_color_space == JCS_CMYK;
+    // Adobe's writers store CMYK inverted (0 = full ink) and say so with their marker.
     const bool inverted = d->cinfo.saw_Adobe_marker;
     while (d->cinfo.output_scanline < d->cinfo.output_height) {
         unsigned char* row = pixels + stride * static_cast<long>(d->cinfo.output_scanline);
