@@ -1,5 +1,6 @@
 #include "ParallelRun.h"
 
+#include <QDir>
 #include <QFileInfo>
 #include <QHash>
 #include <atomic>
@@ -32,7 +33,7 @@ private:
 
 QString PathKey(const QString& path)
 {
-    return QFileInfo(path).absoluteFilePath();
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }
 
 void HandleGroups(TBatchRun& run, const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,

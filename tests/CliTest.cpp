@@ -1,8 +1,10 @@
 // vignar-batch run as a program: exit status, failure lines, parallel runs
 // with shared outputs, usage errors, file names beyond ASCII.
 #include "Bitmap.h"
+#include "FoncForImages.h"
 #include "ImageType.h"
 #include "Picture.h"
+#include "PngImage.h"
 #include "TestUtil.h"
 
 #include <QDir>
@@ -47,6 +49,13 @@ QSize SizeOf(const QString& path)
         return {};
     picture->LoadFromFile(path);
     return {picture->Width(), picture->Height()};
+}
+
+QImage PixelsOf(TPicture& picture)
+{
+    TBitmap bitmap;
+    bitmap.Assign(&picture);
+    return bitmap.Image().convertToFormat(QImage::Format_RGB32);
 }
 
 }  // namespace
@@ -140,4 +149,44 @@ TEST(Cli, NamesBeyondAscii)
     run = RunTool({"convert", "--jpeg-quality", "50", cyrillic, "-o", out});
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(SizeOf(out + "/Фото 1.jpg"), QSize(30, 20));
+}
+
+TEST(Cli, QualityNamesGiveTheirResizeMethod)
+{
+    TempDir dir;
+    const QString source = MakePicture(dir.Path("s.png"), ikPng, 7, 5);
+    TPNGImage loaded;
+    loaded.LoadFromFile(source);
+    for (const TResizeQuality& quality : ResizeQualities) {
+        SCOPED_TRACE(quality.Name);
+        const TToolRun run = RunTool({"resize", "--format", "png", "--size", "3x2", "--no-clever", "--replace", "yes",
+                                      "--quality", QString(quality.Name).toUpper(), source, "-o", dir.Path("out")});
+        ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+        TPNGImage expected;
+        ResizeToSize(loaded, expected, 3, 2, quality.Method, false);
+        TPNGImage written;
+        written.LoadFromFile(dir.Path("out/s.png"));
+        EXPECT_EQ(PixelsOf(written), PixelsOf(expected));
+    }
+}
+
+TEST(Cli, EncoderOptionsReachTheFiles)
+{
+    TempDir dir;
+    const QString source = MakePicture(dir.Path("s.png"), ikPng, 64, 48);
+    auto bytes = [&](const QString& name) {
+        QFile file(dir.Path(name));
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    };
+    for (const char* mode : {"thumbs", "convert"}) {
+        SCOPED_TRACE(mode);
+        const QString prefix = QString(mode) == "thumbs" ? "TN-" : "";
+        EXPECT_EQ(RunTool({mode, "--progressive", source, "-o", dir.Path("p")}).Exit, 0);
+        EXPECT_TRUE(bytes("p/" + prefix + "s.jpg").contains("\xFF\xC2"));  // progressive frame
+        EXPECT_EQ(RunTool({mode, "--jpeg-quality", "10", source, "-o", dir.Path("q")}).Exit, 0);
+        EXPECT_EQ(RunTool({mode, source, "-o", dir.Path("d")}).Exit, 0);
+        EXPECT_LT(bytes("q/" + prefix + "s.jpg").size(), bytes("d/" + prefix + "s.jpg").size() / 2);
+        EXPECT_EQ(RunTool({mode, "--format", "png", "--interlace", source, "-o", dir.Path("i")}).Exit, 0);
+        EXPECT_EQ(bytes("i/" + prefix + "s.png").at(28), 1);  // IHDR interlace method: Adam7
+    }
 }
