@@ -1,1 +1,553 @@
 #include "GifCodec.h"
+
+#include "Picture.h"
+
+#include <algorithm>
+#include <array>
+#include <cstring>
+#include <memory>
+#include <new>
+#include <vector>
+
+#include <gif_lib.h>
+#include <libimagequant.h>
+
+namespace {
+
+[[noreturn]] void ReadFailure(const char* what)
+{
+    throw EReadError(std::string("Error reading GIF: ") + what);
+}
+
+[[noreturn]] void WriteFailure(const char* what)
+{
+    throw EWriteError(std::string("Error writing GIF: ") + what);
+}
+
+// The file's bytes, read by giflib through ReadBytes and, from the first
+// image on, by this unit.
+struct Source {
+    const uchar* data = nullptr;
+    qint64 size = 0;
+    qint64 pos = 0;
+
+    qint64 Left() const { return size - pos; }
+};
+
+int ReadBytes(GifFileType* gif, GifByteType* out, int count)
+{
+    auto* source = static_cast<Source*>(gif->UserData);
+    const qint64 n = std::clamp<qint64>(source->Left(), 0, std::max(count, 0));
+    std::memcpy(out, source->data + source->pos, static_cast<size_t>(n));
+    source->pos += n;
+    return static_cast<int>(n);
+}
+
+struct DecoderCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        DGifCloseFile(gif, &error);
+    }
+};
+using DecoderHandle = std::unique_ptr<GifFileType, DecoderCloser>;
+
+struct Palette {
+    std::array<QRgb, 256> colors{};
+    int count = 0;
+};
+
+Palette PaletteOf(const ColorMapObject* map)
+{
+    Palette palette;
+    if (!map || !map->Colors)
+        return palette;
+    palette.count = std::clamp(map->ColorCount, 0, 256);
+    for (int i = 0; i < palette.count; ++i) {
+        const GifColorType& c = map->Colors[i];
+        palette.colors[static_cast<size_t>(i)] = qRgb(c.Red, c.Green, c.Blue);
+    }
+    return palette;
+}
+
+// --- the image's LZW data -----------------------------------------------------
+
+// The bytes of the data sub-blocks, one after the other. The data ends at the
+// empty block or at the end of the file, whichever comes first.
+class BlockReader {
+public:
+    explicit BlockReader(Source& source) : source_(source) {}
+
+    int NextByte()
+    {
+        if (left_ == 0) {
+            if (ended_ || source_.Left() < 1 || (left_ = source_.data[source_.pos++]) == 0) {
+                ended_ = true;
+                return -1;
+            }
+        }
+        if (source_.Left() < 1) {
+            ended_ = true;
+            return -1;
+        }
+        --left_;
+        return source_.data[source_.pos++];
+    }
+
+private:
+    Source& source_;
+    int left_ = 0;
+    bool ended_ = false;
+};
+
+// giflib's own decoder refuses code sizes above 8, which other readers
+// accept, and drops the pixels of a frame whose data ends early; this one
+// keeps what was decoded. Codes beyond the table are an error, and so is a
+// pixel outside the colour map unless it is the transparent index.
+class LzwDecoder {
+public:
+    static constexpr int MaxCodes = 4096;
+
+    LzwDecoder(BlockReader& in, int minCodeSize, int colorCount, int transparent)
+        : in_(in), clear_(1 << minCodeSize), colorCount_(colorCount), transparent_(transparent),
+          minCodeSize_(minCodeSize)
+    {
+        Reset();
+    }
+
+    // Fills Out[0..Capacity) as far as the data goes; returns the count of
+    // pixels decoded. Extra pixels are dropped.
+    qint64 Decode(uchar* out, qint64 capacity)
+    {
+        out_ = out;
+        capacity_ = capacity;
+        int code;
+        while (pos_ < capacity_ && (code = ReadCode()) >= 0) {
+            if (code == clear_) {
+                Reset();
+            } else if (code == clear_ + 1) {
+                break;
+            } else {
+                Step(code);
+            }
+        }
+        return std::min(pos_, capacity_);
+    }
+
+private:
+    void Reset()
+    {
+        codeSize_ = minCodeSize_ + 1;
+        next_ = clear_ + 2;
+        previous_ = -1;
+    }
+
+    int ReadCode()
+    {
+        while (bits_ < codeSize_) {
+            const int byte = in_.NextByte();
+            if (byte < 0)
+                return -1;
+            buffer_ |= static_cast<quint32>(byte) << bits_;
+            bits_ += 8;
+        }
+        const int code = static_cast<int>(buffer_ & ((1u << codeSize_) - 1));
+        buffer_ >>= codeSize_;
+        bits_ -= codeSize_;
+        return code;
+    }
+
+    void CheckLiteral(int code) const
+    {
+        if (code >= colorCount_ && code != transparent_)
+            ReadFailure("a pixel's colour index is outside the colour map");
+    }
+
+    void Step(int code)
+    {
+        if (code < clear_)
+            CheckLiteral(code);
+        if (previous_ < 0) {
+            if (code > clear_)
+                ReadFailure("invalid LZW code");
+            Emit(code);
+            previous_ = code;
+            return;
+        }
+        int first;
+        if (code < next_) {
+            Emit(code);
+            first = First(code);
+        } else if (code == next_) {
+            // The string of the previous code followed by its own first pixel.
+            Emit(previous_);
+            first = First(previous_);
+            Put(pos_++, static_cast<uchar>(first));
+        } else {
+            ReadFailure("invalid LZW code");
+        }
+        AddEntry(first);
+        previous_ = code;
+    }
+
+    void AddEntry(int first)
+    {
+        if (next_ >= MaxCodes)
+            return;  // the table stays full until the next clear code
+        prefix_[next_] = static_cast<quint16>(previous_);
+        suffix_[next_] = static_cast<uchar>(first);
+        first_[next_] = static_cast<uchar>(First(previous_));
+        length_[next_] = static_cast<quint16>(Length(previous_) + 1);
+        ++next_;
+        if (next_ == (1 << codeSize_) && codeSize_ < 12)
+            ++codeSize_;
+    }
+
+    int Length(int code) const { return code < clear_ ? 1 : length_[code]; }
+    int First(int code) const { return code < clear_ ? code : first_[code]; }
+
+    void Put(qint64 at, uchar value)
+    {
+        if (at < capacity_)
+            out_[at] = value;
+    }
+
+    // Writes the string of Code, last pixel first.
+    void Emit(int code)
+    {
+        const qint64 end = pos_ + Length(code);
+        for (qint64 at = end - 1; at >= pos_; --at) {
+            Put(at, code < clear_ ? static_cast<uchar>(code) : suffix_[code]);
+            if (code >= clear_)
+                code = prefix_[code];
+        }
+        pos_ = end;
+    }
+
+    BlockReader& in_;
+    const int clear_;
+    const int colorCount_;
+    const int transparent_;
+    const int minCodeSize_;
+    int codeSize_ = 0;
+    int next_ = 0;
+    int previous_ = -1;
+    quint32 buffer_ = 0;
+    int bits_ = 0;
+    std::array<quint16, MaxCodes> prefix_{};
+    std::array<uchar, MaxCodes> suffix_{};
+    std::array<uchar, MaxCodes> first_{};
+    std::array<quint16, MaxCodes> length_{};
+    uchar* out_ = nullptr;
+    qint64 capacity_ = 0;
+    qint64 pos_ = 0;
+};
+
+// --- the first image, drawn onto the screen ------------------------------------
+
+struct Frame {
+    int left = 0, top = 0, width = 0, height = 0;
+    bool interlaced = false;
+    Palette palette;
+};
+
+int Word(const uchar* at)
+{
+    return at[0] | (at[1] << 8);
+}
+
+// The row of the picture that the I-th row of an interlaced image holds.
+qint64 InterlacedRow(qint64 i, qint64 height)
+{
+    static constexpr int start[] = {0, 4, 2, 1};
+    static constexpr int step[] = {8, 8, 4, 2};
+    for (int pass = 0; pass < 4; ++pass) {
+        const qint64 count = height > start[pass] ? (height - start[pass] + step[pass] - 1) / step[pass] : 0;
+        if (i < count)
+            return start[pass] + i * step[pass];
+        i -= count;
+    }
+    return height;
+}
+
+// Reads the image descriptor and the local colour map. False for an image
+// with no pixels, which leaves the screen as it is.
+bool ReadFrameHeader(Source& source, const Palette& global, Frame& frame)
+{
+    constexpr int DescriptorSize = 9;
+    if (source.Left() < DescriptorSize)
+        ReadFailure("the file is truncated");
+    const uchar* d = source.data + source.pos;
+    frame.left = Word(d);
+    frame.top = Word(d + 2);
+    frame.width = Word(d + 4);
+    frame.height = Word(d + 6);
+    const int flags = d[8];
+    source.pos += DescriptorSize;
+    if (frame.width == 0 || frame.height == 0)
+        return false;
+    CheckPictureSize(frame.width, frame.height);
+    frame.interlaced = (flags & 0x40) != 0;
+    frame.palette = global;
+    if (flags & 0x80) {
+        const int count = 2 << (flags & 7);
+        if (source.Left() < 3 * count)
+            ReadFailure("the file is truncated");
+        for (int i = 0; i < count; ++i) {
+            const uchar* c = source.data + source.pos + 3 * i;
+            frame.palette.colors[static_cast<size_t>(i)] = qRgb(c[0], c[1], c[2]);
+        }
+        frame.palette.count = count;
+        source.pos += 3 * count;
+    }
+    return true;
+}
+
+std::vector<uchar> ReadIndices(Source& source, const Frame& frame, int transparent, qint64& decoded)
+{
+    if (source.Left() < 1)
+        ReadFailure("the file is truncated");
+    const int minCodeSize = source.data[source.pos++];
+    // Codes are at most 12 bits wide and start one bit wider than this.
+    if (minCodeSize < 1 || minCodeSize > 11)
+        ReadFailure("invalid LZW code size");
+    std::vector<uchar> indices;
+    try {
+        indices.resize(static_cast<size_t>(qint64(frame.width) * frame.height));
+    } catch (const std::bad_alloc&) {
+        ReadFailure("not enough memory");
+    }
+    BlockReader blocks(source);
+    auto lzw = std::make_unique<LzwDecoder>(blocks, minCodeSize, frame.palette.count, transparent);
+    decoded = lzw->Decode(indices.data(), static_cast<qint64>(indices.size()));
+    return indices;
+}
+
+// Pixels outside the screen are cut, transparent ones leave the screen as
+// it is, and so do pixels the data did not reach.
+void DrawFrame(QImage& screen, const Frame& frame, const std::vector<uchar>& indices, qint64 decoded, int transparent)
+{
+    const qint64 rows = (decoded + frame.width - 1) / frame.width;
+    for (qint64 i = 0; i < rows; ++i) {
+        const qint64 y = frame.top + (frame.interlaced ? InterlacedRow(i, frame.height) : i);
+        if (y >= screen.height())
+            continue;
+        auto* out = reinterpret_cast<QRgb*>(screen.scanLine(static_cast<int>(y)));
+        const uchar* in = indices.data() + i * frame.width;
+        const qint64 count = std::min<qint64>(frame.width, decoded - i * frame.width);
+        const qint64 visible = std::min<qint64>(count, screen.width() - frame.left);
+        for (qint64 x = 0; x < visible; ++x) {
+            if (in[x] != transparent)
+                out[frame.left + x] = frame.palette.colors[in[x]];
+        }
+    }
+}
+
+void DrawFirstImage(Source& source, const Palette& global, int transparent, QImage& screen)
+{
+    Frame frame;
+    if (!ReadFrameHeader(source, global, frame))
+        return;
+    qint64 decoded = 0;
+    const std::vector<uchar> indices = ReadIndices(source, frame, transparent, decoded);
+    DrawFrame(screen, frame, indices, decoded, transparent);
+}
+
+int TransparentIndex(const GifByteType* extension)
+{
+    GraphicsControlBlock gcb;
+    if (DGifExtensionToGCB(extension[0], extension + 1, &gcb) != GIF_OK)
+        return NO_TRANSPARENT_COLOR;
+    return gcb.TransparentColor;
+}
+
+// Reads one extension; returns the transparent index of a graphic control
+// extension, Current for any other.
+int ReadExtension(GifFileType* gif, int current)
+{
+    int code = 0;
+    GifByteType* block = nullptr;
+    if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
+        ReadFailure(GifErrorString(gif->Error));
+    int transparent = current;
+    if (code == GRAPHICS_EXT_FUNC_CODE && block)
+        transparent = TransparentIndex(block);
+    while (block) {
+        if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
+            ReadFailure(GifErrorString(gif->Error));
+    }
+    return transparent;
+}
+
+QImage BlankScreen(const GifFileType* gif, const Palette& global)
+{
+    if (gif->SWidth <= 0 || gif->SHeight <= 0)
+        ReadFailure("the logical screen is empty");
+    CheckPictureSize(gif->SWidth, gif->SHeight);
+    QImage screen(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
+    if (screen.isNull())
+        ReadFailure("not enough memory");
+    const int background = gif->SBackGroundColor;
+    screen.fill(background >= 0 && background < global.count ? global.colors[static_cast<size_t>(background)]
+                                                             : qRgb(0, 0, 0));
+    return screen;
+}
+
+// --- writing -------------------------------------------------------------------
+
+struct AttrDeleter {
+    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
+};
+struct ImageDeleter {
+    void operator()(liq_image* p) const { liq_image_destroy(p); }
+};
+struct ResultDeleter {
+    void operator()(liq_result* p) const { liq_result_destroy(p); }
+};
+
+struct Quantized {
+    std::vector<QRgb> palette;
+    std::vector<uchar> indices;  // width x height, row after row
+};
+
+// The quantizer's speed: its slower settings pay off on small pictures only.
+// Speed 8 and above drop the lowest bit of each channel, which would spoil
+// pictures that already have few colours, so we stay at 7 at most.
+int QuantizerSpeed(const QImage& image)
+{
+    const qint64 pixels = qint64(image.width()) * image.height();
+    if (pixels <= 1'000'000)
+        return 4;
+    return 7;
+}
+
+Quantized Quantize(const QImage& source)
+{
+    QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
+    if (rgba.isNull())
+        WriteFailure("not enough memory");
+    std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
+    if (!attr)
+        WriteFailure("not enough memory");
+    liq_set_max_colors(attr.get(), 256);
+    liq_set_speed(attr.get(), QuantizerSpeed(source));
+    std::vector<void*> rows(static_cast<size_t>(rgba.height()));
+    for (int y = 0; y < rgba.height(); ++y)
+        rows[static_cast<size_t>(y)] = rgba.scanLine(y);
+    std::unique_ptr<liq_image, ImageDeleter> image(
+        liq_image_create_rgba_rows(attr.get(), rows.data(), rgba.width(), rgba.height(), 0));
+    if (!image)
+        WriteFailure("cannot prepare the colour reduction");
+    liq_result* raw = nullptr;
+    if (liq_image_quantize(image.get(), attr.get(), &raw) != LIQ_OK || !raw)
+        WriteFailure("the colour reduction failed");
+    std::unique_ptr<liq_result, ResultDeleter> result(raw);
+    liq_set_dithering_level(result.get(), 0);  // each pixel takes its nearest palette colour
+
+    Quantized q;
+    q.indices.resize(static_cast<size_t>(qint64(rgba.width()) * rgba.height()));
+    if (liq_write_remapped_image(result.get(), image.get(), q.indices.data(), q.indices.size()) != LIQ_OK)
+        WriteFailure("the colour reduction failed");
+    const liq_palette* palette = liq_get_palette(result.get());  // final only after remapping
+    for (unsigned i = 0; i < palette->count; ++i)
+        q.palette.push_back(qRgb(palette->entries[i].r, palette->entries[i].g, palette->entries[i].b));
+    return q;
+}
+
+int WriteBytes(GifFileType* gif, const GifByteType* data, int count)
+{
+    auto* bytes = static_cast<QByteArray*>(gif->UserData);
+    try {
+        bytes->append(reinterpret_cast<const char*>(data), count);
+    } catch (const std::bad_alloc&) {
+        return 0;
+    }
+    return count;
+}
+
+struct EncoderCloser {
+    void operator()(GifFileType* gif) const
+    {
+        int error = 0;
+        EGifCloseFile(gif, &error);
+    }
+};
+struct MapDeleter {
+    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+// giflib wants a colour map of 2, 4, ... 256 entries; the rest stay black.
+std::unique_ptr<ColorMapObject, MapDeleter> ColorMap(const std::vector<QRgb>& palette, int& bits)
+{
+    bits = 1;
+    while ((1u << bits) < palette.size())
+        ++bits;
+    std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(1 << bits, nullptr));
+    if (!map)
+        WriteFailure("not enough memory");
+    for (int i = 0; i < map->ColorCount; ++i) {
+        const QRgb c = i < static_cast<int>(palette.size()) ? palette[static_cast<size_t>(i)] : qRgb(0, 0, 0);
+        map->Colors[i] = GifColorType{static_cast<GifByteType>(qRed(c)), static_cast<GifByteType>(qGreen(c)),
+                                      static_cast<GifByteType>(qBlue(c))};
+    }
+    return map;
+}
+
+QByteArray WriteGif(Quantized& q, int width, int height)
+{
+    QByteArray bytes;
+    int error = 0;
+    std::unique_ptr<GifFileType, EncoderCloser> gif(EGifOpen(&bytes, WriteBytes, &error));
+    if (!gif)
+        WriteFailure(GifErrorString(error));
+    int bits = 0;
+    const auto map = ColorMap(q.palette, bits);
+    if (EGifPutScreenDesc(gif.get(), width, height, bits, 0, map.get()) == GIF_ERROR ||
+        EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) == GIF_ERROR)
+        WriteFailure(GifErrorString(gif->Error));
+    for (int y = 0; y < height; ++y) {
+        if (EGifPutLine(gif.get(), q.indices.data() + qint64(y) * width, width) == GIF_ERROR)
+            WriteFailure(GifErrorString(gif->Error));
+    }
+    if (EGifCloseFile(gif.release(), &error) == GIF_ERROR)  // writes the trailer
+        WriteFailure(GifErrorString(error));
+    return bytes;
+}
+
+}  // namespace
+
+QImage DecodeGif(const QByteArray& data)
+{
+    Source source{reinterpret_cast<const uchar*>(data.constData()), data.size(), 0};
+    int error = 0;
+    DecoderHandle gif(DGifOpen(&source, ReadBytes, &error));
+    if (!gif)
+        ReadFailure(GifErrorString(error));
+    const Palette global = PaletteOf(gif->SColorMap);
+    QImage screen = BlankScreen(gif.get(), global);
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
+            ReadFailure(GifErrorString(gif->Error));
+        if (type == EXTENSION_RECORD_TYPE) {
+            transparent = ReadExtension(gif.get(), transparent);
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            // Only the first image counts; the rest of the file is not read.
+            DrawFirstImage(source, global, transparent, screen);
+            return screen;
+        } else {
+            return screen;  // the trailer: a file without images shows its screen
+        }
+    }
+}
+
+QByteArray EncodeGif(const QImage& image)
+{
+    if (image.isNull() || image.width() <= 0 || image.height() <= 0)
+        WriteFailure("the picture is empty");
+    if (image.width() > 65535 || image.height() > 65535)
+        WriteFailure("the picture is too large for a GIF file");
+    Quantized q = Quantize(image);
+    return WriteGif(q, image.width(), image.height());
+}

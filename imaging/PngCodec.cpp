@@ -1,1 +1,233 @@
 #include "PngCodec.h"
+
+#include "Picture.h"
+
+#include <csetjmp>
+#include <cstdio>
+#include <cstring>
+#include <new>
+#include <vector>
+
+#include <png.h>
+
+namespace {
+
+// libpng reports errors through the error callback, which must not return.
+// It jumps back into the small C-style functions below, which hold only
+// plain locals; the C++ callers turn the failure into an exception.
+struct ErrorState {
+    char message[256];
+};
+
+void OnError(png_structp png, png_const_charp message)
+{
+    auto* state = static_cast<ErrorState*>(png_get_error_ptr(png));
+    std::snprintf(state->message, sizeof state->message, "%s", message);
+    png_longjmp(png, 1);
+}
+
+void OnWarning(png_structp, png_const_charp) {}
+
+struct MemorySource {
+    const png_byte* data = nullptr;
+    size_t size = 0;
+    size_t pos = 0;
+};
+
+void ReadBytes(png_structp png, png_bytep out, size_t count)
+{
+    auto* source = static_cast<MemorySource*>(png_get_io_ptr(png));
+    if (count > source->size - source->pos)
+        png_error(png, "the file is truncated");
+    std::memcpy(out, source->data + source->pos, count);
+    source->pos += count;
+}
+
+struct Reader {
+    ErrorState err{};
+    MemorySource source;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Reader()
+    {
+        png = png_create_read_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
+        if (png)
+            info = png_create_info_struct(png);
+    }
+    ~Reader() { png_destroy_read_struct(&png, info ? &info : nullptr, nullptr); }
+    Reader(const Reader&) = delete;
+    Reader& operator=(const Reader&) = delete;
+};
+
+// --- setjmp functions: plain locals only -------------------------------------
+
+int ReadInfoRaw(Reader* r)
+{
+    if (setjmp(png_jmpbuf(r->png)))
+        return -1;
+    // A damaged chunk of any kind fails the load; by default libpng only
+    // warns about ancillary ones and drops them.
+    png_set_crc_action(r->png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+    png_set_read_fn(r->png, &r->source, ReadBytes);
+    png_read_info(r->png, r->info);
+    return 0;
+}
+
+// Every colour type and depth comes out as 8-bit blue, green, red (and
+// alpha when the file has any transparency).
+int SetTransformsRaw(Reader* r)
+{
+    if (setjmp(png_jmpbuf(r->png)))
+        return -1;
+    png_set_expand(r->png);
+    png_set_strip_16(r->png);
+    png_set_gray_to_rgb(r->png);
+    png_set_bgr(r->png);
+    png_set_interlace_handling(r->png);
+    png_read_update_info(r->png, r->info);
+    return 0;
+}
+
+// Reads the chunks after the pixels too, so that damage there is seen.
+int ReadImageRaw(Reader* r, png_bytepp rows)
+{
+    if (setjmp(png_jmpbuf(r->png)))
+        return -1;
+    png_read_image(r->png, rows);
+    png_read_end(r->png, nullptr);
+    return 0;
+}
+
+[[noreturn]] void ReadFailure(const char* what)
+{
+    throw EReadError(std::string("Error reading PNG: ") + what);
+}
+
+std::vector<png_bytep> RowPointers(QImage& image)
+{
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        rows[static_cast<size_t>(y)] = image.scanLine(y);
+    return rows;
+}
+
+int OverWhite(int c, int a)
+{
+    return (c * a + 255 * (255 - a) + 127) / 255;
+}
+
+// Non-premultiplied blue, green, red, alpha in, opaque RGB32 out.
+QImage ComposeOverWhite(QImage image)
+{
+    for (int y = 0; y < image.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = row[x];
+            const int a = qAlpha(p);
+            row[x] = qRgb(OverWhite(qRed(p), a), OverWhite(qGreen(p), a), OverWhite(qBlue(p), a));
+        }
+    }
+    image.reinterpretAsFormat(QImage::Format_RGB32);
+    return image;
+}
+
+// --- writing -------------------------------------------------------------------
+
+struct Writer {
+    ErrorState err{};
+    QByteArray bytes;
+    png_structp png = nullptr;
+    png_infop info = nullptr;
+    Writer()
+    {
+        png = png_create_write_struct(PNG_LIBPNG_VER_STRING, &err, OnError, OnWarning);
+        if (png)
+            info = png_create_info_struct(png);
+    }
+    ~Writer() { png_destroy_write_struct(&png, info ? &info : nullptr); }
+    Writer(const Writer&) = delete;
+    Writer& operator=(const Writer&) = delete;
+};
+
+void WriteBytes(png_structp png, png_bytep data, size_t count)
+{
+    auto* writer = static_cast<Writer*>(png_get_io_ptr(png));
+    bool stored = true;
+    try {
+        writer->bytes.append(reinterpret_cast<const char*>(data), static_cast<qsizetype>(count));
+    } catch (const std::bad_alloc&) {
+        stored = false;
+    }
+    if (!stored)
+        png_error(png, "not enough memory");
+}
+
+void FlushBytes(png_structp) {}
+
+int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced, int hasFiller)
+{
+    if (setjmp(png_jmpbuf(w->png)))
+        return -1;
+    png_set_write_fn(w->png, w, WriteBytes, FlushBytes);
+    png_set_IHDR(w->png, w->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
+                 PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    png_write_info(w->png, w->info);
+    png_set_bgr(w->png);
+    if (hasFiller)
+        png_set_filler(w->png, 0, PNG_FILLER_AFTER);  // drops the fourth byte of RGB32
+    png_write_image(w->png, rows);
+    png_write_end(w->png, w->info);
+    return 0;
+}
+
+}  // namespace
+
+QImage DecodePng(const QByteArray& data)
+{
+    Reader r;
+    if (!r.png || !r.info)
+        ReadFailure("not enough memory");
+    r.source.data = reinterpret_cast<const png_byte*>(data.constData());
+    r.source.size = static_cast<size_t>(data.size());
+    if (ReadInfoRaw(&r) != 0)
+        ReadFailure(r.err.message);
+
+    png_uint_32 width = 0, height = 0;
+    int depth = 0, colorType = 0;
+    png_get_IHDR(r.png, r.info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+    CheckPictureSize(width, height);
+    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    if (SetTransformsRaw(&r) != 0)
+        ReadFailure(r.err.message);
+    if (png_get_channels(r.png, r.info) != (alpha ? 4 : 3) || png_get_bit_depth(r.png, r.info) != 8)
+        ReadFailure("unexpected pixel layout");
+
+    QImage image(static_cast<int>(width), static_cast<int>(height),
+                 alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
+    if (image.isNull())
+        ReadFailure("not enough memory");
+    std::vector<png_bytep> rows = RowPointers(image);
+    if (ReadImageRaw(&r, rows.data()) != 0)
+        ReadFailure(r.err.message);
+    return alpha ? ComposeOverWhite(std::move(image)) : image;
+}
+
+QByteArray EncodePng(const QImage& source, bool interlaced)
+{
+    if (source.isNull() || source.width() <= 0 || source.height() <= 0)
+        throw EWriteError("Error writing PNG: the picture is empty");
+    const bool wide = source.format() == QImage::Format_RGB32;
+    QImage image = wide || source.format() == QImage::Format_BGR888 ? source
+                                                                    : source.convertToFormat(QImage::Format_BGR888);
+    // libpng copies each row before working on it; the pixels stay untouched.
+    std::vector<png_bytep> rows(static_cast<size_t>(image.height()));
+    for (int y = 0; y < image.height(); ++y)
+        rows[static_cast<size_t>(y)] = const_cast<png_bytep>(image.constScanLine(y));
+    Writer w;
+    if (!w.png || !w.info)
+        throw EWriteError("Error writing PNG: not enough memory");
+    if (EncodeRaw(&w, rows.data(), image.width(), image.height(), interlaced ? 1 : 0, wide ? 1 : 0) != 0)
+        throw EWriteError(std::string("Error writing PNG: ") + w.err.message);
+    return w.bytes;
+}
