@@ -20,6 +20,7 @@ enum FilterKernel : std::uint8_t {
 };
 constexpr int FilterKernelCount = 7;
 
+// Single-precision kernels; each is 0 beyond its KernelRadius and never above 1 in magnitude.
 using KernelFunction = float (*)(float);
 extern const KernelFunction KernelFunctions[FilterKernelCount];
 extern const float KernelRadius[FilterKernelCount];
@@ -30,17 +31,33 @@ struct TContributor {
     std::int32_t Pixel;
 };
 struct TContributorEntry {
-    std::vector<TContributor> Contributors;  // only non-zero weights
+    std::vector<TContributor> Contributors;  // only non-zero weights, never empty
 };
 using TContributorList = std::vector<TContributorEntry>;
 
-// The weights of one axis: source length n, output length m, scale s.
+// Scale of one axis, in single precision: (m - 1) / (n - 1), the first and last
+// pixels of both lines coinciding. A line of one pixel on either side has no such
+// corners: the scale is then m / n.
+float AxisScale(int sourceLength, int targetLength);
+
+// The weights of one axis: source length n, output length m, scale s (as AxisScale
+// gives it). Output pixel i sits at source position i / s; a single output pixel
+// (m = 1) sits at the middle of the line, (n - 1) / 2, so that it stands for the
+// whole line. An output pixel whose every weight rounds to 0 (a shrink by 512 or
+// more) takes the source pixel nearest its position instead of coming out black.
 TContributorList BuildContributors(int n, int m, float s, FilterKernel kernel, float radius);
 
 // Target becomes a 32-bit NewWidth x NewHeight bitmap holding Source resampled.
-// A Radius of 0 stands for the kernel's own. An empty Source leaves Target as it was.
+// A Radius of 0 stands for the kernel's own. An empty Source leaves Target as it was;
+// a side of 0 gives an empty 32-bit Target. Raises EImageError when the pictures
+// would be too large to hold.
 void Resample(unsigned newWidth, unsigned newHeight, FilterKernel kernel, float radius, TPicture& source,
               TBitmap& target);
 
-// The same on pixels: Source in Format_RGB32, result in Format_RGB32.
-QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKernel kernel, float radius);
+// Fast uses SSE2 where the machine has it; Portable is plain C++. Both give the same pixels.
+enum class ResamplePath { Fast, Portable };
+
+// The same on pixels: Source in any format (read as Format_RGB32, the fourth byte
+// ignored), result in Format_RGB32; a null image when a side is 0 or Source is null.
+QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKernel kernel, float radius,
+                     ResamplePath path = ResamplePath::Fast);

@@ -1,0 +1,81 @@
+// The filtered resampler on decoded pixels: a 12-megapixel photo to 800 x 600 and
+// to a 128 x 96 thumbnail. Set VIGNAR_RESAMPLE_PICTURE to a picture file to time
+// that picture instead of the synthetic one (bench/resample_vs_pillow.sh does, so
+// that Pillow and Vignar work on the same pixels).
+#include "Bitmap.h"
+#include "Resample.h"
+
+#include <QImage>
+#include <QRandomGenerator>
+#include <benchmark/benchmark.h>
+#include <cmath>
+#include <cstdlib>
+
+namespace {
+
+// Smooth shapes with fine noise, 32 bits per pixel as the resampler reads them.
+QImage Synthetic(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator noise(11);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double u = x / 300.0, v = y / 200.0;
+            const int n = int(noise.bounded(24));
+            row[x] = qRgb(int(110 + 90 * std::sin(u) * std::cos(v)) + n, int(120 + 80 * std::sin(u + v)) + n / 2,
+                          int(100 + 60 * std::cos(u * 0.7 - v)) + n);
+        }
+    }
+    return image;
+}
+
+const QImage& Photo()
+{
+    static const QImage photo = [] {
+        const char* path = std::getenv("VIGNAR_RESAMPLE_PICTURE");
+        QImage image = path && *path ? QImage(QString::fromLocal8Bit(path)) : Synthetic(4000, 3000);
+        if (image.isNull()) {
+            std::fprintf(stderr, "ResampleBench: cannot read %s\n", path);
+            std::exit(2);
+        }
+        return image.convertToFormat(QImage::Format_RGB32);
+    }();
+    return photo;
+}
+
+// The whole Resample call on a bitmap, as the resize operations make it.
+void ResampleBitmap(benchmark::State& state, FilterKernel kernel, int width, int height, TPixelFormat format)
+{
+    TBitmap source;
+    source.SetImage(format == TPixelFormat::pf32bit ? Photo() : Photo().convertToFormat(QImage::Format_BGR888));
+    for (auto _ : state) {
+        TBitmap target;
+        Resample(unsigned(width), unsigned(height), kernel, KernelRadius[kernel], source, target);
+        benchmark::DoNotOptimize(target.Image().constBits());
+    }
+    state.SetLabel(QStringLiteral("%1x%2").arg(source.Width()).arg(source.Height()).toStdString());
+}
+
+// The plain C++ loops, to weigh what the SSE2 ones bring.
+void PortablePath(benchmark::State& state, FilterKernel kernel, int width, int height)
+{
+    for (auto _ : state)
+        benchmark::DoNotOptimize(ResampleImage(Photo(), width, height, kernel, 0.0f, ResamplePath::Portable));
+}
+
+constexpr auto pf32 = TPixelFormat::pf32bit;
+constexpr auto pf24 = TPixelFormat::pf24bit;
+
+BENCHMARK_CAPTURE(ResampleBitmap, Lanczos3_to_800x600, fkLanczos3, 800, 600, pf32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ResampleBitmap, Lanczos3_to_128x96, fkLanczos3, 128, 96, pf32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ResampleBitmap, Box_to_800x600, fkBox, 800, 600, pf32)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(ResampleBitmap, Mitchell_to_800x600, fkMitchell, 800, 600, pf32)->Unit(benchmark::kMillisecond);
+// A decoded JPEG is 24 bits per pixel: this adds the conversion to 32 bits.
+BENCHMARK_CAPTURE(ResampleBitmap, Lanczos3_to_800x600_from_24bit, fkLanczos3, 800, 600, pf24)
+    ->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(PortablePath, Lanczos3_to_800x600, fkLanczos3, 800, 600)->Unit(benchmark::kMillisecond);
+
+}  // namespace
+
+BENCHMARK_MAIN();
