@@ -30,6 +30,8 @@ print("%.2f %.2f" % (statistics.median(times), min(times)))
 PY
 )
 
+[ -n "${pil_median:-}" ] && [ -n "${our_median:-}" ] || { echo "resample_vs_pillow.sh: a timing failed" >&2; exit 1; }
+
 ratio() { awk -v a="$1" -v b="$2" 'BEGIN {printf "%.2f", a / b}'; }
 echo "Lanczos3 4000x3000 -> 800x600 on decoded pixels, one thread ($runs runs each; median, minimum):"
 printf '  %-36s %8.2f ms %8.2f ms\n' "Vignar Resample" "$our_median" "$our_min"
