@@ -27,8 +27,9 @@ magick=/usr/bin/convert
 
 make_photos() {  # folder count width height
   mkdir -p "$1"
-  for i in $(seq -w 1 "$2"); do
-    local f="$1/photo$i.jpg"
+  for i in $(seq 1 "$2"); do
+    local f
+    f=$(printf '%s/photo%02d.jpg' "$1" "$i")
     [ -s "$f" ] || "$magick" -size "$3x$4" -seed "$i" plasma:fractal -quality 90 "$f"
   done
 }
