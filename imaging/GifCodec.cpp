@@ -2,6 +2,8 @@
 
 #include "Picture.h"
 
+#include <QHash>
+
 #include <algorithm>
 #include <array>
 #include <cstring>
@@ -24,8 +26,11 @@ namespace {
     throw EWriteError(std::string("Error writing GIF: ") + what);
 }
 
-// The file's bytes, read by giflib through ReadBytes and, from the first
-// image on, by this unit.
+// The file's bytes. giflib reads the header, the screen with its colour map
+// and the extensions through ReadBytes; the first image's descriptor and
+// pixel data are read here, from where giflib stopped, because giflib's image
+// reader fails on images of zero width or height and on LZW code sizes above
+// 8, both of which the GIF readers in use accept.
 struct Source {
     const uchar* data = nullptr;
     qint64 size = 0;
@@ -78,32 +83,32 @@ class BlockReader {
 public:
     explicit BlockReader(Source& source) : source_(source) {}
 
+    // -1 once the data has ended.
     int NextByte()
     {
-        if (left_ == 0) {
-            if (ended_ || source_.Left() < 1 || (left_ = source_.data[source_.pos++]) == 0) {
-                ended_ = true;
-                return -1;
-            }
-        }
-        if (source_.Left() < 1) {
+        if (left_ == 0 && !ended_)
+            left_ = TakeByte();  // the next block's length; 0 ends the data
+        if (left_ <= 0) {
             ended_ = true;
             return -1;
         }
         --left_;
-        return source_.data[source_.pos++];
+        const int byte = TakeByte();
+        ended_ = byte < 0;
+        return byte;
     }
 
 private:
+    int TakeByte() { return source_.Left() < 1 ? -1 : source_.data[source_.pos++]; }
+
     Source& source_;
     int left_ = 0;
     bool ended_ = false;
 };
 
-// giflib's own decoder refuses code sizes above 8, which other readers
-// accept, and drops the pixels of a frame whose data ends early; this one
-// keeps what was decoded. Codes beyond the table are an error, and so is a
-// pixel outside the colour map unless it is the transparent index.
+// Keeps what was decoded when the data ends early or lacks its end code.
+// Codes beyond the table are an error, and so is a pixel outside the colour
+// map unless it is the transparent index.
 class LzwDecoder {
 public:
     static constexpr int MaxCodes = 4096;
@@ -410,18 +415,43 @@ struct Quantized {
     std::vector<uchar> indices;  // width x height, row after row
 };
 
-// The quantizer's speed: its slower settings pay off on small pictures only.
-// Speed 8 and above drop the lowest bit of each channel, which would spoil
-// pictures that already have few colours, so we stay at 7 at most.
+// The quantizer's speed: its slower settings pay off on small pictures only
+// (a 12-megapixel photo takes about 5 s of processor time at its default 4,
+// 1.4 s at 8). Speed 8 drops the lowest bit of each channel before building
+// the palette, which nobody sees in a picture of more than 256 colours;
+// pictures with fewer never reach the quantizer.
 int QuantizerSpeed(const QImage& image)
 {
-    const qint64 pixels = qint64(image.width()) * image.height();
-    if (pixels <= 1'000'000)
-        return 4;
-    return 7;
+    constexpr qint64 SmallPicture = 500'000;
+    return qint64(image.width()) * image.height() <= SmallPicture ? 4 : 8;
 }
 
-Quantized Quantize(const QImage& source)
+// A picture of at most 256 colours keeps them all, exactly. False, with Q
+// left unusable, when there are more.
+bool TakeColoursAsTheyAre(const QImage& rgb32, Quantized& q)
+{
+    QHash<QRgb, uchar> index;
+    q.palette.clear();
+    q.indices.resize(static_cast<size_t>(qint64(rgb32.width()) * rgb32.height()));
+    uchar* out = q.indices.data();
+    for (int y = 0; y < rgb32.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(rgb32.constScanLine(y));
+        for (int x = 0; x < rgb32.width(); ++x) {
+            const QRgb colour = row[x] | 0xFF000000u;
+            auto it = index.constFind(colour);
+            if (it == index.constEnd()) {
+                if (q.palette.size() == 256)
+                    return false;
+                it = index.insert(colour, static_cast<uchar>(q.palette.size()));
+                q.palette.push_back(colour);
+            }
+            *out++ = it.value();
+        }
+    }
+    return true;
+}
+
+Quantized Reduce(const QImage& source)
 {
     QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
     if (rgba.isNull())
@@ -452,6 +482,18 @@ Quantized Quantize(const QImage& source)
     for (unsigned i = 0; i < palette->count; ++i)
         q.palette.push_back(qRgb(palette->entries[i].r, palette->entries[i].g, palette->entries[i].b));
     return q;
+}
+
+Quantized Quantize(const QImage& source)
+{
+    const QImage rgb32 = source.convertToFormat(QImage::Format_RGB32);
+    if (rgb32.isNull())
+        WriteFailure("not enough memory");
+    Quantized q;
+    if (TakeColoursAsTheyAre(rgb32, q))
+        return q;
+    q = {};
+    return Reduce(rgb32);
 }
 
 int WriteBytes(GifFileType* gif, const GifByteType* data, int count)
