@@ -1,6 +1,7 @@
 #include "Bitmap.h"
 
 #include "BmpCodec.h"
+#include "PixelFormats.h"
 #include "SafeWrite.h"
 
 #include <QPainter>
@@ -21,7 +22,7 @@ void TBitmap::SetPixelFormat(TPixelFormat format)
         return;
     format_ = format;
     if (!image_.isNull())
-        image_ = image_.convertToFormat(QtFormat(format));
+        image_ = format == TPixelFormat::pf32bit ? ToRGB32(image_) : ToBGR888(image_);
 }
 
 void TBitmap::SetSize(int width, int height)
@@ -52,7 +53,7 @@ void TBitmap::SetImage(const QImage& image)
         image_ = image;
         format_ = TPixelFormat::pf32bit;
     } else {
-        image_ = image.convertToFormat(QImage::Format_RGB32);
+        image_ = ToRGB32(image);
         format_ = TPixelFormat::pf32bit;
     }
     width_ = image_.width();

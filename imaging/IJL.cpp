@@ -1,6 +1,7 @@
 #include "IJL.h"
 
 #include "Picture.h"
+#include "PixelFormats.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -215,8 +216,7 @@ int EncodeRaw(Compressor* c, const unsigned char* pixels, long stride, int width
 
 QByteArray JpegEncode(const QImage& source, const JpegEncodeOptions& options)
 {
-    const QImage image =
-        source.format() == QImage::Format_BGR888 ? source : source.convertToFormat(QImage::Format_BGR888);
+    const QImage image = ToBGR888(source);
     // The comment goes out with a terminating zero byte; the reader stops at it,
     // so a comment read back and saved again does not grow.
     QByteArray comment = options.Comment;
