@@ -12,8 +12,19 @@ namespace {
 // Large photographs are never decoded whole to make small pictures.
 void ChooseReducedDecoding(TPicture& picture, int boxWidth, int boxHeight)
 {
-    if (auto* jpeg = dynamic_cast<TIJpeg*>(&picture))
+    if (auto* jpeg = dynamic_cast<TIJpeg*>(&picture)) {
+        // A JPEG whose header could not be read loads as 0 x 0: it failed to load.
+        if (jpeg->Width() <= 0 || jpeg->Height() <= 0)
+            throw EReadError("Error reading JPEG");
         jpeg->SetScale(ChooseJpegScale(jpeg->Width(), jpeg->Height(), boxWidth, boxHeight));
+    }
+}
+
+// The picture is decoded once, right away: no need to hold the file's bytes.
+void ReadOnDecode(TPicture& picture)
+{
+    if (auto* jpeg = dynamic_cast<TIJpeg*>(&picture))
+        jpeg->ReadOnDecode = true;
 }
 
 }  // namespace
@@ -27,6 +38,7 @@ TSource LoadSource(const QString& fileName, int boxWidth, int boxHeight)
         return source;
     }
     try {
+        ReadOnDecode(*source.Picture);
         source.Picture->LoadFromFile(fileName);
         ChooseReducedDecoding(*source.Picture, boxWidth, boxHeight);
     } catch (const std::exception& e) {

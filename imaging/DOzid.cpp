@@ -73,18 +73,30 @@ TBitmap& TIJpeg::EnsureBitmap()
 void TIJpeg::LoadFromFile(const QString& fileName)
 {
     try {
-        Data = ReadWholeFile(fileName);
+        if (ReadOnDecode) {
+            CheckReadable(fileName);
+            Data.clear();
+        } else {
+            Data = ReadWholeFile(fileName);
+        }
     } catch (const EImageError& e) {
         throw EInvalidOperation("Cannot open the Jpeg file " + fileName + " : " + e.Message());
     }
+    sourceFile_ = ReadOnDecode ? fileName : QString();
     decoded_ = false;
     LoadJpeg(DecodeOnLoad);
+}
+
+JpegSource TIJpeg::Source() const
+{
+    return JpegSource{&Data, sourceFile_};
 }
 
 void TIJpeg::LoadFromStream(QIODevice& stream)
 {
     try {
         Data = stream.read(stream.size() - stream.pos());
+        sourceFile_.clear();
         decoded_ = false;
         LoadJpeg(DecodeOnLoad);
     } catch (const EImageError& e) {
@@ -101,7 +113,7 @@ void TIJpeg::LoadJpeg(bool decode)
 
 bool TIJpeg::ReadHeader(JpegHeader& header)
 {
-    if (!JpegReadHeader(Data, header))
+    if (!JpegReadHeader(Source(), header))
         return false;
     // Refused here, before anything is decoded, rather than at the first draw.
     CheckPictureSize(header.Width, header.Height);
@@ -112,7 +124,7 @@ bool TIJpeg::ReadHeader(JpegHeader& header)
 
 void TIJpeg::DecodeImage()
 {
-    EnsureBitmap().SetImage(JpegDecode(Data, scale_ <= 3 ? scale_ : 0));
+    EnsureBitmap().SetImage(JpegDecode(Source(), scale_ <= 3 ? scale_ : 0));
     decoded_ = true;
 }
 
@@ -173,6 +185,8 @@ void TIJpeg::Assign(TPicture* source)
         ColorMode = jpeg->ColorMode;
         Progressive = jpeg->Progressive;
         Data = jpeg->Data;
+        ReadOnDecode = jpeg->ReadOnDecode;
+        sourceFile_ = jpeg->sourceFile_;
         return;
     }
     if (auto* bitmap = dynamic_cast<TBitmap*>(source)) {
@@ -203,6 +217,7 @@ bool TIJpeg::EncodeImage()
         try {
             const QImage& pixels = bitmap_->Empty() ? QImage() : bitmap_->Image();
             Data = JpegEncode(pixels, options);
+            sourceFile_.clear();  // from now on the new encoding is the picture's bytes
         } catch (const EWriteError& e) {
             throw EWriteError("Error writing JPEG. " + e.Message());
         }

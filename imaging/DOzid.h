@@ -11,6 +11,7 @@
 class QIODevice;
 class TBitmap;
 struct JpegHeader;
+struct JpegSource;
 
 // n divided by 2^s, rounded up (s = 1 to 3); n for any other s.
 int ScaledSize(int n, int s);
@@ -63,6 +64,10 @@ public:
     QByteArray Comment = DefaultJpegComment;
     std::uint8_t Quality = 88;
     QByteArray Data;
+    // When set, LoadFromFile reads only the header and every decode reads the
+    // file again as it goes: the compressed bytes are never all in memory.
+    // For pictures decoded once right after loading (thumbnails, batch runs).
+    bool ReadOnDecode = false;
 
 private:
     void LoadJpeg(bool decode);
@@ -71,9 +76,11 @@ private:
     void DecodeIfNeeded();
     void FreeIfAsked();
     TBitmap& EnsureBitmap();
+    JpegSource Source() const;
 
     std::uint8_t scale_ = 0;
     std::unique_ptr<TBitmap> bitmap_;
     bool decoded_ = false;
     bool freeAfterDraw_ = true;
+    QString sourceFile_;  // with ReadOnDecode: the file decodes read
 };

@@ -3,10 +3,13 @@
 #include "Picture.h"
 #include "PixelFormats.h"
 
+#include <QFile>
+
 #include <csetjmp>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <memory>
 #include <vector>
 
 #include <jpeglib.h>
@@ -66,11 +69,14 @@ struct Decompressor {
 
 // --- setjmp functions: plain locals only -------------------------------------
 
-int ReadHeaderRaw(Decompressor* d, const unsigned char* data, unsigned long size)
+int ReadHeaderRaw(Decompressor* d, const unsigned char* data, unsigned long size, FILE* file)
 {
     if (setjmp(d->err.jump))
         return -1;
-    jpeg_mem_src(&d->cinfo, data, size);
+    if (file)
+        jpeg_stdio_src(&d->cinfo, file);
+    else
+        jpeg_mem_src(&d->cinfo, data, size);
     jpeg_save_markers(&d->cinfo, JPEG_COM, 0xFFFF);
     jpeg_read_header(&d->cinfo, TRUE);
     return 0;
@@ -117,37 +123,68 @@ int ReadRowsRaw(Decompressor* d, unsigned char* pixels, long stride, unsigned ch
 
 }  // namespace
 
-bool JpegReadHeader(const QByteArray& data, JpegHeader& header)
+namespace {
+
+struct FileCloser {
+    void operator()(FILE* file) const { std::fclose(file); }
+};
+using FileHandle = std::unique_ptr<FILE, FileCloser>;
+
+// A decompressor with its header read from Source; false when unreadable.
+bool OpenAndReadHeader(const JpegSource& source, Decompressor& d, FileHandle& file)
 {
-    if (data.isEmpty())
+    if (!source.FileName.isEmpty()) {
+        file.reset(std::fopen(QFile::encodeName(source.FileName).constData(), "rb"));
+        if (!file)
+            return false;
+        return ReadHeaderRaw(&d, nullptr, 0, file.get()) == 0;
+    }
+    if (!source.Bytes || source.Bytes->isEmpty())
         return false;
-    Decompressor d;
-    if (ReadHeaderRaw(&d, reinterpret_cast<const unsigned char*>(data.constData()),
-                      static_cast<unsigned long>(data.size())) != 0)
-        return false;
-    header.Width = static_cast<int>(d.cinfo.image_width);
-    header.Height = static_cast<int>(d.cinfo.image_height);
-    header.Channels = d.cinfo.num_components;
-    header.Comment.clear();
-    for (jpeg_saved_marker_ptr m = d.cinfo.marker_list; m; m = m->next) {
+    return ReadHeaderRaw(&d, reinterpret_cast<const unsigned char*>(source.Bytes->constData()),
+                         static_cast<unsigned long>(source.Bytes->size()), nullptr) == 0;
+}
+
+QByteArray FirstComment(const jpeg_decompress_struct& cinfo)
+{
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
         if (m->marker != JPEG_COM)
             continue;
         const auto length = std::min<unsigned>(m->data_length, CommentBufferSize - 1);
         const char* text = reinterpret_cast<const char*>(m->data);
-        header.Comment = QByteArray(text, static_cast<qsizetype>(strnlen(text, length)));
-        break;
+        return QByteArray(text, static_cast<qsizetype>(strnlen(text, length)));
     }
+    return {};
+}
+
+}  // namespace
+
+bool JpegReadHeader(const JpegSource& source, JpegHeader& header)
+{
+    Decompressor d;
+    FileHandle file;
+    if (!OpenAndReadHeader(source, d, file))
+        return false;
+    header.Width = static_cast<int>(d.cinfo.image_width);
+    header.Height = static_cast<int>(d.cinfo.image_height);
+    header.Channels = d.cinfo.num_components;
+    header.Comment = FirstComment(d.cinfo);
     return true;
 }
 
-QImage JpegDecode(const QByteArray& data, int scale)
+bool JpegReadHeader(const QByteArray& data, JpegHeader& header)
+{
+    return JpegReadHeader(JpegSource{&data, {}}, header);
+}
+
+QImage JpegDecode(const JpegSource& source, int scale)
 {
     const EReadError failure("Error reading JPEG");
-    if (data.isEmpty() || scale < 0 || scale > 3)
+    if (scale < 0 || scale > 3)
         throw failure;
     Decompressor d;
-    if (ReadHeaderRaw(&d, reinterpret_cast<const unsigned char*>(data.constData()),
-                      static_cast<unsigned long>(data.size())) != 0)
+    FileHandle file;
+    if (!OpenAndReadHeader(source, d, file))
         throw failure;
     CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
     if (StartDecodeRaw(&d, scale) != 0)
@@ -162,6 +199,11 @@ QImage JpegDecode(const QByteArray& data, int scale)
     if (ReadRowsRaw(&d, image.bits(), static_cast<long>(image.bytesPerLine()), scratch.data()) != 0)
         throw failure;
     return image;
+}
+
+QImage JpegDecode(const QByteArray& data, int scale)
+{
+    return JpegDecode(JpegSource{&data, {}}, scale);
 }
 
 namespace {

@@ -5,6 +5,7 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QString>
 
 struct JpegHeader {
     int Width = 0;
@@ -13,13 +14,23 @@ struct JpegHeader {
     QByteArray Comment;  // the first comment, up to 1 023 bytes and its first zero byte
 };
 
-// Reads the header; false when the data is not a readable JPEG.
+// Where the compressed bytes come from: memory, or a file read as it is
+// decoded, so that the whole file never needs to be in memory.
+struct JpegSource {
+    const QByteArray* Bytes = nullptr;
+    QString FileName;
+};
+
+// Reads the header; false when the data is not a readable JPEG (or the file
+// cannot be opened).
+bool JpegReadHeader(const JpegSource& source, JpegHeader& header);
 bool JpegReadHeader(const QByteArray& data, JpegHeader& header);
 
 // Decodes at 1 / 2^Scale (Scale 0 to 3) into a Format_BGR888 image whose size
 // is the full size divided by 2^Scale, rounded up. Grey pictures come out as
 // grey blue-green-red; CMYK and YCCK pictures are converted to blue-green-red.
 // Raises EReadError("Error reading JPEG") when the data cannot be decoded.
+QImage JpegDecode(const JpegSource& source, int scale);
 QImage JpegDecode(const QByteArray& data, int scale);
 
 struct JpegEncodeOptions {

@@ -4,6 +4,7 @@
 #include "DOzid.h"
 #include "GifImage.h"
 #include "PngImage.h"
+#include "SafeWrite.h"
 
 #include <QFile>
 
@@ -25,7 +26,7 @@ ImageKind DetectImageKind(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, file.errorString()));
+        throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
     char bytes[3];
     const qint64 count = file.read(bytes, sizeof bytes);
     return DetectImageKindOfBytes(bytes, std::max<qint64>(count, 0));

@@ -5,14 +5,10 @@
 #include <QFile>
 #include <QSaveFile>
 
-namespace {
-
-QString OpenErrorText(const QString& fileName, const QString& reason)
+QString FileOpenErrorText(const QString& fileName, const QString& reason)
 {
     return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
 }
-
-}  // namespace
 
 void WriteFileSafely(const QString& fileName, const QByteArray& data)
 {
@@ -31,9 +27,16 @@ QByteArray ReadWholeFile(const QString& fileName)
 {
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(OpenErrorText(fileName, file.errorString()));
+        throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
-        throw EFOpenError(OpenErrorText(fileName, file.errorString()));
+        throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
     return data;
+}
+
+void CheckReadable(const QString& fileName)
+{
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly))
+        throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
 }

@@ -11,3 +11,7 @@ void WriteFileSafely(const QString& fileName, const QByteArray& data);
 
 // Reads a whole file; raises EFOpenError ('Cannot open file "%s". %s').
 QByteArray ReadWholeFile(const QString& fileName);
+// Raises the same error when the file cannot be opened for reading.
+void CheckReadable(const QString& fileName);
+// The text of that error.
+QString FileOpenErrorText(const QString& fileName, const QString& reason);

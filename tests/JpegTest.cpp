@@ -281,3 +281,26 @@ TEST(JpegPicture, NamesWithAccentsAndOtherScripts)
     jpeg.LoadFromFile(path);
     EXPECT_EQ(jpeg.Width(), 20);
 }
+
+TEST(JpegPicture, ReadOnDecodeGivesTheSamePixelsWithoutHoldingTheFile)
+{
+    TempDir dir;
+    const QString path = MakeJpeg(dir, "a.jpg", 64, 48);
+    TIJpeg held, streamed;
+    streamed.ReadOnDecode = true;
+    held.LoadFromFile(path);
+    streamed.LoadFromFile(path);
+    EXPECT_TRUE(streamed.Data.isEmpty());
+    EXPECT_EQ(streamed.Comment, held.Comment);
+    held.SetScale(1);
+    streamed.SetScale(1);
+    TBitmap a, b;
+    a.Assign(&held);
+    b.Assign(&streamed);
+    EXPECT_EQ(a.Image(), b.Image());
+
+    // The file is read again at each decode: once it is gone, decoding fails cleanly.
+    QFile::remove(path);
+    TBitmap c;
+    EXPECT_THROW(c.Assign(&streamed), EReadError);
+}
