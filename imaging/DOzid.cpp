@@ -107,7 +107,14 @@ void TIJpeg::LoadFromStream(QIODevice& stream)
 void TIJpeg::LoadJpeg(bool decode)
 {
     JpegHeader header;
-    if (ReadHeader(header) && decode)
+    if (!ReadHeader(header)) {
+        // Read again from its file, the picture had a header at load: the file
+        // has gone or changed since, and there is nothing sound to show.
+        if (decode && !sourceFile_.isEmpty())
+            throw EReadError("Error reading JPEG");
+        return;
+    }
+    if (decode)
         DecodeImage();
 }
 
