@@ -2,40 +2,22 @@
 // to a 128 x 96 thumbnail. Set VIGNAR_RESAMPLE_PICTURE to a picture file to time
 // that picture instead of the synthetic one (bench/resample_vs_pillow.sh does, so
 // that Pillow and Vignar work on the same pixels).
+#include "BenchUtil.h"
 #include "Bitmap.h"
 #include "Resample.h"
 
 #include <QImage>
-#include <QRandomGenerator>
 #include <benchmark/benchmark.h>
-#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 
 namespace {
 
-// Smooth shapes with fine noise, 32 bits per pixel as the resampler reads them.
-QImage Synthetic(int width, int height)
-{
-    QImage image(width, height, QImage::Format_RGB32);
-    QRandomGenerator noise(11);
-    for (int y = 0; y < height; ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x) {
-            const double u = x / 300.0, v = y / 200.0;
-            const int n = int(noise.bounded(24));
-            row[x] = qRgb(int(110 + 90 * std::sin(u) * std::cos(v)) + n, int(120 + 80 * std::sin(u + v)) + n / 2,
-                          int(100 + 60 * std::cos(u * 0.7 - v)) + n);
-        }
-    }
-    return image;
-}
-
 const QImage& Photo()
 {
     static const QImage photo = [] {
         const char* path = std::getenv("VIGNAR_RESAMPLE_PICTURE");
-        QImage image = path && *path ? QImage(QString::fromLocal8Bit(path)) : Synthetic(4000, 3000);
+        QImage image = path && *path ? QImage(QString::fromLocal8Bit(path)) : PhotoLike(4000, 3000);
         if (image.isNull()) {
             std::fprintf(stderr, "ResampleBench: cannot read %s\n", path);
             std::exit(2);

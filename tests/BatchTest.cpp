@@ -19,23 +19,6 @@
 
 namespace {
 
-// A picture file of the given kind, written by the project's own classes.
-QString MakePicture(const QString& path, ImageKind kind, int width, int height)
-{
-    TBitmap bitmap;
-    bitmap.SetImage(Gradient(width, height));
-    auto picture = CreatePicture(kind);
-    picture->Assign(&bitmap);
-    picture->SaveToFile(path);
-    return path;
-}
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
-}
-
 // Format and size as read back from the file's content.
 struct TFileLook {
     ImageKind Kind = ikUnknown;
@@ -200,7 +183,7 @@ TEST(BatchSteps, SourceByContentWithReducedJpegDecoding)
     EXPECT_FALSE(text.Picture);
     EXPECT_EQ(text.SkipReason, "Unsupported format");
 
-    QByteArray damaged = Bytes(MakePicture(dir.Path("ok.png"), ikPng, 20, 10));
+    QByteArray damaged = ReadBytes(MakePicture(dir.Path("ok.png"), ikPng, 20, 10));
     damaged[damaged.indexOf("IDAT") + 6] ^= 0x55;
     const TSource broken = LoadSource(WriteFile(dir.Path("broken.png"), damaged), 128, 96);
     EXPECT_FALSE(broken.Picture);
@@ -252,7 +235,7 @@ TEST(BatchRun, ExistingFilesInThumbnailRuns)
     TRunSummary summary = RunBatch(settings, Items(sources), ui, TFailurePolicy::StopAtFirst);
     EXPECT_EQ(ui.Questions, outputs.mid(0, 2));
     EXPECT_EQ(ui.OfferedAll, std::vector<bool>({true, true}));
-    EXPECT_EQ(Bytes(outputs[0]), "old");
+    EXPECT_EQ(ReadBytes(outputs[0]), "old");
     EXPECT_EQ(Look(outputs[1]), (TFileLook{ikPng, {40, 30}}));
     EXPECT_EQ(Look(outputs[2]), (TFileLook{ikPng, {40, 30}}));
     EXPECT_EQ(summary.Of(TFileStatus::Kept), 1);
@@ -272,7 +255,7 @@ TEST(BatchRun, ExistingFilesInThumbnailRuns)
         TScriptedUi quiet;
         summary = RunBatch(settings, Items(sources.mid(0, 1)), quiet, TFailurePolicy::StopAtFirst);
         EXPECT_TRUE(quiet.Questions.isEmpty());
-        EXPECT_EQ(Bytes(outputs[0]) == "old", replace == TReplace::No);
+        EXPECT_EQ(ReadBytes(outputs[0]) == "old", replace == TReplace::No);
     }
 }
 
@@ -301,14 +284,14 @@ TEST(BatchRun, ConvertAsksYesOrNo)
         RunBatch(Settings(TBatchMode::Convert, dir.Path("out")), Items(sources), ui, TFailurePolicy::StopAtFirst);
     EXPECT_EQ(ui.OfferedAll, std::vector<bool>({false, false}));
     EXPECT_EQ(Look(dir.Path("out/x.jpg")), (TFileLook{ikJpeg, {30, 20}}));
-    EXPECT_EQ(Bytes(dir.Path("out/y.jpg")), "old");
+    EXPECT_EQ(ReadBytes(dir.Path("out/y.jpg")), "old");
     EXPECT_EQ(summary.Of(TFileStatus::Kept), 1);
 }
 
 TEST(BatchRun, SkipsGoOnFailuresFollowThePolicy)
 {
     TempDir dir;
-    QByteArray damaged = Bytes(MakePicture(dir.Path("tmp.png"), ikPng, 20, 10));
+    QByteArray damaged = ReadBytes(MakePicture(dir.Path("tmp.png"), ikPng, 20, 10));
     damaged[damaged.indexOf("IDAT") + 6] ^= 0x55;
     const QStringList files{MakePicture(dir.Path("one.png"), ikPng, 20, 10), WriteFile(dir.Path("text.jpg"), "words"),
                             WriteFile(dir.Path("damaged.png"), damaged), dir.Path("gone.png"),

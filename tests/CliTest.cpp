@@ -32,16 +32,6 @@ TToolRun RunTool(const QStringList& args)
             QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
 }
 
-QString MakePicture(const QString& path, ImageKind kind, int width, int height)
-{
-    TBitmap bitmap;
-    bitmap.SetImage(Gradient(width, height));
-    auto picture = CreatePicture(kind);
-    picture->Assign(&bitmap);
-    picture->SaveToFile(path);
-    return path;
-}
-
 QSize SizeOf(const QString& path)
 {
     auto picture = CreatePicture(DetectImageKind(path));

@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "DOzid.h"
 #include "IJL.h"
+#include "ImageType.h"
 #include "PngImage.h"
 #include "TestUtil.h"
 
@@ -12,18 +13,6 @@
 #include <gtest/gtest.h>
 
 namespace {
-
-// A JPEG file of the given size written by the picture itself.
-QString MakeJpeg(const TempDir& dir, const QString& name, int width, int height)
-{
-    TBitmap bitmap;
-    bitmap.SetImage(Gradient(width, height));
-    TIJpeg jpeg;
-    jpeg.Assign(&bitmap);
-    const QString path = dir.Path(name);
-    jpeg.SaveToFile(path);
-    return path;
-}
 
 void DrawOnce(TIJpeg& jpeg)
 {
@@ -39,13 +28,6 @@ JpegHeader HeaderOf(const QString& path)
     JpegHeader header;
     EXPECT_TRUE(JpegReadHeader(file.readAll(), header));
     return header;
-}
-
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
 }
 
 }  // namespace
@@ -75,7 +57,7 @@ TEST(JpegPicture, DecodesOnlyWhenDrawnAndAtTheScaleAskedFor)
 {
     TempDir dir;
     TIJpeg jpeg;
-    jpeg.LoadFromFile(MakeJpeg(dir, "big.jpg", 1000, 750));
+    jpeg.LoadFromFile(MakePicture(dir.Path("big.jpg"), ikJpeg, 1000, 750));
     EXPECT_FALSE(jpeg.Decoded());
     EXPECT_EQ(jpeg.Width(), 1000);
     EXPECT_EQ(jpeg.Height(), 750);
@@ -102,9 +84,9 @@ TEST(JpegPicture, CommentReadAndWritten)
 {
     TempDir dir;
     // Written from a bitmap: the default comment, with its terminating zero.
-    const QString fromBitmap = MakeJpeg(dir, "a.jpg", 16, 16);
+    const QString fromBitmap = MakePicture(dir.Path("a.jpg"), ikJpeg, 16, 16);
     EXPECT_EQ(HeaderOf(fromBitmap).Comment, "DOzid V1.11");
-    EXPECT_TRUE(Bytes(fromBitmap).contains(QByteArray("DOzid V1.11\0", 12)));
+    EXPECT_TRUE(ReadBytes(fromBitmap).contains(QByteArray("DOzid V1.11\0", 12)));
 
     struct { QString source; QByteArray expected; } cases[] = {
         {TestData("32x32x8_comment.jpg"), "Hello World"},  // a comment of its own is kept
@@ -124,7 +106,7 @@ TEST(JpegPicture, CommentReadAndWritten)
 TEST(JpegPicture, SavingReencodesWithQualityAndProgressiveMode)
 {
     TempDir dir;
-    const QString source = MakeJpeg(dir, "src.jpg", 40, 30);
+    const QString source = MakePicture(dir.Path("src.jpg"), ikJpeg, 40, 30);
     for (bool progressive : {false, true}) {
         SCOPED_TRACE(progressive ? "progressive" : "baseline");
         TIJpeg jpeg;
@@ -135,13 +117,13 @@ TEST(JpegPicture, SavingReencodesWithQualityAndProgressiveMode)
         jpeg.SaveToFile(out);
 
         // The decoded pixels encoded again with quality 88, not the loaded bytes.
-        const QByteArray written = Bytes(out);
+        const QByteArray written = ReadBytes(out);
         JpegEncodeOptions options;
         options.Quality = 88;
         options.Progressive = progressive;
         options.Comment = DefaultJpegComment;
-        EXPECT_EQ(written, JpegEncode(JpegDecode(Bytes(source), 0), options));
-        EXPECT_NE(written, Bytes(source));
+        EXPECT_EQ(written, JpegEncode(JpegDecode(ReadBytes(source), 0), options));
+        EXPECT_NE(written, ReadBytes(source));
         EXPECT_EQ(written.contains("\xFF\xC2"), progressive) << "start-of-frame marker of a progressive JPEG";
     }
 }
@@ -176,7 +158,7 @@ TEST(JpegPicture, HandOvers)
 {
     TempDir dir;
     TIJpeg jpeg;
-    jpeg.LoadFromFile(MakeJpeg(dir, "a.jpg", 64, 48));
+    jpeg.LoadFromFile(MakePicture(dir.Path("a.jpg"), ikJpeg, 64, 48));
     jpeg.SetScale(1);
 
     TBitmap bitmap;
@@ -252,10 +234,10 @@ TEST(JpegPicture, Errors)
                                            " : Error writing JPEG : Error writing JPEG. "))
             << e.what();
     }
-    EXPECT_EQ(Bytes(existing), "precious");
+    EXPECT_EQ(ReadBytes(existing), "precious");
 
     // A header that declares more than 2^28 pixels is refused at load.
-    QByteArray huge = Bytes(TestData("testorig.jpg"));
+    QByteArray huge = ReadBytes(TestData("testorig.jpg"));
     const qsizetype sof = huge.indexOf("\xFF\xC0");
     ASSERT_GT(sof, 0);
     huge[sof + 5] = char(0x7F);  // height 0x7Fxx
@@ -264,7 +246,7 @@ TEST(JpegPicture, Errors)
     EXPECT_THROW(tooLarge.LoadFromFile(WriteFile(dir.Path("huge.jpg"), huge)), EReadError);
 
     // Entropy-coded data cut short still decodes (the rest grey), as readers do.
-    QByteArray cut = Bytes(TestData("testorig.jpg"));
+    QByteArray cut = ReadBytes(TestData("testorig.jpg"));
     cut.truncate(cut.size() / 2);
     TIJpeg truncated;
     truncated.LoadFromFile(WriteFile(dir.Path("cut.jpg"), cut));
@@ -276,7 +258,7 @@ TEST(JpegPicture, Errors)
 TEST(JpegPicture, NamesWithAccentsAndOtherScripts)
 {
     TempDir dir;
-    const QString path = MakeJpeg(dir, QStringLiteral("été à Zürich 写真 фото.jpg"), 20, 10);
+    const QString path = MakePicture(dir.Path(QStringLiteral("été à Zürich 写真 фото.jpg")), ikJpeg, 20, 10);
     TIJpeg jpeg;
     jpeg.LoadFromFile(path);
     EXPECT_EQ(jpeg.Width(), 20);
@@ -285,7 +267,7 @@ TEST(JpegPicture, NamesWithAccentsAndOtherScripts)
 TEST(JpegPicture, ReadOnDecodeGivesTheSamePixelsWithoutHoldingTheFile)
 {
     TempDir dir;
-    const QString path = MakeJpeg(dir, "a.jpg", 64, 48);
+    const QString path = MakePicture(dir.Path("a.jpg"), ikJpeg, 64, 48);
     TIJpeg held, streamed;
     streamed.ReadOnDecode = true;
     held.LoadFromFile(path);

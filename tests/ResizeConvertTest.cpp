@@ -14,22 +14,6 @@
 
 namespace {
 
-QByteArray Bytes(const QString& path)
-{
-    QFile file(path);
-    EXPECT_TRUE(file.open(QIODevice::ReadOnly));
-    return file.readAll();
-}
-
-// A BMP file of a gradient; the start of the conversions below.
-QString MakeBmp(const TempDir& dir, const QString& name, int width, int height)
-{
-    TBitmap bitmap;
-    bitmap.SetImage(Gradient(width, height).convertToFormat(QImage::Format_BGR888));
-    bitmap.SaveToFile(dir.Path(name));
-    return dir.Path(name);
-}
-
 std::string ErrorOf(const std::function<void()>& action)
 {
     try {
@@ -105,13 +89,8 @@ TEST(Resize, EveryMethodGivesTheSizeOfItsRule)
 TEST(Resize, ReducedJpegIsResizedFromItsReducedPixels)
 {
     TempDir dir;
-    TBitmap big;
-    big.SetImage(Gradient(1024, 768));
-    TIJpeg encoder;
-    encoder.Assign(&big);
-    encoder.SaveToFile(dir.Path("big.jpg"));
     TIJpeg source;
-    source.LoadFromFile(dir.Path("big.jpg"));
+    source.LoadFromFile(MakePicture(dir.Path("big.jpg"), ikJpeg, 1024, 768));
     source.SetScale(ChooseJpegScale(source.Width(), source.Height(), 128, 96));
     EXPECT_EQ(source.Scale(), 3);
     TBitmap thumbnail;
@@ -138,7 +117,7 @@ TEST(Resize, RefusesWhatHasNoSize)
 TEST(Convert, JpegSettingsAndComment)
 {
     TempDir dir;
-    const QString bmp = MakeBmp(dir, "pic.bmp", 48, 32);
+    const QString bmp = MakePicture(dir.Path("pic.bmp"), ikBmp, 48, 32);
     TBitmap decoded;
     decoded.LoadFromFile(bmp);
     const QImage pixels = decoded.Image();
@@ -153,22 +132,22 @@ TEST(Convert, JpegSettingsAndComment)
     options.JpgQuality = 50;
     options.JpgPEncoding = true;
     ConvertImage(bmp, dir.Path("with.jpg"), ikJpeg, &options);
-    EXPECT_EQ(Bytes(dir.Path("with.jpg")), expected(50, true));
+    EXPECT_EQ(ReadBytes(dir.Path("with.jpg")), expected(50, true));
     ConvertImage(bmp, dir.Path("without.jpg"), ikJpeg, nullptr);
-    EXPECT_EQ(Bytes(dir.Path("without.jpg")), expected(88, false));
+    EXPECT_EQ(ReadBytes(dir.Path("without.jpg")), expected(88, false));
 
     // JPEG to JPEG keeps the source's comment and takes the options' quality.
     ConvertImage(TestData("32x32x8_comment.jpg"), dir.Path("again.jpg"), ikJpeg, &options);
     JpegHeader header;
-    ASSERT_TRUE(JpegReadHeader(Bytes(dir.Path("again.jpg")), header));
+    ASSERT_TRUE(JpegReadHeader(ReadBytes(dir.Path("again.jpg")), header));
     EXPECT_EQ(header.Comment, "Hello World");
-    EXPECT_TRUE(Bytes(dir.Path("again.jpg")).contains("\xFF\xC2"));
+    EXPECT_TRUE(ReadBytes(dir.Path("again.jpg")).contains("\xFF\xC2"));
 }
 
 TEST(Convert, EveryPairOfFormats)
 {
     TempDir dir;
-    const QString bmp = MakeBmp(dir, "start.bmp", 33, 17);
+    const QString bmp = MakePicture(dir.Path("start.bmp"), ikBmp, 33, 17);
     const ImageKind kinds[] = {ikJpeg, ikBmp, ikGif, ikPng};
     for (ImageKind from : kinds) {
         const QString source = dir.Path(QStringLiteral("source%1").arg(int(from)));
@@ -190,7 +169,7 @@ TEST(Convert, Errors)
 {
     TempDir dir;
     const QString text = WriteFile(dir.Path("notes.jpg"), "just some text");
-    const QString bmp = MakeBmp(dir, "pic.bmp", 8, 8);
+    const QString bmp = MakePicture(dir.Path("pic.bmp"), ikBmp, 8, 8);
     EXPECT_EQ(ErrorOf([&] { ConvertImage(text, dir.Path("a.png"), ikPng, nullptr); }), "Unsupported format");
     EXPECT_EQ(ErrorOf([&] { ConvertImage(dir.Path("gone.bmp"), dir.Path("a.png"), ikPng, nullptr); }),
               "Source file doesn't exists");
@@ -200,7 +179,7 @@ TEST(Convert, Errors)
     const QString existing = WriteFile(dir.Path("keep.jpg"), "precious");
     const QString broken = WriteFile(dir.Path("broken.jpg"), "\xFF\xD8\xFF\xE0 junk");
     EXPECT_THROW(ConvertImage(broken, existing, ikJpeg, nullptr), EImageError);
-    EXPECT_EQ(Bytes(existing), "precious");
+    EXPECT_EQ(ReadBytes(existing), "precious");
     EXPECT_EQ(QDir(dir.Path()).entryList(QDir::Files).size(), 4) << "no temporary file left behind";
 }
 

@@ -1,5 +1,8 @@
 #include "TestUtil.h"
 
+#include "Bitmap.h"
+#include "ImageType.h"
+
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -34,4 +37,21 @@ QString WriteFile(const QString& path, const QByteArray& bytes)
 QString TestData(const QString& name)
 {
     return QStringLiteral(VIGNAR_TEST_DATA "/") + name;
+}
+
+QByteArray ReadBytes(const QString& path)
+{
+    QFile file(path);
+    EXPECT_TRUE(file.open(QIODevice::ReadOnly)) << path.toStdString();
+    return file.readAll();
+}
+
+QString MakePicture(const QString& path, int kind, int width, int height)
+{
+    TBitmap bitmap;
+    bitmap.SetImage(Gradient(width, height));
+    auto picture = CreatePicture(kind);
+    picture->Assign(&bitmap);
+    picture->SaveToFile(path);
+    return path;
 }

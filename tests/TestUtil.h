@@ -21,5 +21,10 @@ private:
 QImage Gradient(int width, int height);
 // Writes bytes to a file; returns its path.
 QString WriteFile(const QString& path, const QByteArray& bytes);
+// A whole file's bytes (empty when it cannot be read).
+QByteArray ReadBytes(const QString& path);
+// A picture file of a Gradient in the format Kind (an ImageKind), written by
+// the project's own classes; returns its path.
+QString MakePicture(const QString& path, int kind, int width, int height);
 // The folder of the small fixture files kept in the repository.
 QString TestData(const QString& name);

@@ -1,0 +1,23 @@
+// Pictures for the benchmarks.
+#pragma once
+
+#include <QImage>
+#include <QRandomGenerator>
+#include <cmath>
+
+// Smooth shapes with fine noise, which compresses about like a photograph.
+inline QImage PhotoLike(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    QRandomGenerator noise(11);
+    for (int y = 0; y < height; ++y) {
+        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x) {
+            const double u = x / 300.0, v = y / 200.0;
+            const int n = int(noise.bounded(24));
+            row[x] = qRgb(int(110 + 90 * std::sin(u) * std::cos(v)) + n, int(120 + 80 * std::sin(u + v)) + n / 2,
+                          int(100 + 60 * std::cos(u * 0.7 - v)) + n);
+        }
+    }
+    return image;
+}
