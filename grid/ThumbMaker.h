@@ -1,0 +1,61 @@
+// The per-file work of the thumbnail loader, done off the GUI thread: tell the
+// format, decode (JPEGs at the smallest reduced size still covering the box),
+// fit into 130 x 130; or, for anything that cannot be shown, the file type's
+// icon on a button-face background.
+#pragma once
+
+#include <QHash>
+#include <QImage>
+#include <QString>
+#include <mutex>
+
+class TFile;
+
+inline constexpr int ThumbBoxWidth = 130;
+inline constexpr int ThumbBoxHeight = 130;
+
+struct TThumbResult {
+    // Format_BGR888, at most ThumbBoxWidth x ThumbBoxHeight.
+    QImage Image;
+    // The picture's full size; for an icon cell the icon's size.
+    int PicWidth = 0;
+    int PicHeight = 0;
+    // False for an icon cell.
+    bool Decoded = false;
+    // The JPEG reduction used (3 = 1/8, 2 = 1/4, 1 = 1/2, 0 = full size or not a JPEG).
+    int JpegScale = 0;
+};
+
+// Ready-made icon cells (the 32 x 32 icon drawn on the button-face colour),
+// one per file name extension, plus one for folders and one for any file.
+// Icons can only be had on the GUI thread, so that thread fills the cache
+// before a load starts (Prepare); the loader thread only reads it (Find).
+class TIconImages {
+public:
+    // GUI thread: makes the folder and the any-file cells.
+    TIconImages();
+
+    // GUI thread: adds the cell of File's extension when it is not known yet.
+    void Prepare(const TFile& file);
+    template <class Files>
+    void PrepareAll(const Files& files)
+    {
+        for (const TFile& file : files)
+            Prepare(file);
+    }
+
+    // Any thread: the folder cell for a folder, the cell of File's extension,
+    // or the any-file cell when the extension was never prepared.
+    QImage Find(const TFile& file) const;
+
+private:
+    mutable std::mutex mutex_;
+    QHash<QString, QImage> cells_;  // by lower-case extension
+    QImage folderCell_;
+    QImage fileCell_;
+};
+
+// Loader thread (never touches a widget). The thumbnail of File resized by
+// Method (a ResizeToBox method, 0 to 7); the icon cell from Icons when the file
+// cannot be decoded for any reason. Never throws.
+TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept;
