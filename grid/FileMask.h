@@ -1,0 +1,46 @@
+// Wildcard patterns for file names: "*" any run of characters (also none),
+// "?" exactly one character, "[set]" one character of the set (ranges such as
+// a-z allowed, a leading "!" negates it); every other character stands for
+// itself.
+#pragma once
+
+#include <QString>
+#include <stdexcept>
+#include <vector>
+
+// A malformed pattern: "'<pattern>' is an invalid mask at (<position>)", the
+// position being 1-based.
+class EMaskError : public std::runtime_error {
+public:
+    EMaskError(const QString& pattern, int position);
+    QString Message() const { return QString::fromStdString(what()); }
+};
+
+class TFileMask {
+public:
+    // Throws EMaskError when the pattern is malformed.
+    explicit TFileMask(const QString& pattern);
+
+    // Exact, case-sensitive comparison of the whole name with the pattern.
+    bool Matches(const QString& name) const;
+
+private:
+    struct Range {
+        QChar first;
+        QChar last;
+    };
+    struct Token {
+        enum Kind { Literal, AnyRun, AnyOne, Set } kind;
+        QChar literal;
+        std::vector<Range> ranges;
+        bool negated = false;
+        bool Accepts(QChar c) const;
+    };
+
+    qsizetype ParseSet(const QString& pattern, qsizetype open);
+
+    std::vector<Token> tokens_;
+};
+
+// Folds the letters A to Z only, as the patterns and names are compared.
+QString LowerAscii(const QString& text);
