@@ -18,10 +18,11 @@ public:
 
 class TFileMask {
 public:
-    // Throws EMaskError when the pattern is malformed.
-    explicit TFileMask(const QString& pattern);
+    // Throws EMaskError when the pattern is malformed. CaseInsensitive folds
+    // the letters A to Z only, in the pattern and in every name.
+    explicit TFileMask(const QString& pattern, Qt::CaseSensitivity cs = Qt::CaseSensitive);
 
-    // Exact, case-sensitive comparison of the whole name with the pattern.
+    // Whether the whole name matches the pattern.
     bool Matches(const QString& name) const;
 
 private:
@@ -37,9 +38,12 @@ private:
         bool Accepts(QChar c) const;
     };
 
-    qsizetype ParseSet(const QString& pattern, qsizetype open);
+    // Reads the set opening at `open`; returns the index of its "]".
+    qsizetype ParseSet(const QString& pattern, const QString& original, qsizetype open);
+    bool MatchFrom(const QString& name) const;
 
     std::vector<Token> tokens_;
+    Qt::CaseSensitivity cs_;
 };
 
 // Folds the letters A to Z only, as the patterns and names are compared.

@@ -2,6 +2,7 @@
 // record of one file or folder, and byte counts as short text.
 #pragma once
 
+#include "FileMask.h"
 #include "SearchOptions.h"
 
 #include <QDateTime>
@@ -90,10 +91,11 @@ public:
     std::int64_t TotalSize() const { return totalSize_; }
 
 private:
-    struct Plan;
-    void ListFolder(const Plan& plan, const QString& folder, std::vector<QString>* subFolders);
-    bool Matches(const Plan& plan, const QString& name) const;
-    void Take(TFile record);
+    // Lists one folder; in a recursive walk (subFolders set) also appends the
+    // sub-folders met and lets pending events run after each entry.
+    void ListFolder(const std::vector<TFileMask>& masks, const QString& folder,
+                    std::vector<QString>* subFolders);
+    void Take(TFile& record);
 
     std::vector<TFile> results_;
     QStringList fileNames_;

@@ -36,6 +36,10 @@ public:
     QString Message() const { return QString::fromStdString(what()); }
 };
 
+// Lets the calling thread handle its pending events (long searches keep the
+// interface alive this way); does nothing without an application object.
+void LetPendingEventsRun();
+
 // Last-write bounds, both exclusive; a null date means no bound.
 struct TDateOptions {
     QDateTime SinceDate;
