@@ -1,0 +1,134 @@
+#include "ThumbMaker.h"
+
+#include "Bitmap.h"
+#include "DOzid.h"
+#include "FoncForImages.h"
+#include "ImageType.h"
+#include "SearchFiles.h"
+
+#include <QApplication>
+#include <QFileIconProvider>
+#include <QFileInfo>
+#include <QIcon>
+#include <QPainter>
+#include <QPalette>
+#include <optional>
+
+namespace {
+
+constexpr int LargeIconSize = 32;
+
+// The icon drawn at (0, 0) on the button face, as big as the icon's own image.
+QImage IconCell(const QIcon& icon)
+{
+    const QImage picture = icon.isNull() ? QImage()
+                                         : icon.pixmap(QSize(LargeIconSize, LargeIconSize), 1.0).toImage();
+    const QSize size = picture.isNull() ? QSize(LargeIconSize, LargeIconSize) : picture.size();
+    QImage cell(size, QImage::Format_RGB32);
+    cell.fill(QApplication::palette().color(QPalette::Button));
+    if (!picture.isNull()) {
+        QPainter canvas(&cell);
+        canvas.drawImage(0, 0, picture);
+    }
+    return cell.convertToFormat(QImage::Format_BGR888);
+}
+
+QString ExtensionKey(const TFile& file)
+{
+    return QFileInfo(file.Name).suffix().toLower();
+}
+
+TThumbResult IconResult(const QImage& cell)
+{
+    TThumbResult result;
+    result.Image = cell;
+    result.PicWidth = cell.width();
+    result.PicHeight = cell.height();
+    return result;
+}
+
+// Loads Name into Picture and fixes a JPEG's reduced decoding; nothing when
+// the file's format is unknown or its picture has no size.
+std::optional<TThumbResult> Load(TPicture& picture, const QString& name)
+{
+    auto* jpeg = dynamic_cast<TIJpeg*>(&picture);
+    if (jpeg)
+        jpeg->ReadOnDecode = true;  // decoded once: the compressed bytes need not stay
+    picture.LoadFromFile(name);
+    if (picture.Width() <= 0 || picture.Height() <= 0)
+        return std::nullopt;  // a JPEG whose header cannot be read
+    TThumbResult result;
+    result.PicWidth = picture.Width();
+    result.PicHeight = picture.Height();
+    if (jpeg) {
+        result.JpegScale = ChooseJpegScale(result.PicWidth, result.PicHeight, ThumbBoxWidth, ThumbBoxHeight);
+        jpeg->SetScale(result.JpegScale);
+    }
+    return result;
+}
+
+// Throws whatever loading, decoding or resizing raise.
+std::optional<TThumbResult> Decode(const TFile& file, int method)
+{
+    const auto picture = CreatePicture(DetectImageKind(file.FullName));
+    if (!picture)
+        return std::nullopt;
+    auto result = Load(*picture, file.FullName);
+    if (!result)
+        return std::nullopt;
+    TBitmap thumb;
+    ResizeToBox(*picture, thumb, ThumbBoxWidth, ThumbBoxHeight, method);
+    thumb.SetPixelFormat(TPixelFormat::pf24bit);
+    result->Image = thumb.Image();
+    result->Decoded = true;
+    return result;
+}
+
+}  // namespace
+
+TIconImages::TIconImages()
+{
+    const QFileIconProvider provider;
+    folderCell_ = IconCell(provider.icon(QAbstractFileIconProvider::Folder));
+    fileCell_ = IconCell(provider.icon(QAbstractFileIconProvider::File));
+}
+
+void TIconImages::Prepare(const TFile& file)
+{
+    const QString key = ExtensionKey(file);
+    {
+        const std::lock_guard lock(mutex_);
+        if (cells_.contains(key))
+            return;
+    }
+    // A folder named like a picture must not lend the folder icon to the files.
+    if (QFileInfo(file.FullName).isDir())
+        return;
+    const QImage cell = IconCell(QFileIconProvider().icon(QFileInfo(file.FullName)));
+    const std::lock_guard lock(mutex_);
+    cells_.insert(key, cell);
+}
+
+QImage TIconImages::Find(const TFile& file) const
+{
+    if (QFileInfo(file.FullName).isDir())
+        return folderCell_;
+    const QString key = ExtensionKey(file);
+    const std::lock_guard lock(mutex_);
+    return cells_.value(key, fileCell_);
+}
+
+TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept
+{
+    try {
+        if (auto result = Decode(file, method))
+            return *std::move(result);
+    } catch (...) {
+        // Unreadable, damaged, vanished or not a file: shown as its icon.
+    }
+    try {
+        return IconResult(icons.Find(file));
+    } catch (...) {
+        return {};
+    }
+}
