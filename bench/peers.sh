@@ -96,3 +96,33 @@ if [ -x "$root/bench/resample_vs_pillow.sh" ]; then
   echo "Resample, decoded pixels:"
   "$root/bench/resample_vs_pillow.sh" "$build"
 fi
+
+# The thumbnail grid: 200 12-megapixel JPEGs (the photos above, over and over)
+# loaded offscreen, against vipsthumbnail on the same folder.
+grid_bench="$build/bench/GridLoadBench"
+if [ -x "$grid_bench" ]; then
+  grid=/tmp/vignar-peers/grid200
+  mkdir -p "$grid"
+  for i in $(seq 0 199); do
+    f=$(printf '%s/photo%03d.jpg' "$grid" "$i")
+    [ -s "$f" ] || cp "${photos[$((i % ${#photos[@]}))]}" "$f"
+  done
+  VIGNAR_GRID_FOLDER="$grid" "$grid_bench" --benchmark_format=json 2>/dev/null >"$out/grid.json"
+  t[gridvips]=$(median_time "VIPS_CONCURRENCY=1 vipsthumbnail -s 130x130 -o '$out/g_%s.jpg' '$grid'/*.jpg")
+  echo "Grid load of 200 12-megapixel JPEGs (median of 3 loads; ratio to vipsthumbnail -s 130x130, one thread):"
+  printf '  %-44s %7.3f s  %5s\n' "vipsthumbnail -s 130x130 (median of $runs)" "${t[gridvips]}" 1.00
+  /usr/bin/python3 - "$out/grid.json" "${t[gridvips]}" <<'PY'
+import json, sys
+runs = json.load(open(sys.argv[1]))["benchmarks"]
+vips = float(sys.argv[2])
+for run in runs:
+    if run.get("aggregate_name") != "median":
+        continue
+    name = run["run_name"].split("/")
+    what = "grid Load to OnEndSearch" if name[0].startswith("GridLoad") else "per-file work only (no grid)"
+    seconds = run["real_time"] / 1000
+    extra = f'  stall {run["stall_ms"]:.1f} ms' if "stall_ms" in run else ""
+    print(f'  {what + ", " + name[1]:<44} {seconds:7.3f} s  {seconds / vips:5.2f}'
+          f'  peak {run["peak_MB"]:.0f} MB{extra}')
+PY
+fi

@@ -1,0 +1,221 @@
+// A folder of 200 12-megapixel JPEGs loaded into the thumbnail grid, offscreen:
+// time from Load to OnEndSearch, the longest stretch the GUI thread spends on
+// any one event (hand-over or repaint), and the process's peak memory.
+// Without the grid, it times the loader's per-file work alone and says so.
+//   GridLoadBench [benchmark options]; VIGNAR_GRID_FOLDER picks the folder
+//   (default /tmp/vignar-grid200, made once from /tmp/vignar-peers/12mp if
+//   that exists, else from a synthetic photo).
+#include "BenchUtil.h"
+#include "Bitmap.h"
+#include "DOzid.h"
+#include "SearchFiles.h"
+#include "ThumbMaker.h"
+
+#if __has_include("ImagesView.h")
+#include "ImagesView.h"
+#define VIGNAR_BENCH_GRID 1
+#endif
+
+#include <QApplication>
+#include <QDir>
+#include <QElapsedTimer>
+#include <QEventLoop>
+#include <QFile>
+#include <QTimer>
+#include <algorithm>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace {
+
+constexpr int FileCount = 200;
+
+// Times every outermost event delivery on the GUI thread.
+class TTimedApplication : public QApplication {
+public:
+    using QApplication::QApplication;
+
+    bool notify(QObject* receiver, QEvent* event) override
+    {
+        if (depth_++ > 0) {
+            const bool done = QApplication::notify(receiver, event);
+            --depth_;
+            return done;
+        }
+        const auto start = std::chrono::steady_clock::now();
+        const bool done = QApplication::notify(receiver, event);
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        longest_ = std::max(longest_, spent.count());
+        --depth_;
+        return done;
+    }
+    double LongestMs() const { return longest_; }
+    void ResetLongest() { longest_ = 0; }
+
+private:
+    int depth_ = 0;
+    double longest_ = 0;
+};
+
+QString FolderPath()
+{
+    const QByteArray given = qgetenv("VIGNAR_GRID_FOLDER");
+    return given.isEmpty() ? QStringLiteral("/tmp/vignar-grid200") : QString::fromLocal8Bit(given);
+}
+
+// The peer script's twenty photos, or one synthetic photo, to copy from.
+QStringList SourcePhotos()
+{
+    const QDir peers(QStringLiteral("/tmp/vignar-peers/12mp"));
+    QStringList photos;
+    for (const QString& name : peers.entryList({QStringLiteral("*.jpg")}, QDir::Files, QDir::Name))
+        photos << peers.filePath(name);
+    if (!photos.isEmpty())
+        return photos;
+    const QString made = QDir::tempPath() + QStringLiteral("/vignar-bench-4000x3000.jpg");
+    if (!QFile::exists(made)) {
+        TBitmap bitmap;
+        bitmap.SetImage(PhotoLike(4000, 3000));
+        TIJpeg jpeg;
+        jpeg.Assign(&bitmap);
+        jpeg.Quality = 90;
+        jpeg.SaveToFile(made);
+    }
+    return {made};
+}
+
+// FileCount photos in the folder, made once.
+std::vector<TFile> TheFolder()
+{
+    const QString folder = FolderPath();
+    QDir().mkpath(folder);
+    const QStringList sources = SourcePhotos();
+    std::vector<TFile> files;
+    for (int i = 0; i < FileCount; ++i) {
+        const QString path = folder + QStringLiteral("/photo%1.jpg").arg(i, 3, 10, QChar('0'));
+        if (!QFile::exists(path))
+            QFile::copy(sources[i % sources.size()], path);
+        TFile file;
+        file.Path = folder + '/';
+        file.Name = path.mid(file.Path.size());
+        file.FullName = path;
+        files.push_back(file);
+    }
+    return files;
+}
+
+// Forgets the peak so far (Linux), so that the next reading covers one load.
+void ResetPeakMemory()
+{
+    std::ofstream("/proc/self/clear_refs") << "5";
+}
+
+double PeakMemoryMb()
+{
+    std::ifstream status("/proc/self/status");
+    std::string line;
+    while (std::getline(status, line))
+        if (line.rfind("VmHWM:", 0) == 0)
+            return std::stod(line.substr(6)) / 1024;
+    return 0;
+}
+
+TTimedApplication& App()
+{
+    return *static_cast<TTimedApplication*>(QCoreApplication::instance());
+}
+
+void Report(benchmark::State& state, double seconds, int cells)
+{
+    state.SetIterationTime(seconds);
+    state.counters["peak_MB"] = PeakMemoryMb();
+    state.counters["cells"] = cells;
+}
+
+// Each run is one load (long enough alone); the machine is shared, so three
+// runs and their median. Method 0 is the plain stretch (the default display
+// quality), 7 Lanczos3.
+void OneLoadPerRun(benchmark::internal::Benchmark* bench)
+{
+    bench->ArgName("method")->Arg(0)->Arg(7)->UseManualTime()->Iterations(1)->Repetitions(3);
+    bench->ReportAggregatesOnly(true)->Unit(benchmark::kMillisecond);
+}
+
+#ifdef VIGNAR_BENCH_GRID
+
+// Load to OnEndSearch in a shown grid; returns the cells made.
+int LoadOnce(TImagesView& view, int method)
+{
+    QEventLoop loop;
+    view.OnEndSearch = [&loop](QObject*) { loop.quit(); };
+    QTimer::singleShot(std::chrono::minutes(5), &loop, &QEventLoop::quit);
+    view.Load(method, 3);
+    loop.exec();
+    return view.Images.Count();
+}
+
+void GridLoadOf200Photos(benchmark::State& state)
+{
+    TheFolder();
+    TImagesView view;
+    view.resize(1000, 700);
+    view.SetExtentions({QStringLiteral("*.jpg")});
+    view.Path = FolderPath();
+    view.show();
+    QCoreApplication::processEvents();
+    for (auto _ : state) {
+        ResetPeakMemory();
+        App().ResetLongest();
+        QElapsedTimer clock;
+        clock.start();
+        const int cells = LoadOnce(view, int(state.range(0)));
+        Report(state, clock.nsecsElapsed() / 1e9, cells);
+        state.counters["stall_ms"] = App().LongestMs();
+    }
+    state.SetLabel("grid, Load to OnEndSearch");
+}
+
+BENCHMARK(GridLoadOf200Photos)->Apply(OneLoadPerRun);
+
+#endif
+
+// The loader's per-file work alone, on this thread, without the grid.
+void ThumbsOf200Photos(benchmark::State& state)
+{
+    const std::vector<TFile> files = TheFolder();
+    const TIconImages icons;
+    for (auto _ : state) {
+        ResetPeakMemory();
+        QElapsedTimer clock;
+        clock.start();
+        int cells = 0;
+        for (const TFile& file : files)
+            cells += MakeThumb(file, int(state.range(0)), icons).Decoded ? 1 : 0;
+        Report(state, clock.nsecsElapsed() / 1e9, cells);
+    }
+    state.SetLabel("MakeThumb over the folder, one thread, no grid");
+}
+
+BENCHMARK(ThumbsOf200Photos)->Apply(OneLoadPerRun);
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        qputenv("QT_QPA_PLATFORM", "offscreen");
+    TTimedApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv))
+        return 1;
+#ifndef VIGNAR_BENCH_GRID
+    std::fprintf(stderr, "GridLoadBench: no grid built yet; only the loader's per-file work is timed.\n");
+#endif
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
