@@ -1,0 +1,174 @@
+// The thumbnail grid: a painted, scrollable view of one cell per picture,
+// placed row by row, with single or multiple selection. Cells are light data
+// (no widget per cell) so that folders of thousands of pictures stay smooth.
+#pragma once
+
+#include "SearchFiles.h"
+
+#include <QAbstractScrollArea>
+#include <QColor>
+#include <QImage>
+#include <QPixmap>
+#include <QPointer>
+#include <QRect>
+#include <QStringList>
+#include <functional>
+#include <memory>
+#include <vector>
+
+class TCreateThumb;
+class TIconImages;
+class TImages;
+class TImagesView;
+struct TThumbResult;
+
+using TNotifyEvent = std::function<void(QObject* sender)>;
+using TOnProgress = std::function<void(QObject* sender, int percent)>;
+
+// One cell: geometry in the grid's content coordinates, state and what it shows.
+class TCase {
+public:
+    static constexpr int Width = 140;
+    static constexpr int Height = 160;
+    // Room of the name strip below the picture area.
+    static constexpr int NameHeight = 20;
+    static constexpr int MaxNameWidth = 136;
+
+    explicit TCase(TImages* images);
+
+    int Left = 2;
+    int Top = 2;
+    bool Selected = false;
+    int Index = -1;
+    int PrevIndex = -1;
+    TImages* Images = nullptr;
+    TFile File;
+    // The thumbnail, made into a pixmap on the GUI thread when the cell is filled.
+    QPixmap Picture;
+    // The full picture's size (the icon's size for an icon cell).
+    int PicWidth = 0;
+    int PicHeight = 0;
+    // The text of the name strip (the name, shortened to fit) and the hint.
+    QString NameText;
+    QString Hint;
+    // The name strip's background while the cell is not selected.
+    QColor NameColor;
+
+    QRect Geometry() const { return {Left, Top, Width, Height}; }
+    // Within the cell: the picture, centred in the upper part; its one-pixel
+    // frame just outside; the name strip.
+    QRect PictureRect() const;
+    QRect BevelRect() const;
+    static QRect NameRect() { return {1, 140, 138, 19}; }
+
+    // Selecting colours the cell, records the list's ItemIndex in PrevIndex,
+    // makes this cell current and raises the list's change events.
+    void SetSelected(bool value);
+
+    // Text unchanged when it fits MaxNameWidth pixels, else cut and ended with "...".
+    static QString FitName(const QString& text);
+};
+
+// The owning list of cells with the selection.
+class TImages {
+public:
+    explicit TImages(TImagesView* view) : View(view) {}
+
+    bool MultiSelect = false;
+    // The current cell; meaningful only while some cell is selected.
+    int ItemIndex = -1;
+    std::function<void(TImages* sender)> OnChange;
+    TImagesView* const View;
+
+    int Count() const { return static_cast<int>(cases_.size()); }
+    TCase& operator[](int index) { return *cases_[static_cast<std::size_t>(index)]; }
+    const TCase& operator[](int index) const { return *cases_[static_cast<std::size_t>(index)]; }
+
+    void Add(std::unique_ptr<TCase> cell);
+    // Frees every cell; ItemIndex keeps its value.
+    void Clear() { cases_.clear(); }
+
+    void SelectAll();
+    void ClearSelection();
+    int SelectedCount() const;
+    bool IsSelected(int index) const { return (*this)[index].Selected; }
+    void SetSelected(int index, bool value) { (*this)[index].SetSelected(value); }
+    // A cell became selected: the list's OnChange, then the grid's OnCaseSelect.
+    void Changed();
+
+private:
+    std::vector<std::unique_ptr<TCase>> cases_;
+};
+
+class TImagesView : public QAbstractScrollArea {
+    Q_OBJECT
+public:
+    explicit TImagesView(QWidget* parent = nullptr);
+    ~TImagesView() override;
+
+    QString Path;
+    TNotifyEvent OnCaseSelect;
+    TNotifyEvent OnEndSearch;
+    // Sender is the loader.
+    TOnProgress OnSearchProgress;
+    TImages Images{this};
+
+    const QStringList& Extentions() const { return extentions_; }
+    void SetExtentions(const QStringList& patterns) { extentions_ = patterns; }
+    bool MultiSelect() const { return Images.MultiSelect; }
+    void SetMultiSelect(bool value) { Images.MultiSelect = value; }
+
+    // Entries never set read as black.
+    void SetExtColor(int index, QColor color);
+    QColor GetExtColor(int index) const;
+    // The name-strip colour of an unselected cell showing FileName.
+    QColor NameColor(const QString& fileName) const;
+
+    // Lists Path by the patterns and starts a loader for what it found.
+    // Throws the search's error for a malformed pattern.
+    void Load(int method, int priority);
+    // Starts a loader for these files, replacing a running one.
+    void LoadFiles(const std::vector<TFile>& files, int method, int priority);
+    // How the loader makes a thumbnail; tests put their own in.
+    using TThumbMaker = std::function<TThumbResult(const TFile& file, int method)>;
+    void SetThumbMaker(TThumbMaker maker) { maker_ = std::move(maker); }
+    // The running loader, or nullptr.
+    TCreateThumb* Loader() const;
+
+    // Loader steps, on the GUI thread.
+    // A finished cell joins the list after its predecessor.
+    void AddCase(std::unique_ptr<TCase> cell);
+    void LoaderTerminated();
+
+    // Places every cell after its predecessor again, for the current width.
+    void Arrange();
+    // The cell under a point of the viewport, or -1.
+    int CaseAt(QPoint viewportPos) const;
+    int ScrollY() const;
+    // Repaints one cell if it shows.
+    void UpdateCase(const TCase& cell);
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+    void resizeEvent(QResizeEvent* event) override;
+    void wheelEvent(QWheelEvent* event) override;
+    void mousePressEvent(QMouseEvent* event) override;
+    bool viewportEvent(QEvent* event) override;
+    void scrollContentsBy(int dx, int dy) override;
+
+private:
+    void StopLoader();
+    void UpdateScrollRange();
+    void PressOnCase(TCase& cell, QMouseEvent* event);
+    void PaintCase(QPainter& painter, const TCase& cell, int scrollY) const;
+    // Index of the first cell whose bottom lies below Y (cells come in rows).
+    int FirstCaseBelow(int y) const;
+
+    TSearchFiles finder_;
+    QStringList extentions_;
+    std::vector<QColor> extColors_;
+    bool placing_ = false;
+    QPointer<TCreateThumb> loader_;
+    TThumbMaker maker_;
+    std::shared_ptr<TIconImages> icons_;
+};
