@@ -1,9 +1,43 @@
 #include "CreateThumb.h"
 
 #include <QLocale>
+#include <algorithm>
+#include <functional>
+#include <memory>
 #include <deque>
 #include <future>
 #include <utility>
+
+namespace {
+
+// A picture made ahead on a thread of its own, at the loader's priority.
+class TMadeAhead {
+public:
+    TMadeAhead(int index, std::function<TThumbResult()> make, QThread::Priority priority) : Index(index)
+    {
+        std::packaged_task<TThumbResult()> task(std::move(make));
+        result_ = task.get_future();
+        thread_.reset(QThread::create(std::move(task)));
+        thread_->start(priority);
+    }
+    TMadeAhead(const TMadeAhead&) = delete;
+    TMadeAhead& operator=(const TMadeAhead&) = delete;
+    ~TMadeAhead() { thread_->wait(); }
+
+    TThumbResult Take()
+    {
+        thread_->wait();
+        return result_.get();
+    }
+
+    const int Index;
+
+private:
+    std::future<TThumbResult> result_;
+    std::unique_ptr<QThread> thread_;
+};
+
+}  // namespace
 
 TCreateThumb::TCreateThumb(TImagesView* view, std::vector<TFile> files, int method,
                            TImagesView::TThumbMaker maker)
@@ -23,19 +57,19 @@ void TCreateThumb::run()
 {
     const int count = FileCount();
     // Pictures made ahead on helper threads, for the files after the one in hand.
-    std::deque<std::pair<int, std::future<TThumbResult>>> ahead;
+    std::deque<TMadeAhead> ahead;
     int nextAhead = 1;
     int current = 0;
     if (count == 0)
         stop_ = true;
     while (!stop_) {
         for (; nextAhead < count && nextAhead < current + lookAhead_; ++nextAhead)
-            ahead.emplace_back(nextAhead, std::async(std::launch::async, [this, i = nextAhead] {
-                                   return maker_(files_[static_cast<std::size_t>(i)], method_);
-                               }));
+            ahead.emplace_back(
+                nextAhead, [this, i = nextAhead] { return maker_(files_[static_cast<std::size_t>(i)], method_); },
+                priority());
         TThumbResult result;
-        if (!ahead.empty() && ahead.front().first == current) {
-            result = ahead.front().second.get();
+        if (!ahead.empty() && ahead.front().Index == current) {
+            result = ahead.front().Take();
             ahead.pop_front();
         } else {
             result = maker_(files_[static_cast<std::size_t>(current)], method_);
