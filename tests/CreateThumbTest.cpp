@@ -10,7 +10,9 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QElapsedTimer>
+#include <QLocale>
 #include <QSemaphore>
+#include <QTimeZone>
 #include <gtest/gtest.h>
 
 namespace {
@@ -198,6 +200,24 @@ TEST_F(CreateThumbTest, VanishedFileShowsAsIcon)
     ASSERT_EQ(view->Images.Count(), 2);
     EXPECT_FALSE(view->Images[0].Picture.isNull());
     EXPECT_EQ(view->Images[1].Picture.size(), QSize(8, 8));
+}
+
+TEST(CaseHint, FourLinesWithTheTimeLeftOutAtMidnight)
+{
+    TFile file = FakeFile("photo.jpg");
+    file.Size = 812;
+    const QDate day(2024, 3, 5);
+    const QString dayText = QLocale().toString(day, QLocale::ShortFormat);
+
+    file.Date = QDateTime(day, QTime(0, 0));
+    EXPECT_EQ(CaseHint(file, 1600, 1200),
+              QStringList({"photo.jpg", FormatSize("B", 812), "1600x1200", dayText}).join('\n'));
+
+    file.Date = QDateTime(day, QTime(13, 5, 7));
+    const QString when = CaseHint(file, 1, 1).split('\n').value(3);
+    EXPECT_TRUE(when.startsWith(dayText + ' ')) << when.toStdString();
+    EXPECT_TRUE(when.contains("07")) << when.toStdString();
+    EXPECT_FALSE(when.contains(QTimeZone::systemTimeZone().abbreviation(file.Date))) << when.toStdString();
 }
 
 // A maker that holds every file after the first until Gate is released.
