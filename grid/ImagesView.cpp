@@ -5,6 +5,7 @@
 #include "ThumbMaker.h"
 
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
@@ -350,6 +351,13 @@ void TImagesView::mousePressEvent(QMouseEvent* event)
         return;
     }
     PressOnCase(Images[index], event);
+}
+
+void TImagesView::keyPressEvent(QKeyEvent* event)
+{
+    // The grid has no keys of its own (no scrolling by arrows either); the
+    // window's shortcuts see them.
+    event->ignore();
 }
 
 void TImagesView::PressOnCase(TCase& cell, QMouseEvent* event)
