@@ -33,9 +33,11 @@ QImage IconCell(const QIcon& icon)
     return cell.convertToFormat(QImage::Format_BGR888);
 }
 
+// Cheap enough to run over a folder of thousands of files on the GUI thread.
 QString ExtensionKey(const TFile& file)
 {
-    return QFileInfo(file.Name).suffix().toLower();
+    const qsizetype dot = file.Name.lastIndexOf('.');
+    return dot < 0 ? QString() : file.Name.mid(dot + 1).toLower();
 }
 
 TThumbResult IconResult(const QImage& cell)
