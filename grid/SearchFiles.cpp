@@ -1,7 +1,8 @@
 #include "SearchFiles.h"
 
+#include "FolderListing.h"
+
 #include <QCoreApplication>
-#include <QDir>
 #include <QFileIconProvider>
 #include <QFileInfo>
 #include <QLocale>
@@ -18,30 +19,11 @@ QString WithSeparator(const QString& folder)
     return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
-// Regular files carry the archive bit, as a freshly written file does where
-// these bits come from; without it a recursive walk, which asks for a shared
-// bit, would skip every plain file.
-std::uint32_t AttributesOf(const QFileInfo& info)
+void FillFromEntry(TFile& record, const TFolderEntry& entry)
 {
-    if (!info.exists())
-        return 0;
-    std::uint32_t bits = info.isDir() ? faDirectory : info.isFile() ? faArchive : faSysFile;
-    if (!(info.permissions() & QFileDevice::WriteOwner))
-        bits |= faReadOnly;
-    if (info.fileName().startsWith(u'.'))
-        bits |= faHidden;
-    return bits;
-}
-
-// Size, date and attributes as the listing reports them; a folder counts 0
-// bytes.
-void FillFromListing(TFile& record, const QFileInfo& info)
-{
-    if (!info.exists())
-        return;
-    record.Attr = AttributesOf(info);
-    record.Size = info.isDir() ? 0 : info.size();
-    record.Date = info.lastModified();
+    record.Attr = entry.Attr;
+    record.Size = entry.Size;
+    record.Date = entry.Date;
 }
 
 QIcon PlatformIcon(const QString& fullName, int side)
@@ -53,22 +35,6 @@ QIcon PlatformIcon(const QString& fullName, int side)
     if (icon.isNull())
         return {};
     return QIcon(icon.pixmap(side, side));
-}
-
-// The listing's order on this platform is whatever the file system keeps
-// (hash order on many); name order shows a folder the same way every time.
-bool NameOrder(const QFileInfo& a, const QFileInfo& b)
-{
-    const int folded = a.fileName().compare(b.fileName(), Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a.fileName() < b.fileName();
-}
-
-QFileInfoList ListEntries(const QString& folder)
-{
-    QFileInfoList entries = QDir(folder).entryInfoList(
-        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::NoSort);
-    std::stable_sort(entries.begin(), entries.end(), NameOrder);
-    return entries;
 }
 
 bool MatchesAny(const std::vector<TFileMask>& masks, const QString& name)
@@ -99,10 +65,11 @@ TFile::TFile(const QString& fullName) : FullName(fullName)
     const qsizetype cut = fullName.lastIndexOf(u'/') + 1;
     Path = fullName.left(cut);
     Name = fullName.mid(cut);
-    const QFileInfo info(fullName);
-    FillFromListing(*this, info);
-    if (info.exists())
-        TypeName = QMimeDatabase().mimeTypeForFile(info).comment().left(MaxTypeNameLength);
+    TFolderEntry entry;
+    if (ReadPathEntry(fullName, entry)) {
+        FillFromEntry(*this, entry);
+        TypeName = QMimeDatabase().mimeTypeForFile(fullName).comment().left(MaxTypeNameLength);
+    }
 }
 
 void TFile::Assign(const TFile& source)
@@ -191,12 +158,12 @@ void TSearchFiles::ListFolder(const std::vector<TFileMask>& masks, const QString
 {
     const QString path = WithSeparator(folder);
     const std::uint32_t mask = Options.AttrMask();
-    for (const QFileInfo& info : ListEntries(folder)) {
-        const QString name = info.fileName();
+    for (const TFolderEntry& entry : ListFolderEntries(folder)) {
+        const QString& name = entry.Name;
         const bool dotted = name.startsWith(u'.');
         TFile record;
-        FillFromListing(record, info);
-        if (subFolders && (record.Attr & faDirectory) && !dotted && !info.isSymLink())
+        FillFromEntry(record, entry);
+        if (subFolders && (record.Attr & faDirectory) && !dotted && !entry.Link)
             subFolders->push_back(path + name);
         const bool attrOk = (record.Attr & mask) != 0 || (!subFolders && record.Attr == 0);
         if (!dotted && attrOk && MatchesAny(masks, name)) {
