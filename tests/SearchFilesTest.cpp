@@ -9,6 +9,7 @@
 #include <QFile>
 #include <QLocale>
 #include <cstring>
+#include <stdexcept>
 #include <gtest/gtest.h>
 
 namespace {
@@ -139,6 +140,26 @@ TEST(SearchFiles, MissingFolderAndEmptyPath)
     own.SearchPath.clear();
     own.Search();
     EXPECT_EQ(own.SearchPath, QCoreApplication::applicationDirPath() + "/");
+}
+
+TEST(SearchFiles, SearchFromItsOwnEventIsRefused)
+{
+    TempDir dir;
+    WriteFile(dir.Path("a.jpg"), "1");
+    TSearchFiles search;
+    search.SearchPath = dir.Path();
+    search.Mask = {"*"};
+    int refused = 0;
+    search.OnFound = [&](TSearchFiles& sender, TFile&) {
+        try {
+            sender.Search();
+        } catch (const std::logic_error&) {
+            ++refused;
+        }
+    };
+    search.Search();
+    EXPECT_EQ(refused, 1);
+    EXPECT_EQ(Names(search), QStringList({"a.jpg"}));
 }
 
 TEST(SearchFiles, MalformedPatternFailsBeforeAnyEvent)
