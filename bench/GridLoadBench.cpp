@@ -21,6 +21,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QThread>
 #include <QTimer>
 #include <algorithm>
 #include <benchmark/benchmark.h>
@@ -28,37 +29,55 @@
 #include <cstdio>
 #include <fstream>
 #include <string>
+#include <time.h>
 #include <vector>
 
 namespace {
 
 constexpr int FileCount = 200;
 
-// Times every outermost event delivery on the GUI thread.
+double ThreadCpuMs()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return now.tv_sec * 1e3 + now.tv_nsec / 1e6;
+}
+
+// Times every outermost event delivery on the GUI thread, by the clock and by
+// the thread's own processor time (which other programs on a busy machine do
+// not inflate), and keeps the type of the longest.
 class TTimedApplication : public QApplication {
 public:
     using QApplication::QApplication;
 
     bool notify(QObject* receiver, QEvent* event) override
     {
-        if (depth_++ > 0) {
-            const bool done = QApplication::notify(receiver, event);
-            --depth_;
-            return done;
-        }
+        if (depth_ > 0 || QThread::currentThread() != thread())
+            return QApplication::notify(receiver, event);
+        const QEvent::Type type = event->type();
         const auto start = std::chrono::steady_clock::now();
+        const double startCpu = ThreadCpuMs();
+        ++depth_;
         const bool done = QApplication::notify(receiver, event);
-        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
-        longest_ = std::max(longest_, spent.count());
         --depth_;
+        const std::chrono::duration<double, std::milli> spent = std::chrono::steady_clock::now() - start;
+        if (spent.count() > longest_) {
+            longest_ = spent.count();
+            longestType_ = type;
+        }
+        longestCpu_ = std::max(longestCpu_, ThreadCpuMs() - startCpu);
         return done;
     }
     double LongestMs() const { return longest_; }
-    void ResetLongest() { longest_ = 0; }
+    double LongestCpuMs() const { return longestCpu_; }
+    int LongestType() const { return longestType_; }
+    void ResetLongest() { longest_ = longestCpu_ = 0; }
 
 private:
     int depth_ = 0;
     double longest_ = 0;
+    double longestCpu_ = 0;
+    int longestType_ = 0;
 };
 
 QString FolderPath()
@@ -175,6 +194,8 @@ void GridLoadOf200Photos(benchmark::State& state)
         const int cells = LoadOnce(view, int(state.range(0)));
         Report(state, clock.nsecsElapsed() / 1e9, cells);
         state.counters["stall_ms"] = App().LongestMs();
+        state.counters["stall_cpu_ms"] = App().LongestCpuMs();
+        state.counters["stall_event"] = App().LongestType();
     }
     state.SetLabel("grid, Load to OnEndSearch");
 }

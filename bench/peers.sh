@@ -121,7 +121,8 @@ for run in runs:
     name = run["run_name"].split("/")
     what = "grid Load to OnEndSearch" if name[0].startswith("GridLoad") else "per-file work only (no grid)"
     seconds = run["real_time"] / 1000
-    extra = f'  stall {run["stall_ms"]:.1f} ms' if "stall_ms" in run else ""
+    extra = (f'  stall {run["stall_ms"]:.1f} ms ({run["stall_cpu_ms"]:.1f} ms of its own processor time)'
+             if "stall_ms" in run else "")
     print(f'  {what + ", " + name[1]:<44} {seconds:7.3f} s  {seconds / vips:5.2f}'
           f'  peak {run["peak_MB"]:.0f} MB{extra}')
 PY
