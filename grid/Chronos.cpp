@@ -90,6 +90,7 @@ std::uint32_t TChronos::MilliClock()
 void TChronos::Start()
 {
     startTime_ = MilliClock();
+    stopped_ = false;
     if (TimeBeforeEvent != 0)
         ArmDelayedEvent();
 }

@@ -22,8 +22,10 @@ public:
     TChronos(const TChronos&) = delete;
     TChronos& operator=(const TChronos&) = delete;
 
-    // Notes the start time; when TimeBeforeEvent is not 0, (re)arms the
-    // delayed event, cancelling one armed before.
+    // Starts a new timing (also after Stop: a stopped watch would otherwise
+    // report the time from the new start back to the old stop); when
+    // TimeBeforeEvent is not 0, (re)arms the delayed event, cancelling one
+    // armed before.
     void Start();
     // Freezes the elapsed time (only the first call does) and returns it.
     std::uint32_t Stop();

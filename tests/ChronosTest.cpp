@@ -59,6 +59,12 @@ TEST(Chronos, StopFreezesTheElapsedTime)
     EXPECT_EQ(chronos.Stop(), first);
     EXPECT_EQ(chronos.PastTime(), first);
     EXPECT_EQ(chronos.StrPastTime(), TChronos::FormatPastTime(first));
+
+    // A new start times afresh.
+    chronos.Start();
+    EXPECT_LT(chronos.PastTime(), 3600000u);
+    std::this_thread::sleep_for(3ms);
+    EXPECT_GE(chronos.Stop(), 3u);
 }
 
 TEST(Chronos, DelayedEventComesOnceAfterTheDelay)
