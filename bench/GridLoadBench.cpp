@@ -1,6 +1,7 @@
 // A folder of 200 12-megapixel JPEGs loaded into the thumbnail grid, offscreen:
 // time from Load to OnEndSearch, the longest stretch the GUI thread spends on
 // any one event (hand-over or repaint), and the process's peak memory.
+// Also a grid of 10,000 small PNGs, loaded and then scrolled through.
 // Without the grid, it times the loader's per-file work alone and says so.
 //   GridLoadBench [benchmark options]; VIGNAR_GRID_FOLDER picks the folder
 //   (default /tmp/vignar-grid200, made once from /tmp/vignar-peers/12mp if
@@ -21,6 +22,7 @@
 #include <QElapsedTimer>
 #include <QEventLoop>
 #include <QFile>
+#include <QScrollBar>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -166,6 +168,14 @@ void OneLoadPerRun(benchmark::internal::Benchmark* bench)
 
 #ifdef VIGNAR_BENCH_GRID
 
+// The longest GUI-thread event: by the clock, by its own processor time, its QEvent type.
+void ReportStall(benchmark::State& state)
+{
+    state.counters["stall_ms"] = App().LongestMs();
+    state.counters["stall_cpu_ms"] = App().LongestCpuMs();
+    state.counters["stall_event"] = App().LongestType();
+}
+
 // Load to OnEndSearch in a shown grid; returns the cells made.
 int LoadOnce(TImagesView& view, int method)
 {
@@ -177,15 +187,21 @@ int LoadOnce(TImagesView& view, int method)
     return view.Images.Count();
 }
 
+// A shown grid of 1000 x 700 on Folder.
+void ShowGrid(TImagesView& view, const QString& folder, const QString& pattern)
+{
+    view.resize(1000, 700);
+    view.SetExtentions({pattern});
+    view.Path = folder;
+    view.show();
+    QCoreApplication::processEvents();
+}
+
 void GridLoadOf200Photos(benchmark::State& state)
 {
     TheFolder();
     TImagesView view;
-    view.resize(1000, 700);
-    view.SetExtentions({QStringLiteral("*.jpg")});
-    view.Path = FolderPath();
-    view.show();
-    QCoreApplication::processEvents();
+    ShowGrid(view, FolderPath(), QStringLiteral("*.jpg"));
     for (auto _ : state) {
         ResetPeakMemory();
         App().ResetLongest();
@@ -193,14 +209,60 @@ void GridLoadOf200Photos(benchmark::State& state)
         clock.start();
         const int cells = LoadOnce(view, int(state.range(0)));
         Report(state, clock.nsecsElapsed() / 1e9, cells);
-        state.counters["stall_ms"] = App().LongestMs();
-        state.counters["stall_cpu_ms"] = App().LongestCpuMs();
-        state.counters["stall_event"] = App().LongestType();
+        ReportStall(state);
     }
     state.SetLabel("grid, Load to OnEndSearch");
 }
 
 BENCHMARK(GridLoadOf200Photos)->Apply(OneLoadPerRun);
+
+// Ten thousand small PNGs, made once.
+QString SmallPngFolder()
+{
+    const QString folder = QStringLiteral("/tmp/vignar-grid10k");
+    QDir().mkpath(folder);
+    const QString first = folder + QStringLiteral("/small00000.png");
+    if (!QFile::exists(first))
+        PhotoLike(64, 48).save(first, "PNG");
+    for (int i = 1; i < 10000; ++i) {
+        const QString path = folder + QStringLiteral("/small%1.png").arg(i, 5, 10, QChar('0'));
+        if (!QFile::exists(path))
+            QFile::copy(first, path);
+    }
+    return folder;
+}
+
+// Top to bottom half a view at a time; the longest GUI-thread event on the way.
+double ScrollThrough(TImagesView& view)
+{
+    App().ResetLongest();
+    auto* bar = view.verticalScrollBar();
+    for (int y = 0; y <= bar->maximum(); y += view.viewport()->height() / 2) {
+        bar->setValue(y);
+        QCoreApplication::processEvents();
+    }
+    return App().LongestMs();
+}
+
+// A grid of many cells: the load, then scrolling through all of it.
+void GridOf10000SmallPngs(benchmark::State& state)
+{
+    const QString folder = SmallPngFolder();
+    TImagesView view;
+    ShowGrid(view, folder, QStringLiteral("*.png"));
+    for (auto _ : state) {
+        ResetPeakMemory();
+        App().ResetLongest();
+        QElapsedTimer clock;
+        clock.start();
+        const int cells = LoadOnce(view, 0);
+        Report(state, clock.nsecsElapsed() / 1e9, cells);
+        ReportStall(state);
+        state.counters["scroll_stall_ms"] = ScrollThrough(view);
+    }
+    state.SetLabel("grid, Load to OnEndSearch, then scrolled through");
+}
+BENCHMARK(GridOf10000SmallPngs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #endif
 
