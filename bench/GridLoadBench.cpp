@@ -145,11 +145,6 @@ double PeakMemoryMb()
     return 0;
 }
 
-TTimedApplication& App()
-{
-    return *static_cast<TTimedApplication*>(QCoreApplication::instance());
-}
-
 void Report(benchmark::State& state, double seconds, int cells)
 {
     state.SetIterationTime(seconds);
@@ -167,6 +162,11 @@ void OneLoadPerRun(benchmark::internal::Benchmark* bench)
 }
 
 #ifdef VIGNAR_BENCH_GRID
+
+TTimedApplication& App()
+{
+    return *static_cast<TTimedApplication*>(QCoreApplication::instance());
+}
 
 // The longest GUI-thread event: by the clock, by its own processor time, its QEvent type.
 void ReportStall(benchmark::State& state)
@@ -214,7 +214,6 @@ void GridLoadOf200Photos(benchmark::State& state)
     state.SetLabel("grid, Load to OnEndSearch");
 }
 
-BENCHMARK(GridLoadOf200Photos)->Apply(OneLoadPerRun);
 
 // Ten thousand small PNGs, made once.
 QString SmallPngFolder()
@@ -262,7 +261,6 @@ void GridOf10000SmallPngs(benchmark::State& state)
     }
     state.SetLabel("grid, Load to OnEndSearch, then scrolled through");
 }
-BENCHMARK(GridOf10000SmallPngs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 
 #endif
 
@@ -283,7 +281,15 @@ void ThumbsOf200Photos(benchmark::State& state)
     state.SetLabel("MakeThumb over the folder, one thread, no grid");
 }
 
+
+#ifdef VIGNAR_BENCH_GRID
+BENCHMARK(GridLoadOf200Photos)->Apply(OneLoadPerRun);
+#endif
 BENCHMARK(ThumbsOf200Photos)->Apply(OneLoadPerRun);
+#ifdef VIGNAR_BENCH_GRID
+// Last: the memory its ten thousand cells took stays with the process.
+BENCHMARK(GridOf10000SmallPngs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
+#endif
 
 }  // namespace
 
