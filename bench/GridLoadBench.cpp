@@ -258,6 +258,7 @@ void GridOf10000SmallPngs(benchmark::State& state)
         Report(state, clock.nsecsElapsed() / 1e9, cells);
         ReportStall(state);
         state.counters["scroll_stall_ms"] = ScrollThrough(view);
+        state.counters["scroll_stall_cpu_ms"] = App().LongestCpuMs();
     }
     state.SetLabel("grid, Load to OnEndSearch, then scrolled through");
 }

@@ -118,7 +118,7 @@ vips = float(sys.argv[2])
 for run in runs:
     if run["name"].startswith("GridOf10000"):
         print(f'  (10,000 small PNGs: load {run["real_time"] / 1000:.2f} s, stall {run["stall_ms"]:.1f} ms,'
-              f' scrolling stall {run["scroll_stall_ms"]:.1f} ms, peak {run["peak_MB"]:.0f} MB)')
+              f' scrolling stall {run["scroll_stall_ms"]:.1f} ms ({run["scroll_stall_cpu_ms"]:.1f} ms of its own), peak {run["peak_MB"]:.0f} MB)')
         continue
     if run.get("aggregate_name") != "median":
         continue
