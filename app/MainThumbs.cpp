@@ -1,0 +1,463 @@
+#include "MainThumbs.h"
+
+#include "AppPaths.h"
+#include "Bitmap.h"
+#include "Chronos.h"
+#include "FoncForImages.h"
+#include "ImagesView.h"
+#include "IniFile.h"
+#include "SearchFiles.h"
+#include "StatusPanels.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QDialog>
+#include <QStatusBar>
+#include <QFileSystemModel>
+#include <QLabel>
+#include <QLocale>
+#include <QMenuBar>
+#include <QProgressBar>
+#include <QResizeEvent>
+#include <QScrollBar>
+#include <QSplitter>
+#include <QStyle>
+#include <QToolBar>
+#include <QTreeView>
+#include <QVBoxLayout>
+#include <algorithm>
+
+namespace {
+
+constexpr int QualityCount = static_cast<int>(ResizeQualities.size());
+constexpr int PriorityCount = 7;
+
+// The nine pictures of the actions and tool buttons, by index.
+QIcon ImageListIcon(const QStyle* style, int index)
+{
+    static constexpr QStyle::StandardPixmap pixmaps[] = {
+        QStyle::SP_DialogCloseButton,   // 0 quit
+        QStyle::SP_FileDialogContentsView, // 1 thumbnails
+        QStyle::SP_MessageBoxInformation, // 2 about
+        QStyle::SP_FileDialogDetailedView, // 3 options
+        QStyle::SP_FileDialogNewFolder, // 4 new folder
+        QStyle::SP_BrowserReload,       // 5 refresh
+        QStyle::SP_TrashIcon,           // 6 delete folder
+        QStyle::SP_ArrowRight,          // 7 convert
+        QStyle::SP_TitleBarNormalButton, // 8 resize
+    };
+    return style->standardIcon(pixmaps[index]);
+}
+
+// Colours of the grid's name strips, stored with red in the low byte.
+QColor FromBgr(unsigned value)
+{
+    return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
+}
+
+QString FormatFolderDate(const QDateTime& date)
+{
+    const QLocale locale;
+    QString text = locale.toString(date.date(), QLocale::ShortFormat);
+    if (date.time() != QTime(0, 0))
+        text += ' ' + locale.toString(date.time(), QLocale::LongFormat);
+    return text;
+}
+
+} // namespace
+
+TfrmThumbs::TfrmThumbs(QWidget* parent) : QMainWindow(parent)
+{
+    setObjectName("frmThumbs");
+    setWindowTitle("Vignar");
+    setGeometry(DesignLeft, DesignTop, StoredWidth, StoredHeight);
+    CreateActions();
+    CreateMenus();
+    CreateToolBars();
+    CreateGrid();
+    Splitter1 = new QSplitter(Qt::Horizontal, this);
+    Splitter1->setObjectName("Splitter1");
+    Splitter1->addWidget(CreateLeftColumn());
+    Splitter1->addWidget(ImagesView);
+    Splitter1->setStretchFactor(0, 0);
+    Splitter1->setStretchFactor(1, 1);
+    Splitter1->setCollapsible(0, false);
+    setCentralWidget(Splitter1);
+    CreateStatusBar();
+    connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
+    connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
+    FormCreate();
+}
+
+TfrmThumbs::~TfrmThumbs()
+{
+    FormDestroy();
+}
+
+void TfrmThumbs::CreateActions()
+{
+    auto make = [this](const char* name, const QString& caption, const QString& hint, int image) {
+        auto* action = new QAction(caption, this);
+        action->setObjectName(name);
+        if (!hint.isEmpty()) {
+            action->setToolTip(hint);
+            action->setStatusTip(hint);
+        }
+        if (image >= 0)
+            action->setIcon(ImageListIcon(style(), image));
+        addAction(action);
+        return action;
+    };
+    SelectAll = make("SelectAll", "Select All", {}, -1);
+    SelectAll->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_A));
+    actOptions = make("actOptions", "Options", {}, 3);
+    actCreateDir = make("actCreateDir", "Créer un repertoire", "Créer un nouveau répertoire", 4);
+    actRefresh = make("actRefresh", "&Refresh", "Refresh", 5);
+    actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
+    actDelDir = make("actDelDir", "Supprimer un répertoire", "Supprimer un répertoire", 6);
+    actQuitter = make("actQuitter", "&Quitter", {}, 0);
+    actAbout = make("actAbout", "À &propos...", {}, 2);
+    connect(SelectAll, &QAction::triggered, this, [this] { ImagesView->Images.SelectAll(); });
+    connect(actQuitter, &QAction::triggered, this, &QWidget::close);
+    connect(actRefresh, &QAction::triggered, this, [this] { actRefreshExecute(); });
+    connect(actAbout, &QAction::triggered, this, [this] {
+        if (auto* about = findChild<QDialog*>("frmAbout"))
+            about->exec();
+    });
+}
+
+void TfrmThumbs::CreateMenus()
+{
+    QMenu* menuFichier = menuBar()->addMenu("&Fichier");
+    menuFichier->setObjectName("menuFichier");
+    menuFichier->addAction(actOptions);
+    menuFichier->addSeparator();
+    menuFichier->addAction(actQuitter);
+    QMenu* menuHelp = menuBar()->addMenu("?");
+    menuHelp->setObjectName("menuHelp");
+    menuHelp->addAction(actAbout);
+    FilesPopup = new QMenu(this);
+    FilesPopup->setObjectName("FilesPopup");
+    QAction* selectAllItem = FilesPopup->addAction("&Selectionner tout");
+    selectAllItem->setObjectName("Selectionnertout1");
+    connect(selectAllItem, &QAction::triggered, SelectAll, &QAction::trigger);
+}
+
+void TfrmThumbs::CreateToolBars()
+{
+    ToolBar1 = addToolBar("ToolBar1");
+    ToolBar1->setObjectName("ToolBar1");
+    ToolBar1->setMovable(false);
+    ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
+    ToolBar1->addAction(actOptions);
+    ToolBar1->addSeparator();
+    const struct { const char* name; const char* caption; int image; } batch[] = {
+        {"ToolButton1", "Miniaturiser", 1}, {"ToolButton8", "Convertir", 7}, {"ToolButton9", "Redimentionner", 8}};
+    for (const auto& button : batch) {
+        QAction* action = ToolBar1->addAction(ImageListIcon(style(), button.image), button.caption);
+        action->setObjectName(button.name);
+    }
+}
+
+QWidget* TfrmThumbs::CreateLeftColumn()
+{
+    Panel2 = new QWidget;
+    Panel2->setObjectName("Panel2");
+    auto* column = new QVBoxLayout(Panel2);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(0);
+    ToolBar2 = new QToolBar("ToolBar2", Panel2);
+    ToolBar2->setObjectName("ToolBar2");
+    ToolBar2->addAction(actCreateDir);
+    ToolBar2->addAction(actDelDir);
+    ToolBar2->addSeparator();
+    ToolBar2->addAction(actRefresh);
+    column->addWidget(ToolBar2);
+
+    DirModel = new QFileSystemModel(this);
+    DirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
+    DirModel->setReadOnly(false);
+    DirModel->setRootPath(QDir::rootPath());
+    DirList = new QTreeView;
+    DirList->setObjectName("DirList");
+    DirList->setModel(DirModel);
+    for (int column = 1; column < DirModel->columnCount(); ++column)
+        DirList->hideColumn(column);
+    DirList->setHeaderHidden(true);
+    DirList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
+    DirList->setSelectionMode(QAbstractItemView::SingleSelection);
+    // The view makes a node current when it takes the focus without selecting
+    // it: only a selection chooses a folder.
+    connect(DirList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this] { DirListChange(SelectedNode()); });
+
+    Panel1 = new QWidget;
+    Panel1->setObjectName("Panel1");
+    Panel1->installEventFilter(this);
+    auto* previewLayout = new QVBoxLayout(Panel1);
+    previewLayout->setContentsMargins(1, 1, 1, 1);
+    Preview = new QLabel(Panel1);
+    Preview->setObjectName("Preview");
+    Preview->setAlignment(Qt::AlignCenter);
+    Preview->setMinimumSize(1, 1);
+    Preview->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Ignored);
+    previewLayout->addWidget(Preview);
+
+    Splitter2 = new QSplitter(Qt::Vertical);
+    Splitter2->setObjectName("Splitter2");
+    Splitter2->setHandleWidth(3);
+    Splitter2->addWidget(DirList);
+    Splitter2->addWidget(Panel1);
+    Splitter2->setStretchFactor(0, 1);
+    Splitter2->setStretchFactor(1, 0);
+    column->addWidget(Splitter2, 1);
+    return Panel2;
+}
+
+void TfrmThumbs::CreateGrid()
+{
+    ImagesView = new TImagesView;
+    ImagesView->setObjectName("ImagesView");
+    ImagesView->SetExtentions({"*.jpg", "*.png", "*.bmp", "*.gif", "*.jpeg"});
+    ImagesView->SetMultiSelect(true);
+    ImagesView->verticalScrollBar()->setSingleStep(80);
+    ImagesView->setContextMenuPolicy(Qt::CustomContextMenu);
+    connect(ImagesView, &QWidget::customContextMenuRequested, this,
+            [this](const QPoint& pos) { FilesPopup->popup(ImagesView->mapToGlobal(pos)); });
+    ImagesView->OnSearchProgress = [this](QObject*, int percent) { ImagesViewSearchProgress(percent); };
+    ImagesView->OnEndSearch = [this](QObject*) { ImagesViewEndSearch(); };
+}
+
+void TfrmThumbs::CreateStatusBar()
+{
+    StatusBar = new TStatusPanels(this);
+    StatusBar->setObjectName("StatusBar");
+    StatusBar->AddPanel(200);
+    StatusBar->AddPanel(110);
+    StatusBar->AddPanel(50, true);
+    statusBar()->addWidget(StatusBar, 1);
+    statusBar()->setSizeGripEnabled(true);
+    Gauge1 = new QProgressBar(StatusBar);
+    Gauge1->setObjectName("Gauge1");
+    Gauge1->setTextVisible(false);
+    Gauge1->setStyleSheet("QProgressBar::chunk { background: #87CEEB; }");
+    Gauge1->hide();
+}
+
+void TfrmThumbs::RegisterVariables()
+{
+    Variables = {
+        {"Total", "Total"},
+        {"Fichier", "fichier"},
+        {"In", "en"},
+        {"NewFolder", "Nouveau Dossier"},
+        {"AskDel", "Etes-vous sur de vouloir supprimer le répertoire "},
+        {"Impossible", "Impossible de supprimer le répertoire : "},
+        {"DoThumbs", "Options pour la création des miniatures"},
+        {"Convert", "Convertion"},
+        {"ReSize", "Redimentionner"},
+    };
+}
+
+void TfrmThumbs::FormCreate()
+{
+    Panel1->setAttribute(Qt::WA_OpaquePaintEvent);
+    RegisterVariables();
+    const TMemIniFile ini(SettingsFilePath());
+    static constexpr unsigned colours[] = {0xCAEDED, 0xDCDEE8, 0xFFE3E3, 0xDCEBDC, 0xCAEDED};
+    for (int slot = 0; slot < 5; ++slot)
+        ImagesView->SetExtColor(slot, FromBgr(colours[slot]));
+    ReadOptions(ini);
+    ReadMain(ini);
+    Splitter1->setSizes({splitV_, std::max(1, width() - splitV_)});
+    Splitter2->setSizes({std::max(1, height() - splitH_), splitH_});
+}
+
+void TfrmThumbs::ReadOptions(const TMemIniFile& ini)
+{
+    if (!ini.SectionExists("Options"))
+        return;
+    // A hand-edited file may hold any number; the nearest valid one is meant.
+    OutQ = std::clamp(ini.ReadInteger("Options", "OutQ", 0), 0, QualityCount - 1);
+    SavQ = std::clamp(ini.ReadInteger("Options", "SavQ", 7), 0, QualityCount - 1);
+    SavDir = ini.ReadString("Options", "SavDir", "thumbnail");
+    OutPriority = std::clamp(ini.ReadInteger("Options", "OutPriority", 2), 0, PriorityCount - 1);
+    Language = ini.ReadInteger("Options", "Language", -1);
+}
+
+void TfrmThumbs::ReadMain(const TMemIniFile& ini)
+{
+    if (!ini.SectionExists("Main")) {
+        CurrentPath = DirListPath();
+        return;
+    }
+    setGeometry(ini.ReadInteger("Main", "Left", StoredLeft), ini.ReadInteger("Main", "Top", StoredTop),
+                ini.ReadInteger("Main", "Width", StoredWidth), ini.ReadInteger("Main", "Height", StoredHeight));
+    splitH_ = ini.ReadInteger("Main", "SplitH", 217);
+    splitV_ = ini.ReadInteger("Main", "SplitV", 321);
+    if (ini.ReadBool("Main", "FullScreen", false))
+        setWindowState(windowState() | Qt::WindowMaximized);
+    CurrentPath = ini.ReadString("Main", "Path", QString());
+}
+
+void TfrmThumbs::FormDestroy()
+{
+    PreviewPicture.reset();
+    TMemIniFile ini(SettingsFilePath());
+    ini.WriteInteger("Main", "SplitH", SplitH());
+    ini.WriteInteger("Main", "SplitV", SplitV());
+    ini.WriteString("Main", "Path", DirListPath());
+    const bool maximized = isMaximized();
+    ini.WriteBool("Main", "FullScreen", maximized);
+    // A maximized window comes back at fixed bounds when restored.
+    const QRect bounds = maximized ? QRect(StoredLeft, StoredTop, StoredWidth, StoredHeight) : geometry();
+    ini.WriteInteger("Main", "Left", bounds.x());
+    ini.WriteInteger("Main", "Top", bounds.y());
+    ini.WriteInteger("Main", "Width", bounds.width());
+    ini.WriteInteger("Main", "Height", bounds.height());
+    try {
+        ini.UpdateFile();
+    } catch (const std::exception&) {
+        // Nothing is reported about the settings file.
+    }
+}
+
+int TfrmThumbs::SplitH() const
+{
+    return shown_ ? Panel1->height() : splitH_;
+}
+
+int TfrmThumbs::SplitV() const
+{
+    return shown_ ? Panel2->width() : splitV_;
+}
+
+QModelIndex TfrmThumbs::SelectedNode() const
+{
+    const QModelIndexList selected = DirList->selectionModel()->selectedRows();
+    return selected.isEmpty() ? QModelIndex() : selected.first();
+}
+
+QString TfrmThumbs::DirListPath() const
+{
+    const QModelIndex node = SelectedNode();
+    return node.isValid() ? DirModel->filePath(node) : QString();
+}
+
+bool TfrmThumbs::BrowseTo(const QString& path)
+{
+    if (path.isEmpty() || !QFileInfo(path).isDir())
+        return false;
+    const QModelIndex node = DirModel->index(path);
+    if (!node.isValid())
+        return false;
+    DirList->collapseAll();
+    DirList->setCurrentIndex(node);
+    DirList->expand(node);
+    DirList->setFocus();
+    return true;
+}
+
+void TfrmThumbs::showEvent(QShowEvent* event)
+{
+    QMainWindow::showEvent(event);
+    if (shown_)
+        return;
+    // The splitters only honour sizes once laid out.
+    Splitter1->setSizes({splitV_, std::max(1, Splitter1->width() - splitV_)});
+    Splitter2->setSizes({std::max(1, Splitter2->height() - splitH_), splitH_});
+    shown_ = true;
+    FormShow();
+}
+
+void TfrmThumbs::FormShow()
+{
+    LanguageFile.clear();
+    if (CurrentPath.isEmpty() || !BrowseTo(CurrentPath))
+        return;
+    DirList->scrollTo(DirModel->index(CurrentPath), QAbstractItemView::EnsureVisible);
+}
+
+void TfrmThumbs::DirListChange(const QModelIndex& node)
+{
+    const QString path = DirListPath();
+    if ((path == CurrentPath && !ReloadPending) || !node.isValid() || BatchRunning)
+        return;
+    ReloadPending = false;
+    Gauge1->setValue(0);
+    ImagesView->Path = path;
+    CurrentPath = path;
+    Preview->clear();
+    ShowFolderDate(path);
+    StatusBar->SetText(0, QString());
+    ShowGauge();
+    LoadStopwatch = std::make_unique<TChronos>();
+    LoadStopwatch->Start();
+    ImagesView->Load(ResizeQualities[static_cast<std::size_t>(OutQ)].Method, OutPriority);
+}
+
+void TfrmThumbs::ShowFolderDate(const QString& path)
+{
+    const TFile folder(path);
+    const QString text = FormatFolderDate(folder.Date);
+    StatusBar->SetText(1, text);
+    StatusBar->SetWidth(1, GetTextWidth(text) + 10);
+    StatusBar->update();
+}
+
+void TfrmThumbs::ShowGauge()
+{
+    Gauge1->setGeometry(StatusBar->PanelRect(0));
+    Gauge1->show();
+}
+
+void TfrmThumbs::ImagesViewSearchProgress(int percent)
+{
+    Gauge1->setValue(percent);
+}
+
+void TfrmThumbs::ImagesViewEndSearch()
+{
+    const QString elapsed = LoadStopwatch ? (LoadStopwatch->Stop(), LoadStopwatch->StrPastTime()) : QString();
+    LoadStopwatch.reset();
+    Gauge1->hide();
+    StatusBar->SetText(0, QString("%1 %2 %3s %4 %5")
+                              .arg(Text("Total"))
+                              .arg(ImagesView->Images.Count())
+                              .arg(Text("Fichier"), Text("In"), elapsed));
+}
+
+void TfrmThumbs::actRefreshExecute()
+{
+    ReloadPending = true;
+    DirListChange(SelectedNode());
+}
+
+void TfrmThumbs::RebuildPreview()
+{
+    if (!PreviewPicture)
+        return;
+    TBitmap shown;
+    ResizeToBox(*PreviewPicture, shown, std::max(1, Preview->width()), std::max(1, Preview->height()),
+                ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
+    Preview->setPixmap(QPixmap::fromImage(shown.Image()));
+}
+
+void TfrmThumbs::Panel1Resize()
+{
+    if (PreviewPicture && OutQ == 0)
+        RebuildPreview();
+}
+
+void TfrmThumbs::Splitter1Moved()
+{
+    if (OutQ != 0 && PreviewPicture)
+        RebuildPreview();
+}
+
+bool TfrmThumbs::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == Panel1 && event->type() == QEvent::Resize)
+        Panel1Resize();
+    return QMainWindow::eventFilter(watched, event);
+}

@@ -1,0 +1,109 @@
+// The main window: folder tree and preview on the left, the thumbnail grid on
+// the right, a status bar below; it keeps its bounds and start folder in the
+// settings file.
+#pragma once
+
+#include <QMainWindow>
+#include <QMap>
+#include <QString>
+#include <memory>
+
+class QAction;
+class QFileSystemModel;
+class QLabel;
+class QMenu;
+class QModelIndex;
+class QProgressBar;
+class QSplitter;
+class QToolBar;
+class QTreeView;
+class TChronos;
+class TImagesView;
+class TPicture;
+class TStatusPanels;
+
+class TfrmThumbs : public QMainWindow {
+public:
+    explicit TfrmThumbs(QWidget* parent = nullptr);
+    ~TfrmThumbs() override;
+
+    // Design bounds, also written for a maximized window at exit.
+    static constexpr int DesignLeft = 236, DesignTop = 149;
+    static constexpr int StoredLeft = 126, StoredTop = 112, StoredWidth = 784, StoredHeight = 608;
+
+    QString CurrentPath;
+    bool ReloadPending = true;
+    bool PreviewEnabled = true;
+    std::unique_ptr<TPicture> PreviewPicture;
+    QString LanguageFile;
+    std::unique_ptr<TChronos> LoadStopwatch;
+    int OutQ = 0;
+    int SavQ = 7;
+    QString SavDir = "thumbnail";
+    int OutPriority = 2;
+    int Language = 0;
+    // True while a batch run works: folder changes are then ignored.
+    bool BatchRunning = false;
+
+    // Translatable texts by key (the "Variables" table).
+    QMap<QString, QString> Variables;
+    QString Text(const QString& key) const { return Variables.value(key); }
+
+    TImagesView* ImagesView = nullptr;
+    QTreeView* DirList = nullptr;
+    QFileSystemModel* DirModel = nullptr;
+    TStatusPanels* StatusBar = nullptr;
+    QProgressBar* Gauge1 = nullptr;
+    QLabel* Preview = nullptr;
+    QWidget* Panel1 = nullptr;
+    QWidget* Panel2 = nullptr;
+    QSplitter* Splitter1 = nullptr;
+    QSplitter* Splitter2 = nullptr;
+    QToolBar* ToolBar1 = nullptr;
+    QToolBar* ToolBar2 = nullptr;
+    QMenu* FilesPopup = nullptr;
+    QAction *SelectAll = nullptr, *actOptions = nullptr, *actCreateDir = nullptr, *actRefresh = nullptr,
+            *actDelDir = nullptr, *actQuitter = nullptr, *actAbout = nullptr;
+
+    // The folder tree's selected folder; empty when none is selected.
+    QString DirListPath() const;
+    QModelIndex SelectedNode() const;
+    // Selects Path in the tree (collapsing the other branches first); false
+    // when the folder does not exist.
+    bool BrowseTo(const QString& path);
+    // Heights and widths the splitters give the preview pane and the left column.
+    int SplitH() const;
+    int SplitV() const;
+
+    void FormShow();
+    void DirListChange(const QModelIndex& node);
+    void ImagesViewSearchProgress(int percent);
+    void ImagesViewEndSearch();
+    void RebuildPreview();
+    void Panel1Resize();
+    void Splitter1Moved();
+    void actRefreshExecute();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void CreateActions();
+    void CreateMenus();
+    void CreateToolBars();
+    QWidget* CreateLeftColumn();
+    void CreateGrid();
+    void CreateStatusBar();
+    void RegisterVariables();
+    void FormCreate();
+    void ReadOptions(const class TMemIniFile& ini);
+    void ReadMain(const TMemIniFile& ini);
+    void FormDestroy();
+    void ShowFolderDate(const QString& path);
+    void ShowGauge();
+
+    int splitH_ = 217;
+    int splitV_ = 321;
+    bool shown_ = false;
+};

@@ -1,0 +1,186 @@
+#include "AppPaths.h"
+#include "ImageType.h"
+#include "ImagesView.h"
+#include "IniFile.h"
+#include "MainThumbs.h"
+#include "StatusPanels.h"
+#include "TestUtil.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QElapsedTimer>
+#include <QFileSystemModel>
+#include <QProgressBar>
+#include <QRegularExpression>
+#include <QTreeView>
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <memory>
+
+namespace {
+
+// Runs the event loop until Done holds; the cap only keeps a broken load from hanging the suite.
+bool ProcessUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 30000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
+}
+
+class MainWindowTest : public ::testing::Test {
+protected:
+    void SetUp() override { SetSettingsFilePath(dir.Path("vignar.ini")); }
+    void TearDown() override { SetSettingsFilePath({}); }
+
+    QString Ini() const { return dir.Path("vignar.ini"); }
+    void WriteIni(const QByteArray& text) const { WriteFile(Ini(), text); }
+    // A folder with Count small pictures.
+    QString PictureFolder(const QString& name, int count) const
+    {
+        QDir().mkpath(dir.Path(name));
+        for (int i = 0; i < count; ++i)
+            MakePicture(dir.Path(name + QString("/p%1.png").arg(i)), ikPng, 8, 6);
+        return dir.Path(name);
+    }
+    static QString Summary(const TfrmThumbs& window) { return window.StatusBar->Panel(0).Text; }
+    static bool Loaded(const TfrmThumbs& window) { return Summary(window).startsWith("Total"); }
+
+    TempDir dir;
+};
+
+TEST_F(MainWindowTest, FirstStartUsesDesignBoundsAndDefaultsThenWritesMain)
+{
+    {
+        TfrmThumbs window;
+        EXPECT_EQ(window.objectName(), "frmThumbs");
+        EXPECT_EQ(window.windowTitle(), "Vignar");
+        EXPECT_EQ(window.geometry(), QRect(236, 149, 784, 608));
+        EXPECT_TRUE(window.CurrentPath.isEmpty());
+        EXPECT_TRUE(window.DirListPath().isEmpty());
+        EXPECT_EQ(window.ImagesView->Images.Count(), 0);
+        EXPECT_EQ(window.OutQ, 0);
+        EXPECT_EQ(window.SavQ, 7);
+        EXPECT_EQ(window.SavDir, "thumbnail");
+        EXPECT_EQ(window.OutPriority, 2);
+        EXPECT_EQ(window.Language, 0);
+        EXPECT_FALSE(window.Gauge1->isVisibleTo(&window));
+        EXPECT_EQ(window.ImagesView->NameColor("a.JPG"), QColor(0xED, 0xED, 0xCA));
+        EXPECT_EQ(window.ImagesView->NameColor("a.bmp"), QColor(0xE3, 0xE3, 0xFF));
+        EXPECT_EQ(window.actRefresh->shortcut(), QKeySequence(Qt::Key_F5));
+        EXPECT_EQ(window.SelectAll->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_A));
+        EXPECT_FALSE(QFile::exists(Ini())) << "reading the settings writes nothing";
+    }
+    const TMemIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadInteger("Main", "Left", 0), 236);
+    EXPECT_EQ(ini.ReadInteger("Main", "Height", 0), 608);
+    EXPECT_EQ(ini.ReadInteger("Main", "SplitV", 0), 321);
+    EXPECT_EQ(ini.ReadInteger("Main", "SplitH", 0), 217);
+    EXPECT_EQ(ini.ReadString("Main", "FullScreen", "?"), "0");
+    EXPECT_EQ(ini.ReadString("Main", "Path", "?"), "");
+    EXPECT_FALSE(ini.SectionExists("Options"));
+}
+
+TEST_F(MainWindowTest, MaximizedExitRestoresToFixedBounds)
+{
+    WriteIni("[Other]\nKeep=1\n");
+    {
+        TfrmThumbs window;
+        window.setGeometry(10, 20, 1000, 700);
+        window.setWindowState(Qt::WindowMaximized);
+    }
+    const TMemIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadString("Main", "FullScreen", "?"), "1");
+    EXPECT_EQ(ini.ReadString("Other", "Keep", "?"), "1");
+    TfrmThumbs again;
+    EXPECT_TRUE(again.isMaximized());
+    again.setWindowState(Qt::WindowNoState);
+    EXPECT_EQ(again.geometry(), QRect(126, 112, 784, 608));
+}
+
+TEST_F(MainWindowTest, StoredValuesReadAsDecimalHexOrDefault)
+{
+    struct Case {
+        const char* text;
+        int left, width, outQ, savQ, priority, language;
+    };
+    const Case cases[] = {
+        {"Left=40\nWidth=900\n|OutQ=3\nSavQ=2\nOutPriority=5\nLanguage=1", 40, 900, 3, 2, 5, 1},
+        {"Left=0x20\nWidth=$200\n|OutQ=0x6\nSavQ=$1\nOutPriority=0x4", 32, 512, 6, 1, 4, -1},
+        {"Left=abc\nWidth=12px\n|OutQ=fast\nSavQ=\nOutPriority=high\nLanguage=x", 126, 784, 0, 7, 2, -1},
+        {"|OutQ=8\nSavQ=-1\nOutPriority=99", 126, 784, 7, 0, 6, -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        const QStringList parts = QString(c.text).split('|');
+        WriteIni(("[Main]\n" + parts[0] + "\n[Options]\n" + parts[1] + "\n").toUtf8());
+        TfrmThumbs window;
+        EXPECT_EQ(window.geometry().x(), c.left);
+        EXPECT_EQ(window.geometry().width(), c.width);
+        EXPECT_EQ(window.OutQ, c.outQ);
+        EXPECT_EQ(window.SavQ, c.savQ);
+        EXPECT_EQ(window.OutPriority, c.priority);
+        EXPECT_EQ(window.Language, c.language);
+        EXPECT_TRUE(window.CurrentPath.isEmpty()) << "no Path key, no folder";
+    }
+}
+
+TEST_F(MainWindowTest, ChosenFolderLoadsAndEndsWithSummary)
+{
+    const QString photos = PictureFolder("photos", 3);
+    const QString other = PictureFolder("other", 1);
+    TfrmThumbs window;
+    window.DirList->setCurrentIndex(window.DirModel->index(photos));
+    EXPECT_TRUE(window.Gauge1->isVisibleTo(&window));
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    EXPECT_TRUE(QRegularExpression(R"(^Total 3 fichiers en \d\d:\d\d:\d\d:\d\d\d$)").match(Summary(window)).hasMatch())
+        << Summary(window).toStdString();
+    EXPECT_EQ(window.ImagesView->Images.Count(), 3);
+    EXPECT_EQ(window.CurrentPath, window.DirListPath());
+    EXPECT_FALSE(window.Gauge1->isVisibleTo(&window));
+    EXPECT_FALSE(window.StatusBar->Panel(1).Text.isEmpty());
+
+    // The folder already shown: nothing happens.
+    window.StatusBar->SetText(0, "unchanged");
+    window.DirListChange(window.SelectedNode());
+    EXPECT_EQ(Summary(window), "unchanged");
+
+    // F5 loads it again.
+    window.actRefresh->trigger();
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    EXPECT_EQ(window.ImagesView->Images.Count(), 3);
+
+    // While a batch run works, another folder does not replace the grid.
+    window.BatchRunning = true;
+    window.DirList->setCurrentIndex(window.DirModel->index(other));
+    EXPECT_EQ(window.CurrentPath, window.DirModel->filePath(window.DirModel->index(photos)));
+    EXPECT_EQ(window.ImagesView->Images.Count(), 3);
+}
+
+TEST_F(MainWindowTest, StoredFolderOpensAtShowAndIsWrittenBack)
+{
+    const QString photos = PictureFolder("photos", 2);
+    WriteIni(("[Main]\nPath=" + photos + "\n").toUtf8());
+    {
+        TfrmThumbs window;
+        window.show();
+        ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+        EXPECT_EQ(window.ImagesView->Images.Count(), 2);
+        EXPECT_EQ(window.DirListPath(), photos);
+    }
+    EXPECT_EQ(TMemIniFile(Ini()).ReadString("Main", "Path", {}), photos);
+}
+
+TEST_F(MainWindowTest, MissingStoredFolderOpensNothing)
+{
+    WriteIni(("[Main]\nPath=" + dir.Path("gone") + "\n").toUtf8());
+    TfrmThumbs window;
+    window.show();
+    QApplication::processEvents();
+    EXPECT_TRUE(window.DirListPath().isEmpty());
+    EXPECT_EQ(window.ImagesView->Images.Count(), 0);
+}
+
+} // namespace
