@@ -14,6 +14,7 @@
 #include <QDialog>
 #include <QStatusBar>
 #include <QFileSystemModel>
+#include <QFrame>
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
@@ -23,9 +24,11 @@
 #include <QSplitter>
 #include <QStyle>
 #include <QToolBar>
+#include <QTimer>
 #include <QTreeView>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <memory>
 
 namespace {
 
@@ -44,7 +47,7 @@ QIcon ImageListIcon(const QStyle* style, int index)
         QStyle::SP_BrowserReload,       // 5 refresh
         QStyle::SP_TrashIcon,           // 6 delete folder
         QStyle::SP_ArrowRight,          // 7 convert
-        QStyle::SP_TitleBarNormalButton, // 8 resize
+        QStyle::SP_FileDialogListView,  // 8 resize
     };
     return style->standardIcon(pixmaps[index]);
 }
@@ -191,8 +194,9 @@ QWidget* TfrmThumbs::CreateLeftColumn()
     connect(DirList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this] { DirListChange(SelectedNode()); });
 
-    Panel1 = new QWidget;
+    Panel1 = new QFrame;
     Panel1->setObjectName("Panel1");
+    Panel1->setFrameShape(QFrame::StyledPanel);
     Panel1->installEventFilter(this);
     auto* previewLayout = new QVBoxLayout(Panel1);
     previewLayout->setContentsMargins(1, 1, 1, 1);
@@ -261,7 +265,8 @@ void TfrmThumbs::RegisterVariables()
 
 void TfrmThumbs::FormCreate()
 {
-    Panel1->setAttribute(Qt::WA_OpaquePaintEvent);
+    // Composed off-screen (Qt widgets are double-buffered); an own background avoids flicker.
+    Panel1->setAutoFillBackground(true);
     RegisterVariables();
     const TMemIniFile ini(SettingsFilePath());
     static constexpr unsigned colours[] = {0xCAEDED, 0xDCDEE8, 0xFFE3E3, 0xDCEBDC, 0xCAEDED};
@@ -352,6 +357,8 @@ bool TfrmThumbs::BrowseTo(const QString& path)
     if (!node.isValid())
         return false;
     DirList->collapseAll();
+    for (QModelIndex parent = node.parent(); parent.isValid(); parent = parent.parent())
+        DirList->expand(parent);
     DirList->setCurrentIndex(node);
     DirList->expand(node);
     DirList->setFocus();
@@ -375,7 +382,19 @@ void TfrmThumbs::FormShow()
     LanguageFile.clear();
     if (CurrentPath.isEmpty() || !BrowseTo(CurrentPath))
         return;
-    DirList->scrollTo(DirModel->index(CurrentPath), QAbstractItemView::EnsureVisible);
+    // The model lists and sorts folders in the background, which moves rows,
+    // and the view lays them out later still: scroll after each sort until
+    // another folder gets chosen.
+    const QString shown = CurrentPath;
+    DirList->scrollTo(DirModel->index(shown), QAbstractItemView::EnsureVisible);
+    auto follow = std::make_shared<QMetaObject::Connection>();
+    *follow = connect(DirModel, &QAbstractItemModel::layoutChanged, DirList, [this, shown, follow] {
+        if (DirListPath() != shown) {
+            QObject::disconnect(*follow);
+            return;
+        }
+        QTimer::singleShot(0, DirList, [this] { DirList->scrollTo(SelectedNode(), QAbstractItemView::EnsureVisible); });
+    });
 }
 
 void TfrmThumbs::DirListChange(const QModelIndex& node)

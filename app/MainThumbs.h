@@ -10,6 +10,7 @@
 
 class QAction;
 class QFileSystemModel;
+class QFrame;
 class QLabel;
 class QMenu;
 class QModelIndex;
@@ -55,7 +56,7 @@ public:
     TStatusPanels* StatusBar = nullptr;
     QProgressBar* Gauge1 = nullptr;
     QLabel* Preview = nullptr;
-    QWidget* Panel1 = nullptr;
+    QFrame* Panel1 = nullptr;
     QWidget* Panel2 = nullptr;
     QSplitter* Splitter1 = nullptr;
     QSplitter* Splitter2 = nullptr;
