@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
-# Installs what is missing, builds, and runs Vignar's batch tool with the given arguments:
-#   ./run.sh thumbs ~/Photos/*.jpg -o ~/Photos/thumbnail
+# Installs what is missing, builds, and starts Vignar (the desktop program).
+# Without a display: xvfb-run ./run.sh
 set -euo pipefail
 root=$(cd "$(dirname "$0")" && pwd)
 build=$("$root/scripts/setup.sh" | tail -n 1)
-exec "$build/cli/vignar-batch" "$@"
+exec "$build/app/vignar" "$@"
