@@ -4,6 +4,7 @@
 #include "Bitmap.h"
 #include "Chronos.h"
 #include "FoncForImages.h"
+#include "FolderNames.h"
 #include "ImagesView.h"
 #include "IniFile.h"
 #include "SearchFiles.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLocale>
 #include <QMenuBar>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QResizeEvent>
 #include <QScrollBar>
@@ -123,6 +125,12 @@ void TfrmThumbs::CreateActions()
     connect(SelectAll, &QAction::triggered, this, [this] { ImagesView->Images.SelectAll(); });
     connect(actQuitter, &QAction::triggered, this, &QWidget::close);
     connect(actRefresh, &QAction::triggered, this, [this] { actRefreshExecute(); });
+    connect(actCreateDir, &QAction::triggered, this, [this] { actCreateDirExecute(); });
+    connect(actDelDir, &QAction::triggered, this, [this] { actDelDirExecute(); });
+    AskYesNo = [this](const QString& text) {
+        return QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
+    ShowError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
     connect(actAbout, &QAction::triggered, this, [this] {
         if (auto* about = findChild<QDialog*>("frmAbout"))
             about->exec();
@@ -449,6 +457,35 @@ void TfrmThumbs::ImagesViewEndSearch()
 void TfrmThumbs::actRefreshExecute()
 {
     ReloadPending = true;
+    DirListChange(SelectedNode());
+}
+
+void TfrmThumbs::actCreateDirExecute()
+{
+    const QString base = DirListPath();
+    if (base.isEmpty())
+        return;
+    const QString name = FreeFolderName(base, Text("NewFolder"));
+    const QModelIndex parent = DirModel->index(base);
+    DirList->expand(parent);
+    DirList->setFocus();
+    const QModelIndex created = DirModel->mkdir(parent, name);
+    if (!created.isValid())
+        return;
+    // The user types the final name at once.
+    DirList->scrollTo(created);
+    DirList->edit(created);
+}
+
+void TfrmThumbs::actDelDirExecute()
+{
+    const QString path = DirListPath();
+    if (path.isEmpty())
+        return;
+    // Only an empty folder goes: nothing inside is ever deleted.
+    if (AskYesNo(Text("AskDel") + path) && QFileInfo(path).isDir() && !QDir().rmdir(path))
+        ShowError(Text("Impossible") + path);
+    // The tree follows the disk by itself; a selection moved elsewhere loads that folder.
     DirListChange(SelectedNode());
 }
 

@@ -6,6 +6,7 @@
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
+#include <functional>
 #include <memory>
 
 class QAction;
@@ -84,6 +85,13 @@ public:
     void Panel1Resize();
     void Splitter1Moved();
     void actRefreshExecute();
+    void actCreateDirExecute();
+    void actDelDirExecute();
+
+    // The deletion question (true for Yes) and the failure message; tests
+    // answer them without a modal box.
+    std::function<bool(const QString& text)> AskYesNo;
+    std::function<void(const QString& text)> ShowError;
 
 protected:
     void showEvent(QShowEvent* event) override;

@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "FolderNames.h"
 #include "ImageType.h"
 #include "ImagesView.h"
 #include "IniFile.h"
@@ -181,6 +182,48 @@ TEST_F(MainWindowTest, MissingStoredFolderOpensNothing)
     QApplication::processEvents();
     EXPECT_TRUE(window.DirListPath().isEmpty());
     EXPECT_EQ(window.ImagesView->Images.Count(), 0);
+}
+
+TEST_F(MainWindowTest, NewFolderTakesTheFirstFreeNumber)
+{
+    const QString base = dir.Path("base");
+    QDir().mkpath(base + "/Nouveau Dossier");
+    QDir().mkpath(base + "/Nouveau Dossier (1)");
+    WriteFile(base + "/Nouveau Dossier (3)", "a file, not a folder");
+    EXPECT_EQ(FreeFolderName(base, "Nouveau Dossier"), "Nouveau Dossier (2)");
+    EXPECT_EQ(FreeFolderName(base, "Autre"), "Autre");
+
+    TfrmThumbs window;
+    window.actCreateDir->trigger(); // no folder chosen: nothing
+    ASSERT_TRUE(window.BrowseTo(base));
+    window.actCreateDir->trigger();
+    EXPECT_TRUE(QFileInfo(base + "/Nouveau Dossier (2)").isDir());
+}
+
+TEST_F(MainWindowTest, DeletingRemovesOnlyAnEmptyFolder)
+{
+    const QString full = PictureFolder("full", 1);
+    QDir().mkpath(dir.Path("empty"));
+    TfrmThumbs window;
+    QStringList asked, errors;
+    bool answer = true;
+    window.AskYesNo = [&](const QString& text) { asked << text; return answer; };
+    window.ShowError = [&](const QString& text) { errors << text; };
+
+    ASSERT_TRUE(window.BrowseTo(full));
+    window.actDelDir->trigger();
+    EXPECT_EQ(asked, QStringList{"Etes-vous sur de vouloir supprimer le répertoire " + full});
+    EXPECT_EQ(errors, QStringList{"Impossible de supprimer le répertoire : " + full});
+    EXPECT_TRUE(QFile::exists(full + "/p0.png"));
+
+    ASSERT_TRUE(window.BrowseTo(dir.Path("empty")));
+    answer = false;
+    window.actDelDir->trigger();
+    EXPECT_TRUE(QFileInfo(dir.Path("empty")).isDir());
+    answer = true;
+    window.actDelDir->trigger();
+    EXPECT_FALSE(QFileInfo::exists(dir.Path("empty")));
+    EXPECT_EQ(errors.size(), 1);
 }
 
 } // namespace
