@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "Bitmap.h"
 #include "Chronos.h"
+#include "DirTree.h"
 #include "FoncForImages.h"
 #include "FolderNames.h"
 #include "ImagesView.h"
@@ -189,7 +190,7 @@ QWidget* TfrmThumbs::CreateLeftColumn()
     DirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
     DirModel->setReadOnly(false);
     DirModel->setRootPath(QDir::rootPath());
-    DirList = new QTreeView;
+    DirList = new TDirTree;
     DirList->setObjectName("DirList");
     DirList->setModel(DirModel);
     for (int column = 1; column < DirModel->columnCount(); ++column)

@@ -1,4 +1,5 @@
 #include "AppPaths.h"
+#include "DirTree.h"
 #include "FolderNames.h"
 #include "ImageType.h"
 #include "ImagesView.h"
@@ -224,6 +225,25 @@ TEST_F(MainWindowTest, DeletingRemovesOnlyAnEmptyFolder)
     window.actDelDir->trigger();
     EXPECT_FALSE(QFileInfo::exists(dir.Path("empty")));
     EXPECT_EQ(errors.size(), 1);
+}
+
+TEST(DirTreeSearch, ComparesOverTheShorterText)
+{
+    EXPECT_EQ(CompareTypedName("Pho", "Photos"), 0);
+    EXPECT_EQ(CompareTypedName("photos2020", "Photos"), 0);
+    EXPECT_EQ(CompareTypedName("Pa", "Photos"), -1);
+    EXPECT_EQ(CompareTypedName("Z", "Photos"), 1);
+}
+
+TEST_F(MainWindowTest, TypingChoosesTheMatchingFolder)
+{
+    for (const char* name : {"Archives", "Photos", "Zoo"})
+        QDir().mkpath(dir.Path("base/") + name);
+    TfrmThumbs window;
+    ASSERT_TRUE(window.BrowseTo(dir.Path("base")));
+    ProcessUntil([&] { return window.DirModel->rowCount(window.SelectedNode()) == 3; });
+    window.DirList->keyboardSearch("Photos2020");
+    EXPECT_EQ(window.DirModel->fileName(window.DirList->currentIndex()), "Photos");
 }
 
 } // namespace
