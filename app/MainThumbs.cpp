@@ -70,6 +70,17 @@ QString FormatFolderDate(const QDateTime& date)
     return text;
 }
 
+// The settings file, or an empty one standing in for a file that cannot be
+// read; nothing is reported about the settings file.
+std::unique_ptr<TMemIniFile> OpenSettings()
+{
+    try {
+        return std::make_unique<TMemIniFile>(SettingsFilePath());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 } // namespace
 
 TfrmThumbs::TfrmThumbs(QWidget* parent) : QMainWindow(parent)
@@ -277,12 +288,14 @@ void TfrmThumbs::FormCreate()
     // Composed off-screen (Qt widgets are double-buffered); an own background avoids flicker.
     Panel1->setAutoFillBackground(true);
     RegisterVariables();
-    const TMemIniFile ini(SettingsFilePath());
+    std::unique_ptr<TMemIniFile> ini = OpenSettings();
+    if (!ini)
+        ini = std::make_unique<TMemIniFile>(QString());
     static constexpr unsigned colours[] = {0xCAEDED, 0xDCDEE8, 0xFFE3E3, 0xDCEBDC, 0xCAEDED};
     for (int slot = 0; slot < 5; ++slot)
         ImagesView->SetExtColor(slot, FromBgr(colours[slot]));
-    ReadOptions(ini);
-    ReadMain(ini);
+    ReadOptions(*ini);
+    ReadMain(*ini);
     Splitter1->setSizes({splitV_, std::max(1, width() - splitV_)});
     Splitter2->setSizes({std::max(1, height() - splitH_), splitH_});
 }
@@ -317,7 +330,11 @@ void TfrmThumbs::ReadMain(const TMemIniFile& ini)
 void TfrmThumbs::FormDestroy()
 {
     PreviewPicture.reset();
-    TMemIniFile ini(SettingsFilePath());
+    // A file that could not be read is left as it is rather than replaced.
+    const std::unique_ptr<TMemIniFile> opened = OpenSettings();
+    if (!opened)
+        return;
+    TMemIniFile& ini = *opened;
     ini.WriteInteger("Main", "SplitH", SplitH());
     ini.WriteInteger("Main", "SplitV", SplitV());
     ini.WriteString("Main", "Path", DirListPath());

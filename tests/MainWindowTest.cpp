@@ -129,6 +129,17 @@ TEST_F(MainWindowTest, StoredValuesReadAsDecimalHexOrDefault)
     }
 }
 
+TEST_F(MainWindowTest, UnreadableSettingsFileGivesDefaultsAndStaysUntouched)
+{
+    QDir().mkpath(Ini()); // a folder where the file should be: it cannot be read
+    {
+        TfrmThumbs window;
+        EXPECT_EQ(window.geometry(), QRect(236, 149, 784, 608));
+        EXPECT_EQ(window.SavQ, 7);
+    }
+    EXPECT_TRUE(QFileInfo(Ini()).isDir());
+}
+
 TEST_F(MainWindowTest, ChosenFolderLoadsAndEndsWithSummary)
 {
     const QString photos = PictureFolder("photos", 3);
