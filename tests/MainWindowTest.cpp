@@ -129,6 +129,23 @@ TEST_F(MainWindowTest, StoredValuesReadAsDecimalHexOrDefault)
     }
 }
 
+TEST_F(MainWindowTest, PaneSizesSurviveWindowResizeAndAreWrittenBack)
+{
+    WriteIni("[Main]\nSplitH=150\nSplitV=250\n");
+    {
+        TfrmThumbs window;
+        window.show();
+        window.resize(1000, 700);
+        QApplication::processEvents();
+        EXPECT_EQ(window.Panel2->width(), 250);
+        EXPECT_EQ(window.Panel1->height(), 150);
+    }
+    const TMemIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadInteger("Main", "SplitV", 0), 250);
+    EXPECT_EQ(ini.ReadInteger("Main", "SplitH", 0), 150);
+    EXPECT_EQ(ini.ReadInteger("Main", "Width", 0), 1000);
+}
+
 TEST_F(MainWindowTest, UnreadableSettingsFileGivesDefaultsAndStaysUntouched)
 {
     QDir().mkpath(Ini()); // a folder where the file should be: it cannot be read
