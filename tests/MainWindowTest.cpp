@@ -2,6 +2,7 @@
 #include "DirTree.h"
 #include "FolderNames.h"
 #include "ImageType.h"
+#include "CreateThumb.h"
 #include "ImagesView.h"
 #include "IniFile.h"
 #include "MainThumbs.h"
@@ -17,6 +18,7 @@
 #include <QTreeView>
 #include <gtest/gtest.h>
 
+#include <QPointer>
 #include <functional>
 #include <memory>
 
@@ -272,6 +274,13 @@ TEST_F(MainWindowTest, TypingChoosesTheMatchingFolder)
     ProcessUntil([&] { return window.DirModel->rowCount(window.SelectedNode()) == 3; });
     window.DirList->keyboardSearch("Photos2020");
     EXPECT_EQ(window.DirModel->fileName(window.DirList->currentIndex()), "Photos");
+
+    // The folder just chosen is loading: let its loader end and free itself.
+    QPointer<TCreateThumb> loader = window.ImagesView->Loader();
+    ASSERT_TRUE(ProcessUntil([&] {
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        return loader.isNull();
+    }));
 }
 
 } // namespace
