@@ -1,10 +1,8 @@
 #include "TargetFormats.h"
 
-#include "DOzid.h"
-#include "PngImage.h"
+#include "FoncForImages.h"
+#include "Picture.h"
 #include "SaveOptions.h"
-
-#include <algorithm>
 
 const TTargetFormat& TargetFormat(int format)
 {
@@ -15,11 +13,6 @@ const TTargetFormat& TargetFormat(int format)
 std::unique_ptr<TPicture> CreateTargetPicture(int format, const TSaveOptions& options)
 {
     auto picture = CreatePicture(TargetFormat(format).Kind);
-    if (auto* jpeg = dynamic_cast<TIJpeg*>(picture.get())) {
-        jpeg->Quality = std::uint8_t(std::clamp(options.JpgQuality, 0, 100));
-        jpeg->Progressive = options.JpgPEncoding;
-    } else if (auto* png = dynamic_cast<TPNGImage*>(picture.get())) {
-        png->Interlaced = options.PNGEntrlaced;
-    }
+    ApplySaveOptions(*picture, options);
     return picture;
 }

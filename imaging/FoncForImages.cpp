@@ -70,7 +70,9 @@ void ResizeTo(TPicture& source, TPicture& dest, QSize size, int method)
         Filter(source, dest, size, method - 1);
 }
 
-void ApplyOptions(TPicture& dest, const TSaveOptions& options)
+}  // namespace
+
+void ApplySaveOptions(TPicture& dest, const TSaveOptions& options)
 {
     if (auto* jpeg = dynamic_cast<TIJpeg*>(&dest)) {
         jpeg->Quality = std::uint8_t(std::clamp(options.JpgQuality, 0, 100));
@@ -79,8 +81,6 @@ void ApplyOptions(TPicture& dest, const TSaveOptions& options)
         png->Interlaced = options.PNGEntrlaced;
     }
 }
-
-}  // namespace
 
 QSize FitIntoBox(int width, int height, int maxWidth, int maxHeight)
 {
@@ -130,7 +130,7 @@ void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, 
         dest->Assign(&bitmap);
     }
     if (options)
-        ApplyOptions(*dest, *options);
+        ApplySaveOptions(*dest, *options);
     dest->SaveToFile(destFile);
 }
 

@@ -46,5 +46,9 @@ void ResizeToSize(TPicture& source, TPicture& dest, int width, int height, int m
 // 1 BMP, 2 GIF, 3 PNG), replacing DestFile. Options may be null.
 void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options);
 
+// A JPEG picture takes the quality (clamped to 0-100) and the progressive
+// flag, a PNG picture the interlace flag; other pictures are left as they are.
+void ApplySaveOptions(TPicture& dest, const TSaveOptions& options);
+
 // Width in pixels of Text in the application's default font (needs a QGuiApplication).
 int GetTextWidth(const QString& text);
