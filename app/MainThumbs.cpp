@@ -10,6 +10,7 @@
 #include "IniFile.h"
 #include "SearchFiles.h"
 #include "StatusPanels.h"
+#include "Variables.h"
 
 #include <QAction>
 #include <QApplication>
@@ -270,7 +271,8 @@ void TfrmThumbs::CreateStatusBar()
 
 void TfrmThumbs::RegisterVariables()
 {
-    Variables = {
+    Variables = new TVariables(this);
+    static const char* const texts[][2] = {
         {"Total", "Total"},
         {"Fichier", "fichier"},
         {"In", "en"},
@@ -281,7 +283,11 @@ void TfrmThumbs::RegisterVariables()
         {"Convert", "Convertion"},
         {"ReSize", "Redimentionner"},
     };
+    for (const auto& [key, text] : texts)
+        Variables->Register(key, text);
 }
+
+QString TfrmThumbs::Text(const QString& key) const { return Variables->Text(key); }
 
 void TfrmThumbs::FormCreate()
 {

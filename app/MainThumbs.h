@@ -23,6 +23,7 @@ class TChronos;
 class TImagesView;
 class TPicture;
 class TStatusPanels;
+class TVariables;
 
 class TfrmThumbs : public QMainWindow {
 public:
@@ -47,9 +48,9 @@ public:
     // True while a batch run works: folder changes are then ignored.
     bool BatchRunning = false;
 
-    // Translatable texts by key (the "Variables" table).
-    QMap<QString, QString> Variables;
-    QString Text(const QString& key) const { return Variables.value(key); }
+    // Translatable texts by key.
+    TVariables* Variables = nullptr;
+    QString Text(const QString& key) const;
 
     TImagesView* ImagesView = nullptr;
     QTreeView* DirList = nullptr;

@@ -1,0 +1,31 @@
+// A window's translatable texts: each text is registered under a key with its
+// French default; a language file replaces values by key. The object is named
+// "Variables" and is a child of its window, where the translator looks for it.
+#pragma once
+
+#include <QObject>
+#include <QString>
+#include <QStringList>
+#include <vector>
+
+class TVariables : public QObject {
+public:
+    explicit TVariables(QObject* owner);
+
+    void Register(const QString& key, const QString& defaultText);
+    // The current text of Key; empty for a key never registered.
+    QString Text(const QString& key) const;
+    // Replaces the text of a registered key (case ignored); false for an unknown key.
+    bool SetText(const QString& key, const QString& text);
+    QStringList Keys() const;
+
+private:
+    struct TEntry {
+        QString Key;
+        QString Text;
+    };
+    TEntry* Find(const QString& key);
+    const TEntry* Find(const QString& key) const;
+
+    std::vector<TEntry> entries_;
+};
