@@ -9,6 +9,7 @@
 #include "ImagesView.h"
 #include "IniFile.h"
 #include "SearchFiles.h"
+#include "PreviewPicture.h"
 #include "StatusPanels.h"
 #include "Variables.h"
 
@@ -22,7 +23,9 @@
 #include <QLocale>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QPainter>
 #include <QProgressBar>
+#include <QCloseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSplitter>
@@ -60,15 +63,6 @@ QIcon ImageListIcon(const QStyle* style, int index)
 QColor FromBgr(unsigned value)
 {
     return QColor(value & 0xFF, (value >> 8) & 0xFF, (value >> 16) & 0xFF);
-}
-
-QString FormatFolderDate(const QDateTime& date)
-{
-    const QLocale locale;
-    QString text = locale.toString(date.date(), QLocale::ShortFormat);
-    if (date.time() != QTime(0, 0))
-        text += ' ' + locale.toString(date.time(), QLocale::LongFormat);
-    return text;
 }
 
 // The settings file, or an empty one standing in for a file that cannot be
@@ -109,7 +103,16 @@ TfrmThumbs::TfrmThumbs(QWidget* parent) : QMainWindow(parent)
 
 TfrmThumbs::~TfrmThumbs()
 {
+    ImagesView->StopLoad();
     FormDestroy();
+}
+
+void TfrmThumbs::closeEvent(QCloseEvent* event)
+{
+    // The loader ends before the windows go, so it never hands a cell to a
+    // grid that is being destroyed.
+    ImagesView->StopLoad();
+    QMainWindow::closeEvent(event);
 }
 
 void TfrmThumbs::CreateActions()
@@ -135,7 +138,7 @@ void TfrmThumbs::CreateActions()
     actDelDir = make("actDelDir", "Supprimer un répertoire", "Supprimer un répertoire", 6);
     actQuitter = make("actQuitter", "&Quitter", {}, 0);
     actAbout = make("actAbout", "À &propos...", {}, 2);
-    connect(SelectAll, &QAction::triggered, this, [this] { ImagesView->Images.SelectAll(); });
+    connect(SelectAll, &QAction::triggered, this, [this] { SelectAllExecute(); });
     connect(actQuitter, &QAction::triggered, this, &QWidget::close);
     connect(actRefresh, &QAction::triggered, this, [this] { actRefreshExecute(); });
     connect(actCreateDir, &QAction::triggered, this, [this] { actCreateDirExecute(); });
@@ -251,6 +254,7 @@ void TfrmThumbs::CreateGrid()
             [this](const QPoint& pos) { FilesPopup->popup(ImagesView->mapToGlobal(pos)); });
     ImagesView->OnSearchProgress = [this](QObject*, int percent) { ImagesViewSearchProgress(percent); };
     ImagesView->OnEndSearch = [this](QObject*) { ImagesViewEndSearch(); };
+    ImagesView->OnCaseSelect = [this](QObject*) { ImagesViewCaseSelect(); };
 }
 
 void TfrmThumbs::CreateStatusBar()
@@ -260,6 +264,9 @@ void TfrmThumbs::CreateStatusBar()
     StatusBar->AddPanel(200);
     StatusBar->AddPanel(110);
     StatusBar->AddPanel(50, true);
+    StatusBar->OnDrawPanel = [this](QPainter& canvas, int panel, const QRect& rect) {
+        StatusBarDrawPanel(canvas, panel, rect);
+    };
     statusBar()->addWidget(StatusBar, 1);
     statusBar()->setSizeGripEnabled(true);
     Gauge1 = new QProgressBar(StatusBar);
@@ -450,7 +457,7 @@ void TfrmThumbs::DirListChange(const QModelIndex& node)
 void TfrmThumbs::ShowFolderDate(const QString& path)
 {
     const TFile folder(path);
-    const QString text = FormatFolderDate(folder.Date);
+    const QString text = FormatFileDate(folder.Date);
     StatusBar->SetText(1, text);
     StatusBar->SetWidth(1, GetTextWidth(text) + 10);
     StatusBar->update();
@@ -476,6 +483,75 @@ void TfrmThumbs::ImagesViewEndSearch()
                               .arg(Text("Total"))
                               .arg(ImagesView->Images.Count())
                               .arg(Text("Fichier"), Text("In"), elapsed));
+}
+
+void TfrmThumbs::ImagesViewCaseSelect()
+{
+    TImages& cells = ImagesView->Images;
+    if (cells.SelectedCount() == 0 || !PreviewEnabled || cells.ItemIndex < 0 || cells.ItemIndex >= cells.Count())
+        return;
+    Preview->clear();
+    Preview->repaint();
+    TFile& file = cells[cells.ItemIndex].File;
+    ShowFileInfo(file);
+    StatusBar->update();
+    ShowPreview(file.Path + file.Name);
+    if (Preview->pixmap().isNull())
+        Preview->setPixmap(file.LargeIcon().pixmap(32, 32));
+}
+
+void TfrmThumbs::ShowFileInfo(const TFile& file)
+{
+    const QString info = file.SizeText("o") + ", " + FormatFileDate(file.Date);
+    StatusBar->SetWidth(1, GetTextWidth(info) + 10);
+    StatusBar->SetText(1, info);
+}
+
+void TfrmThumbs::ShowPreview(const QString& fileName)
+{
+    if (!PreviewPicture)
+        PreviewPicture = std::make_unique<TPreviewPicture>();
+    const QSize box(std::max(1, Preview->width()), std::max(1, Preview->height()));
+    try {
+        PreviewPicture->Load(fileName, box);
+        TBitmap shown;
+        ResizeToBox(*PreviewPicture->Picture(), shown, box.width(), box.height(),
+                    ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
+        Preview->setPixmap(QPixmap::fromImage(shown.Image()));
+    } catch (const std::exception&) {
+        // The caller shows the file's icon instead; nothing is reported.
+        Preview->clear();
+    }
+}
+
+void TfrmThumbs::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)
+{
+    if (panel != 2)
+        return;
+    TImages& cells = ImagesView->Images;
+    QIcon icon;
+    QString text;
+    if (cells.SelectedCount() > 0 && cells.ItemIndex >= 0 && cells.ItemIndex < cells.Count()) {
+        TFile& file = cells[cells.ItemIndex].File;
+        icon = file.SmallIcon();
+        text = file.Name;
+    } else if (const QString path = DirListPath(); !path.isEmpty()) {
+        TFile folder(path);
+        icon = folder.SmallIcon();
+        text = folder.Name.isEmpty() ? folder.FullName : folder.Name;
+    }
+    if (!icon.isNull())
+        icon.paint(&canvas, QRect(rect.topLeft(), QSize(16, 16)));
+    canvas.drawText(rect.adjusted(20, 0, 0, 0), Qt::AlignLeft | Qt::AlignVCenter | Qt::TextSingleLine, text);
+}
+
+void TfrmThumbs::SelectAllExecute()
+{
+    // One preview for the current cell, not one per newly selected cell.
+    PreviewEnabled = false;
+    ImagesView->Images.SelectAll();
+    PreviewEnabled = true;
+    ImagesViewCaseSelect();
 }
 
 void TfrmThumbs::actRefreshExecute()
@@ -515,12 +591,18 @@ void TfrmThumbs::actDelDirExecute()
 
 void TfrmThumbs::RebuildPreview()
 {
-    if (!PreviewPicture)
+    if (!PreviewPicture || !PreviewPicture->Picture())
         return;
-    TBitmap shown;
-    ResizeToBox(*PreviewPicture, shown, std::max(1, Preview->width()), std::max(1, Preview->height()),
-                ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
-    Preview->setPixmap(QPixmap::fromImage(shown.Image()));
+    const QSize box(std::max(1, Preview->width()), std::max(1, Preview->height()));
+    try {
+        PreviewPicture->CoverBox(box);
+        TBitmap shown;
+        ResizeToBox(*PreviewPicture->Picture(), shown, box.width(), box.height(),
+                    ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
+        Preview->setPixmap(QPixmap::fromImage(shown.Image()));
+    } catch (const std::exception&) {
+        // The pane keeps what it showed.
+    }
 }
 
 void TfrmThumbs::Panel1Resize()

@@ -15,13 +15,14 @@ class QFrame;
 class QLabel;
 class QMenu;
 class QModelIndex;
+class QPainter;
 class QProgressBar;
 class QSplitter;
 class QToolBar;
 class QTreeView;
 class TChronos;
 class TImagesView;
-class TPicture;
+class TPreviewPicture;
 class TStatusPanels;
 class TVariables;
 
@@ -37,7 +38,7 @@ public:
     QString CurrentPath;
     bool ReloadPending = true;
     bool PreviewEnabled = true;
-    std::unique_ptr<TPicture> PreviewPicture;
+    std::unique_ptr<TPreviewPicture> PreviewPicture;
     QString LanguageFile;
     std::unique_ptr<TChronos> LoadStopwatch;
     int OutQ = 0;
@@ -80,11 +81,14 @@ public:
 
     void FormShow();
     void DirListChange(const QModelIndex& node);
+    void ImagesViewCaseSelect();
     void ImagesViewSearchProgress(int percent);
     void ImagesViewEndSearch();
     void RebuildPreview();
     void Panel1Resize();
     void Splitter1Moved();
+    void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect);
+    void SelectAllExecute();
     void actRefreshExecute();
     void actCreateDirExecute();
     void actDelDirExecute();
@@ -96,6 +100,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -112,6 +117,8 @@ private:
     void FormDestroy();
     void ShowFolderDate(const QString& path);
     void ShowGauge();
+    void ShowFileInfo(const class TFile& file);
+    void ShowPreview(const QString& fileName);
 
     int splitH_ = 217;
     int splitV_ = 321;

@@ -1,7 +1,5 @@
 #include "CreateThumb.h"
 
-#include <QLocale>
-#include <QRegularExpression>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -132,22 +130,9 @@ void TCreateThumb::Terminated()
         Qt::BlockingQueuedConnection);
 }
 
-// The user's long time format without the time zone, which the file's local
-// date does not need.
-static QString TimeText(const QLocale& locale, QTime time)
-{
-    static const QRegularExpression zone(QStringLiteral("t+"));
-    const QString format = locale.timeFormat(QLocale::LongFormat).replace(zone, QStringLiteral(" ")).simplified();
-    return locale.toString(time, format);
-}
-
 QString CaseHint(const TFile& file, int picWidth, int picHeight)
 {
-    const QLocale locale;
-    QString date = locale.toString(file.Date.date(), QLocale::ShortFormat);
-    if (file.Date.time() != QTime(0, 0))
-        date += QLatin1Char(' ') + TimeText(locale, file.Date.time());
     return QStringList{file.Name, file.SizeText(QStringLiteral("B")),
-                       QStringLiteral("%1x%2").arg(picWidth).arg(picHeight), date}
+                       QStringLiteral("%1x%2").arg(picWidth).arg(picHeight), FormatFileDate(file.Date)}
         .join(QLatin1Char('\n'));
 }

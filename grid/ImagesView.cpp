@@ -4,6 +4,7 @@
 #include "FoncForImages.h"
 #include "ThumbMaker.h"
 
+#include <QCoreApplication>
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
@@ -204,6 +205,18 @@ void TImagesView::LoadFiles(const std::vector<TFile>& files, int method, int pri
 TCreateThumb* TImagesView::Loader() const
 {
     return loader_.data();
+}
+
+void TImagesView::StopLoad()
+{
+    QPointer<TCreateThumb> loader = loader_;
+    StopLoader();
+    // The loader may wait in a hand-over to this thread: keep serving events
+    // until it has ended, then let it free itself.
+    while (loader && !loader->wait(QDeadlineTimer(5)))
+        QCoreApplication::processEvents();
+    if (loader)
+        QCoreApplication::sendPostedEvents(loader, QEvent::DeferredDelete);
 }
 
 void TImagesView::StopLoader()

@@ -132,6 +132,9 @@ public:
     // How the loader makes a thumbnail; tests put their own in.
     using TThumbMaker = std::function<TThumbResult(const TFile& file, int method)>;
     void SetThumbMaker(TThumbMaker maker) { maker_ = std::move(maker); }
+    // Stops a running loader and waits until its thread has ended and the
+    // loader is freed (the window does this before it closes).
+    void StopLoad();
     // The running loader, or nullptr.
     TCreateThumb* Loader() const;
 

@@ -7,6 +7,7 @@
 #include <QFileInfo>
 #include <QLocale>
 #include <QMimeDatabase>
+#include <QRegularExpression>
 #include <algorithm>
 #include <stdexcept>
 
@@ -102,6 +103,17 @@ QIcon TFile::LargeIcon()
 QString TFile::SizeText(const QString& suffix) const
 {
     return FormatSize(suffix, Size);
+}
+
+QString FormatFileDate(const QDateTime& date)
+{
+    const QLocale locale;
+    QString text = locale.toString(date.date(), QLocale::ShortFormat);
+    if (date.time() == QTime(0, 0))
+        return text;
+    static const QRegularExpression zone(QStringLiteral("t+"));
+    const QString timeFormat = locale.timeFormat(QLocale::LongFormat).replace(zone, QStringLiteral(" ")).simplified();
+    return text + QLatin1Char(' ') + locale.toString(date.time(), timeFormat);
 }
 
 QString FormatSize(const QString& suffix, std::int64_t size)

@@ -45,6 +45,10 @@ private:
     QIcon largeIcon_;
 };
 
+// A file's date in the user's short date format and long time format (without
+// the time zone), the time left out at exactly midnight.
+QString FormatFileDate(const QDateTime& date);
+
 // A byte count as short text with K, M or G and the user's decimal separator.
 QString FormatSize(const QString& suffix, std::int64_t size);
 

@@ -7,6 +7,7 @@
 #include "SafeWrite.h"
 
 #include <QFile>
+#include <QFileInfo>
 
 ImageKind DetectImageKindOfBytes(const char* bytes, qsizetype count)
 {
@@ -49,4 +50,18 @@ std::unique_ptr<TPicture> CreatePicture(int kind)
     default:
         return nullptr;
     }
+}
+
+std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName)
+{
+    const QString extension = QFileInfo(fileName).suffix().toLower();
+    if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
+        return CreatePicture(ikJpeg);
+    if (extension == QLatin1String("bmp"))
+        return CreatePicture(ikBmp);
+    if (extension == QLatin1String("gif"))
+        return CreatePicture(ikGif);
+    if (extension == QLatin1String("png"))
+        return CreatePicture(ikPng);
+    return nullptr;
 }

@@ -50,6 +50,7 @@ void TStatusPanels::paintEvent(QPaintEvent*)
         painter.drawRect(rect.adjusted(0, 0, -1, -1));
         const TPanel& panel = Panel(i);
         if (panel.OwnerDraw) {
+            painter.setPen(palette().color(QPalette::WindowText));
             if (OnDrawPanel)
                 OnDrawPanel(painter, i, rect.adjusted(1, 1, -1, -1));
             continue;

@@ -1,0 +1,28 @@
+// The picture behind the preview pane: the selected file read by the picture
+// class of its extension. A JPEG is decoded only as large as the pane needs,
+// which keeps a 24-megapixel photo's preview quick without looking softer.
+#pragma once
+
+#include <QSize>
+#include <QString>
+#include <memory>
+
+class TPicture;
+
+class TPreviewPicture {
+public:
+    // Reads FileName for a pane of Box; raises the picture's error when the
+    // file cannot be read by the class of its extension.
+    void Load(const QString& fileName, QSize box);
+    // The picture, or nullptr before the first load.
+    TPicture* Picture() const { return picture_.get(); }
+    // A reduced JPEG that would show softer in Box than a full decode: it is
+    // read again at the reduction Box needs.
+    void CoverBox(QSize box);
+
+private:
+    std::unique_ptr<TPicture> picture_;
+    QString fileName_;
+    QSize fullSize_;
+    int scale_ = 0;
+};
