@@ -19,6 +19,8 @@ public:
     // A reduced JPEG that would show softer in Box than a full decode: it is
     // read again at the reduction Box needs.
     void CoverBox(QSize box);
+    // The JPEG reduction in use (0 none, 1 to 3 for 1/2 to 1/8).
+    int Scale() const { return scale_; }
 
 private:
     std::unique_ptr<TPicture> picture_;

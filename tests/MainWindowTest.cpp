@@ -13,6 +13,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
+#include <QLabel>
 #include <QProgressBar>
 #include <QRegularExpression>
 #include <QTreeView>
@@ -23,16 +24,6 @@
 #include <memory>
 
 namespace {
-
-// Runs the event loop until Done holds; the cap only keeps a broken load from hanging the suite.
-bool ProcessUntil(const std::function<bool()>& done)
-{
-    QElapsedTimer timer;
-    timer.start();
-    while (!done() && timer.elapsed() < 30000)
-        QApplication::processEvents(QEventLoop::AllEvents, 20);
-    return done();
-}
 
 class MainWindowTest : public ::testing::Test {
 protected:
@@ -284,3 +275,62 @@ TEST_F(MainWindowTest, TypingChoosesTheMatchingFolder)
 }
 
 } // namespace
+
+TEST_F(MainWindowTest, SelectedCellShowsPreviewAndFileInfo)
+{
+    QDir().mkpath(dir.Path("sel"));
+    MakePicture(dir.Path("sel/a.jpg"), ikJpeg, 64, 48);
+    MakePicture(dir.Path("sel/b.jpeg"), ikJpeg, 40, 30);
+    // Read by content for its thumbnail, but the preview reads it as its name says.
+    MakePicture(dir.Path("sel/c.bmp"), ikPng, 20, 10);
+    TfrmThumbs window;
+    window.resize(900, 700);
+    window.show();
+    window.DirList->setCurrentIndex(window.DirModel->index(dir.Path("sel")));
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    TImages& cells = window.ImagesView->Images;
+    ASSERT_EQ(cells.Count(), 3);
+
+    const struct {
+        int cell;
+        QSize shown;
+    } cases[] = {{0, {64, 48}}, {1, {40, 30}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.cell);
+        cells.ClearSelection();
+        cells.SetSelected(c.cell, true);
+        EXPECT_EQ(window.Preview->pixmap().size(), c.shown);
+        EXPECT_TRUE(window.StatusBar->Panel(1).Text.contains("o, ")) << window.StatusBar->Panel(1).Text.toStdString();
+    }
+    cells.ClearSelection();
+    cells.SetSelected(2, true);
+    EXPECT_NE(window.Preview->pixmap().size(), QSize(20, 10)) << "a PNG named .bmp shows its icon";
+
+    // Deselecting leaves the preview and the file text as they were.
+    cells.SetSelected(0, true);
+    const QString info = window.StatusBar->Panel(1).Text;
+    const QSize shown = window.Preview->pixmap().size();
+    cells.SetSelected(1, false);
+    EXPECT_EQ(window.StatusBar->Panel(1).Text, info);
+    EXPECT_EQ(window.Preview->pixmap().size(), shown);
+
+    // Select all: every cell, and the preview of the current one.
+    cells.ClearSelection();
+    window.Preview->clear();
+    window.SelectAll->trigger();
+    EXPECT_EQ(cells.SelectedCount(), 3);
+    EXPECT_TRUE(window.PreviewEnabled);
+    EXPECT_FALSE(window.Preview->pixmap().isNull());
+}
+
+TEST_F(MainWindowTest, EmptyAndOnePictureFoldersEndWithTheirCount)
+{
+    for (int count : {0, 1}) {
+        SCOPED_TRACE(count);
+        const QString folder = PictureFolder(QString("n%1").arg(count), count);
+        TfrmThumbs window;
+        window.DirList->setCurrentIndex(window.DirModel->index(folder));
+        ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+        EXPECT_TRUE(Summary(window).startsWith(QString("Total %1 fichiers en ").arg(count)));
+    }
+}

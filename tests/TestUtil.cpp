@@ -3,6 +3,8 @@
 #include "Bitmap.h"
 #include "ImageType.h"
 
+#include <QCoreApplication>
+#include <QElapsedTimer>
 #include <QFile>
 #include <gtest/gtest.h>
 
@@ -54,4 +56,13 @@ QString MakePicture(const QString& path, int kind, int width, int height)
     picture->Assign(&bitmap);
     picture->SaveToFile(path);
     return path;
+}
+
+bool ProcessUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer timer;
+    timer.start();
+    while (!done() && timer.elapsed() < 30000)
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
+    return done();
 }

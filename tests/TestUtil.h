@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <QTemporaryDir>
 
 // A fresh temporary folder, removed with the object.
@@ -28,3 +29,6 @@ QByteArray ReadBytes(const QString& path);
 QString MakePicture(const QString& path, int kind, int width, int height);
 // The folder of the small fixture files kept in the repository.
 QString TestData(const QString& name);
+// Runs the event loop until Done holds; a 30 s cap only keeps a broken case
+// from hanging the suite.
+bool ProcessUntil(const std::function<bool()>& done);
