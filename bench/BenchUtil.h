@@ -1,6 +1,11 @@
 // Pictures for the benchmarks.
 #pragma once
 
+#include "Bitmap.h"
+#include "DOzid.h"
+
+#include <QDir>
+#include <QFile>
 #include <QImage>
 #include <QRandomGenerator>
 #include <cmath>
@@ -20,4 +25,19 @@ inline QImage PhotoLike(int width, int height)
         }
     }
     return image;
+}
+
+// A PhotoLike JPEG of quality 90 in the temporary folder, made once.
+inline QString PhotoLikeJpeg(int width, int height)
+{
+    const QString path = QDir::tempPath() + QStringLiteral("/vignar-bench-%1x%2.jpg").arg(width).arg(height);
+    if (QFile::exists(path))
+        return path;
+    TBitmap bitmap;
+    bitmap.SetImage(PhotoLike(width, height));
+    TIJpeg jpeg;
+    jpeg.Assign(&bitmap);
+    jpeg.Quality = 90;
+    jpeg.SaveToFile(path);
+    return path;
 }

@@ -5,24 +5,9 @@
 #include "DOzid.h"
 #include "FoncForImages.h"
 
-#include <QDir>
 #include <benchmark/benchmark.h>
 
 namespace {
-
-QString PhotoLikeJpeg(int width, int height)
-{
-    const QString path = QDir::tempPath() + QStringLiteral("/vignar-bench-%1x%2.jpg").arg(width).arg(height);
-    if (QFile::exists(path))
-        return path;
-    TBitmap bitmap;
-    bitmap.SetImage(PhotoLike(width, height));
-    TIJpeg jpeg;
-    jpeg.Assign(&bitmap);
-    jpeg.Quality = 90;
-    jpeg.SaveToFile(path);
-    return path;
-}
 
 void ThumbnailOf12MegapixelJpeg(benchmark::State& state)
 {
