@@ -261,7 +261,7 @@ void TfrmThumbs::CreateStatusBar()
 {
     StatusBar = new TStatusPanels(this);
     StatusBar->setObjectName("StatusBar");
-    StatusBar->AddPanel(200);
+    StatusBar->AddPanel(Panel0Width);
     StatusBar->AddPanel(110);
     StatusBar->AddPanel(50, true);
     StatusBar->OnDrawPanel = [this](QPainter& canvas, int panel, const QRect& rect) {
@@ -448,6 +448,7 @@ void TfrmThumbs::DirListChange(const QModelIndex& node)
     Preview->clear();
     ShowFolderDate(path);
     StatusBar->SetText(0, QString());
+    StatusBar->SetWidth(0, Panel0Width);
     ShowGauge();
     LoadStopwatch = std::make_unique<TChronos>();
     LoadStopwatch->Start();
@@ -479,10 +480,13 @@ void TfrmThumbs::ImagesViewEndSearch()
     const QString elapsed = LoadStopwatch ? (LoadStopwatch->Stop(), LoadStopwatch->StrPastTime()) : QString();
     LoadStopwatch.reset();
     Gauge1->hide();
-    StatusBar->SetText(0, QString("%1 %2 %3s %4 %5")
-                              .arg(Text("Total"))
-                              .arg(ImagesView->Images.Count())
-                              .arg(Text("Fichier"), Text("In"), elapsed));
+    const QString summary = QString("%1 %2 %3s %4 %5")
+                                .arg(Text("Total"))
+                                .arg(ImagesView->Images.Count())
+                                .arg(Text("Fichier"), Text("In"), elapsed);
+    // The panel widens rather than cut the time off (longer translations too).
+    StatusBar->SetWidth(0, std::max(Panel0Width, GetTextWidth(summary) + 10));
+    StatusBar->SetText(0, summary);
 }
 
 void TfrmThumbs::ImagesViewCaseSelect()

@@ -33,6 +33,7 @@ public:
 
     // Design bounds, also written for a maximized window at exit.
     static constexpr int DesignLeft = 236, DesignTop = 149;
+    static constexpr int Panel0Width = 200;
     static constexpr int StoredLeft = 126, StoredTop = 112, StoredWidth = 784, StoredHeight = 608;
 
     QString CurrentPath;
