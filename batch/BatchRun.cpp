@@ -43,11 +43,12 @@ TFileOutcome TBatchRun::Handle(const TBatchItem& item)
     return outcome;
 }
 
-TRunSummary TBatchRun::End(bool completed)
+TRunSummary TBatchRun::End(bool completed, bool stopped)
 {
     TRunSummary summary;
     summary.Total = total_;
     summary.Completed = completed;
+    summary.Stopped = stopped;
     for (std::size_t i = 0; i < count_.size(); ++i)
         summary.Count[i] = count_[i];
     ui_.RunEnded(summary);
@@ -116,6 +117,8 @@ TRunSummary RunBatch(const TBatchSettings& settings, const std::vector<TBatchIte
     }
     run.Begin(int(items.size()));
     for (const TBatchItem& item : items) {
+        if (ui.StopRequested())
+            return run.End(false, true);
         const TFileOutcome outcome = run.Handle(item);
         if (outcome.Status == TFileStatus::Failed && policy == TFailurePolicy::StopAtFirst)
             return run.End(false);

@@ -19,6 +19,7 @@ struct TRunSummary {
     std::array<int, 4> Count{};  // files per TFileStatus
     bool Declined = false;       // the folder question was declined: nothing took place
     bool Completed = false;      // every file was handled (false when a failure ended the run)
+    bool Stopped = false;        // the user stopped the run between two files
 
     int Of(TFileStatus status) const { return Count[std::size_t(status)]; }
     // Every file written or kept.
@@ -45,8 +46,8 @@ public:
     // skipped or failed file, the progress step. Safe to call from several
     // threads for files that share no source or output path.
     TFileOutcome Handle(const TBatchItem& item);
-    // Reports the end of the run and sums it up.
-    TRunSummary End(bool completed);
+    // Reports the end of the run and sums it up; Stopped: the user ended it.
+    TRunSummary End(bool completed, bool stopped = false);
 
     // The output path of an item.
     QString OutputPathOf(const TBatchItem& item) const;
@@ -66,6 +67,7 @@ private:
     std::array<std::atomic<int>, 4> count_{};
 };
 
-// The whole run, one file after another in list order.
+// The whole run, one file after another in list order; the UI's stop request
+// is honoured between files.
 TRunSummary RunBatch(const TBatchSettings& settings, const std::vector<TBatchItem>& items, TBatchUi& ui,
                      TFailurePolicy policy);

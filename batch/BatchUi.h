@@ -31,6 +31,9 @@ public:
     virtual void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) = 0;
     // One more file done (written, kept, skipped or failed).
     virtual void ShowProgress(int done, int total) { (void)done, (void)total; }
-    // The run is over: completed, or ended by a failure.
+    // The run is over: completed, ended by a failure, or stopped.
     virtual void RunEnded(const TRunSummary& summary) { (void)summary; }
+    // Asked between files: true ends the run after the file in hand (the
+    // dialog's Cancel during a run).
+    virtual bool StopRequested() { return false; }
 };

@@ -14,6 +14,13 @@ void TStatusPanels::AddPanel(int width, bool ownerDraw)
     update();
 }
 
+void TStatusPanels::KeepPanels(int count)
+{
+    if (count < Count())
+        panels_.resize(static_cast<std::size_t>(std::max(0, count)));
+    update();
+}
+
 void TStatusPanels::SetText(int index, const QString& text)
 {
     panels_.at(static_cast<std::size_t>(index)).Text = text;

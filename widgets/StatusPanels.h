@@ -19,6 +19,8 @@ public:
     explicit TStatusPanels(QWidget* parent = nullptr);
 
     void AddPanel(int width, bool ownerDraw = false);
+    // Drops the panels from Count on (a run's extra panels when it ends).
+    void KeepPanels(int count);
     int Count() const { return static_cast<int>(panels_.size()); }
     const TPanel& Panel(int index) const { return panels_.at(static_cast<std::size_t>(index)); }
     void SetText(int index, const QString& text);

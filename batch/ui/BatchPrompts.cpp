@@ -1,0 +1,48 @@
+#include "BatchPrompts.h"
+
+#include <QDesktopServices>
+#include <QDir>
+#include <QFileDialog>
+#include <QMessageBox>
+
+namespace {
+
+TOverwriteAnswer AskOverwriteBox(QWidget* parent, const QString& text, bool offerAll)
+{
+    QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
+    if (offerAll)
+        buttons |= QMessageBox::YesToAll;
+    switch (QMessageBox::warning(parent, QString(), text, buttons, QMessageBox::Yes)) {
+    case QMessageBox::Yes: return TOverwriteAnswer::Yes;
+    case QMessageBox::YesToAll: return TOverwriteAnswer::All;
+    default: return TOverwriteAnswer::No;
+    }
+}
+
+QString Browse(QWidget* parent, const QString& title, const QString& startFolder)
+{
+    // A start folder that does not exist gives no preselection.
+    const QString start = QDir(startFolder).exists() && !startFolder.isEmpty() ? startFolder : QString();
+    return QFileDialog::getExistingDirectory(parent, title, start, QFileDialog::ShowDirsOnly);
+}
+
+}  // namespace
+
+TBatchPrompts DesktopPrompts(QWidget* parent)
+{
+    TBatchPrompts prompts;
+    prompts.AskOkCancel = [parent](const QString& text) {
+        return QMessageBox::warning(parent, QString(), text, QMessageBox::Ok | QMessageBox::Cancel) ==
+               QMessageBox::Ok;
+    };
+    prompts.AskOverwrite = [parent](const QString& text, bool offerAll) {
+        return AskOverwriteBox(parent, text, offerAll);
+    };
+    prompts.Inform = [parent](const QString& text) { QMessageBox::information(parent, QString(), text); };
+    prompts.ShowError = [parent](const QString& text) { QMessageBox::critical(parent, QString(), text); };
+    prompts.BrowseFolder = [parent](const QString& title, const QString& startFolder) {
+        return Browse(parent, title, startFolder);
+    };
+    prompts.OpenUrl = [](const QUrl& url) { QDesktopServices::openUrl(url); };
+    return prompts;
+}

@@ -1,0 +1,30 @@
+// The batch dialog's questions, reports and platform calls in one replaceable
+// place: message boxes, the folder browser and the web browser by default,
+// scripted answers in tests.
+#pragma once
+
+#include "BatchUi.h"
+
+#include <QString>
+#include <QUrl>
+#include <functional>
+
+class QWidget;
+
+struct TBatchPrompts {
+    // Warning box with OK and Cancel: true for OK.
+    std::function<bool(const QString& text)> AskOkCancel;
+    // Warning box with Yes and No, and All when OfferAll is set.
+    std::function<TOverwriteAnswer(const QString& text, bool offerAll)> AskOverwrite;
+    // Plain message with one OK button.
+    std::function<void(const QString& text)> Inform;
+    // Error box with one OK button.
+    std::function<void(const QString& text)> ShowError;
+    // Folder browser: the chosen folder, or an empty text on cancel.
+    std::function<QString(const QString& title, const QString& startFolder)> BrowseFolder;
+    std::function<void(const QUrl& url)> OpenUrl;
+};
+
+// Message boxes over Parent, QFileDialog::getExistingDirectory and
+// QDesktopServices::openUrl.
+TBatchPrompts DesktopPrompts(QWidget* parent);

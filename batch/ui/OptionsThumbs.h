@@ -1,0 +1,63 @@
+// The format options dialog: JPEG quality and progressive encoding, or PNG
+// interlacing, of one batch mode, kept in that mode's section of the settings
+// file. Its controls keep their values between showings; the thumbnail and
+// resize runs take their encoder settings from them.
+#pragma once
+
+#include "SaveOptions.h"
+
+#include <QDialog>
+#include <QString>
+
+class QCheckBox;
+class QFrame;
+class QLabel;
+class QPushButton;
+class TMyTrackBar;
+
+class TfrmOptions : public QDialog {
+public:
+    explicit TfrmOptions(QWidget* parent = nullptr);
+
+    // Handed in by the batch dialog for one showing; null before the first.
+    TSaveOptions* SaveOptions = nullptr;
+    QString IniSection;
+    int ShownQuality = 100;
+    bool ShownProgressive = false;
+    bool ShownInterlaced = false;
+
+    QFrame* pJPG = nullptr;
+    QFrame* pPNG = nullptr;
+    QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
+    TMyTrackBar* barQuality = nullptr;
+    QCheckBox* chkProgresive = nullptr;
+    QPushButton *Button1 = nullptr, *Button2 = nullptr;
+    QCheckBox* chkEntrlaced = nullptr;
+    QPushButton *Button3 = nullptr, *Button4 = nullptr;
+    // The slider's value above its thumb; owned by the slider.
+    QLabel* ValueHint = nullptr;
+
+    // The encoder settings the controls hold now.
+    TSaveOptions CurrentSaveOptions() const;
+
+    void FormShow();
+    void barQualityChange();
+    void Button1Click();
+    void Button2Click();
+    void Button3Click() { Button2Click(); }
+    void Button4Click();
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    void keyPressEvent(QKeyEvent* event) override;
+
+private:
+    void BuildJpegPanel();
+    void BuildPngPanel();
+    QFrame* NewPanel(const char* name);
+    QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, int left);
+    void ShowValueHint();
+    void StoreOptions();
+    bool JpegShown() const;
+};

@@ -1,0 +1,124 @@
+// The batch dialog behind the three batch commands: target format, size,
+// destination and overwrite choice for one mode, and the run of the batch core
+// on the grid's selected cells.
+#pragma once
+
+#include "BatchPrompts.h"
+#include "BatchTypes.h"
+
+#include <QDialog>
+#include <QIcon>
+#include <QString>
+#include <functional>
+#include <vector>
+
+class QAction;
+class QCheckBox;
+class QComboBox;
+class QFrame;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QProgressBar;
+class QPushButton;
+class QRadioButton;
+class QSpinBox;
+class TfrmOptions;
+class TImagesView;
+class TStatusPanels;
+class TVariables;
+struct TBatchItem;
+struct TRunSummary;
+
+// What the dialog reads from the main window.
+struct TBatchHost {
+    TImagesView* Grid = nullptr;              // the cells, their Selected flags, SelectedCount
+    std::function<QString()> SelectedFolder;  // the folder tree's current path (no trailing separator)
+    std::function<QString()> SavDir;          // default output sub-folder, "thumbnail"
+    std::function<int()> SavQ;                // creation quality, index into ResizeQualities
+};
+
+// Set by the main window before each showing.
+struct TOpt {
+    TBatchMode Mode = TBatchMode::Thumbnails;
+    QString Caption;
+    QString Section;  // "DoThumbs", "Convert" or "Resize"
+    QIcon Icon;
+};
+
+class TfrmCreation : public QDialog {
+public:
+    TfrmCreation(TfrmOptions* options, QWidget* parent);
+
+    TOpt Opt;
+    TBatchHost Host;
+    TBatchPrompts Prompts;
+    TVariables* Variables = nullptr;
+
+    // True while a run works (the OK button is then disabled).
+    bool Running() const { return running_; }
+    QString Text(const QString& key) const;
+
+    QFrame *grpAll = nullptr, *grp1 = nullptr, *grpBottom = nullptr;
+    QGroupBox* Miniature = nullptr;
+    QLabel *labFormat = nullptr, *labSize = nullptr, *labX = nullptr;
+    QComboBox* comboFormat = nullptr;
+    QSpinBox *spinWidth = nullptr, *spinHeight = nullptr;
+    QCheckBox* chkClever = nullptr;
+    QPushButton* btnOptions = nullptr;
+    QLabel* imgLogo = nullptr;
+    QGroupBox* grpDest = nullptr;
+    QLabel *labRep = nullptr, *labPrefix = nullptr, *labEcrase = nullptr;
+    QLineEdit *Repertoire = nullptr, *Prefixe = nullptr;
+    QPushButton* btnExplorer = nullptr;
+    QRadioButton *Oui = nullptr, *Non = nullptr, *Demander = nullptr;
+    QPushButton *btnOk = nullptr, *btnCancel = nullptr;
+    TStatusPanels* StatusBar = nullptr;
+    QProgressBar* ProgressBar = nullptr;
+    QAction* actGotoWeb = nullptr;
+
+    void FormShow();
+    void LoadModeSettings();
+    void comboFormatChange();
+    void btnOptionsClick();
+    void btnExplorerClick();
+    void btnOkClick();
+    void imgLogoClick();
+
+    // The run's inputs as the fields hold them now.
+    TBatchSettings RunSettings() const;
+    // The grid's selected cells, in grid order.
+    std::vector<TBatchItem> SelectedItems() const;
+
+    // Run states, called by the run as it goes.
+    void StartRun(int total);
+    void ShowFile(const QString& caption);
+    void StepProgress(int done);
+    void ReturnToIdle();
+    bool StopRequested() const { return stopRequested_; }
+
+    // Cancel, Escape and the close box during a run stop it after the file in hand.
+    void reject() override;
+
+protected:
+    void showEvent(QShowEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void RegisterVariables();
+    void BuildUpperBand();
+    void BuildDestination();
+    void BuildBottom();
+    void ApplyLayout(TBatchMode mode);
+    void PlaceSizeRow();
+    void LockFields(bool locked);
+    int SelectedCount() const;
+    QString SavDir() const;
+    bool SizeRefused() const;
+    void Run();
+    void FinishRun(const TRunSummary& summary, const TBatchSettings& settings, const QString& failure);
+
+    TfrmOptions* options_;
+    bool running_ = false;
+    bool stopRequested_ = false;
+};

@@ -1,0 +1,165 @@
+// The format options dialog: what it loads from a mode's section, what its two
+// OK buttons write, what Cancel, Escape and the close box leave in the controls.
+#include "AppPaths.h"
+#include "IniFile.h"
+#include "MyTrackBar.h"
+#include "OptionsThumbs.h"
+#include "TestUtil.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QCoreApplication>
+#include <gtest/gtest.h>
+
+namespace {
+
+class FormatOptions : public testing::Test {
+protected:
+    void SetUp() override { SetSettingsFilePath(Ini()); }
+    void TearDown() override { SetSettingsFilePath({}); }
+
+    QString Ini() const { return dir.Path("vignar.ini"); }
+    void Store(const QString& section, int quality, bool progressive, bool interlaced)
+    {
+        TSaveOptions stored;
+        stored.JpgQuality = quality;
+        stored.JpgPEncoding = progressive;
+        stored.PNGEntrlaced = interlaced;
+        stored.SaveToIni(Ini(), section);
+    }
+    void PressEscape()
+    {
+        QKeyEvent press(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
+        QCoreApplication::sendEvent(&dialog, &press);
+    }
+    TSaveOptions Stored(const QString& section) const { return TSaveOptions(Ini(), section); }
+
+    // As the batch dialog shows it: one panel, fresh options, the mode's section.
+    void Show(bool jpeg, const QString& section = QStringLiteral("DoThumbs"))
+    {
+        dialog.pJPG->setVisible(jpeg);
+        dialog.pPNG->setVisible(!jpeg);
+        options = TSaveOptions();
+        dialog.SaveOptions = &options;
+        dialog.IniSection = section;
+        dialog.show();
+    }
+
+    TempDir dir;
+    TSaveOptions options;
+    TfrmOptions dialog;
+};
+
+}  // namespace
+
+TEST_F(FormatOptions, DesignedValuesBeforeTheFirstShowing)
+{
+    const TSaveOptions current = dialog.CurrentSaveOptions();
+    EXPECT_EQ(current.JpgQuality, 100);
+    EXPECT_FALSE(current.JpgPEncoding);
+    EXPECT_FALSE(current.PNGEntrlaced);
+    EXPECT_EQ(dialog.objectName(), "frmOptions");
+    EXPECT_EQ(dialog.barQuality->objectName(), "barQuality");
+}
+
+TEST_F(FormatOptions, ShowingLoadsTheSectionClampedAndPointsTheHintAtTheThumb)
+{
+    struct Row {
+        int stored;
+        int shown;
+    };
+    for (const Row row : {Row{75, 75}, Row{150, 100}, Row{-20, 0}}) {
+        SCOPED_TRACE(row.stored);
+        Store("DoThumbs", row.stored, true, false);
+        dialog.barQuality->setValue(50);  // another value before, so the hint appears
+        Show(true);
+        EXPECT_EQ(dialog.barQuality->value(), row.shown);
+        EXPECT_TRUE(dialog.chkProgresive->isChecked());
+        EXPECT_EQ(dialog.ShownQuality, row.shown);
+        ASSERT_TRUE(dialog.ValueHint->isVisible());
+        EXPECT_EQ(dialog.ValueHint->text(), QString::number(row.shown));
+        const QPoint thumb = dialog.barQuality->mapToGlobal(dialog.barQuality->GetThumbRect().topLeft());
+        EXPECT_EQ(dialog.ValueHint->geometry(), QRect(thumb.x() - 10, thumb.y() - 20, 30, 15));
+        // OK writes what the slider shows, not what was stored.
+        dialog.Button1->click();
+        EXPECT_EQ(Stored("DoThumbs").JpgQuality, row.shown);
+        EXPECT_FALSE(dialog.ValueHint->isVisible());
+    }
+}
+
+TEST_F(FormatOptions, OkCancelEscapeAndCloseBox)
+{
+    enum class End { Ok, Cancel, Escape, CloseBox };
+    struct Row {
+        End end;
+        int storedAfter;   // JpgQuality in the file
+        int controlAfter;  // the slider, which the next thumbnail run uses
+        int result;
+    };
+    const Row rows[] = {
+        {End::Ok, 40, 40, QDialog::Accepted},
+        {End::Cancel, 75, 75, QDialog::Rejected},
+        {End::Escape, 75, 75, QDialog::Rejected},
+        {End::CloseBox, 75, 40, QDialog::Rejected},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.end));
+        Store("DoThumbs", 75, false, false);
+        Show(true);
+        dialog.barQuality->setValue(40);
+        dialog.chkProgresive->setChecked(true);
+        switch (row.end) {
+        case End::Ok: dialog.Button1->click(); break;
+        case End::Cancel: dialog.Button2->click(); break;
+        case End::Escape: PressEscape(); break;
+        case End::CloseBox: dialog.close(); break;
+        }
+        EXPECT_FALSE(dialog.isVisible());
+        EXPECT_EQ(dialog.result(), row.result);
+        EXPECT_EQ(Stored("DoThumbs").JpgQuality, row.storedAfter);
+        EXPECT_EQ(Stored("DoThumbs").JpgPEncoding, row.storedAfter == 40);
+        EXPECT_EQ(dialog.CurrentSaveOptions().JpgQuality, row.controlAfter);
+        EXPECT_EQ(dialog.CurrentSaveOptions().JpgPEncoding, row.controlAfter == 40);
+    }
+}
+
+TEST_F(FormatOptions, PngOkWritesTheInterlaceWithTheJpegValuesAsLoaded)
+{
+    Store("Resize", 150, true, false);
+    Show(false, "Resize");
+    EXPECT_TRUE(dialog.Button4->isDefault());
+    dialog.chkEntrlaced->setChecked(true);
+    dialog.Button4->click();
+    const TSaveOptions stored = Stored("Resize");
+    EXPECT_TRUE(stored.PNGEntrlaced);
+    EXPECT_EQ(stored.JpgQuality, 100);  // clamped as shown
+    EXPECT_TRUE(stored.JpgPEncoding);
+    EXPECT_FALSE(TMemIniFile(Ini()).SectionExists("DoThumbs"));
+}
+
+TEST_F(FormatOptions, ConvertSectionLoadedIntoTheControlsTheRunsRead)
+{
+    Store("Convert", 33, true, true);
+    Show(true, "Convert");
+    dialog.Button2->click();
+    const TSaveOptions current = dialog.CurrentSaveOptions();
+    EXPECT_EQ(current.JpgQuality, 33);
+    EXPECT_TRUE(current.JpgPEncoding);
+    EXPECT_TRUE(current.PNGEntrlaced);
+}
+
+TEST_F(FormatOptions, WithoutSaveOptionsNothingIsLoadedOrWritten)
+{
+    Store("DoThumbs", 20, false, false);
+    dialog.pJPG->show();
+    dialog.SaveOptions = nullptr;
+    dialog.IniSection = "DoThumbs";
+    dialog.show();
+    EXPECT_EQ(dialog.barQuality->value(), 100);
+    dialog.barQuality->setValue(60);
+    dialog.Button1->click();
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    EXPECT_EQ(Stored("DoThumbs").JpgQuality, 20);
+}
