@@ -3,6 +3,7 @@
 #include "Picture.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QSaveFile>
 
 QString FileOpenErrorText(const QString& fileName, const QString& reason)
@@ -12,11 +13,18 @@ QString FileOpenErrorText(const QString& fileName, const QString& reason)
 
 void WriteFileSafely(const QString& fileName, const QByteArray& data)
 {
+    // QSaveFile refuses an existing file that the user may not write, but root
+    // may write any file: a file with no write permission for anyone is refused
+    // here too, so a write-protected target stays intact for every user.
+    const QFileInfo existing(fileName);
+    constexpr auto anyWrite = QFileDevice::WriteOwner | QFileDevice::WriteGroup | QFileDevice::WriteOther;
+    if (existing.isFile() && !(existing.permissions() & anyWrite))
+        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Permission denied").arg(fileName));
     QSaveFile file(fileName);
-    // QSaveFile refuses an existing file that is not writable, so a read-only
-    // target stays read-only and intact. Unbuffered: a short write (disk full,
-    // file size limit) then shows in write()'s count; buffered, it is lost in the
-    // flush inside commit(), which would rename a truncated file over the old one.
+    // QSaveFile keeps the target intact when the new file cannot be made.
+    // Unbuffered: a short write (disk full, file size limit) then shows in
+    // write()'s count; buffered, it is lost in the flush inside commit(), which
+    // would rename a truncated file over the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
     if (file.write(data) != data.size() || !file.commit())

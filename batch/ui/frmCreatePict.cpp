@@ -16,6 +16,7 @@
 
 #include <QAction>
 #include <QCheckBox>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
 #include <QFrame>
@@ -244,8 +245,9 @@ void TfrmCreation::PlaceSizeRow()
     labSize->resize(labSize->width(), 22);
     const int left = std::max(118, labSize->x() + labSize->width() + 2);
     spinWidth->move(left, 51);
-    labX->move(left + 58, 51);
-    spinHeight->move(left + 74, 51);
+    labX->adjustSize();
+    labX->setGeometry(std::max(176, left + spinWidth->width() + 4), 51, labX->width(), 22);
+    spinHeight->move(std::max(192, labX->x() + labX->width() + 4), 51);
 }
 
 void TfrmCreation::showEvent(QShowEvent* event)
@@ -465,6 +467,16 @@ void TfrmCreation::LockFields(bool locked)
 {
     Miniature->setEnabled(!locked);
     grpDest->setEnabled(!locked);
+}
+
+void TfrmCreation::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        stopRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
 }
 
 void TfrmCreation::reject()

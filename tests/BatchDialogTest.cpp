@@ -1,0 +1,569 @@
+// The batch dialog: per-mode layout, stored choices, the proposed destination,
+// the Options button and browse rules, the logo's address, and runs driven
+// through the dialog with scripted answers.
+#include "AppPaths.h"
+#include "BatchRun.h"
+#include "DOzid.h"
+#include "ImageType.h"
+#include "ImagesView.h"
+#include "IniFile.h"
+#include "MyTrackBar.h"
+#include "OptionsThumbs.h"
+#include "StatusPanels.h"
+#include "TestUtil.h"
+#include "Variables.h"
+#include "frmCreatePict.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QCoreApplication>
+#include <QDir>
+#include <QFile>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <QTimer>
+#include <csignal>
+#include <deque>
+#include <optional>
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+
+namespace {
+
+const char* const Sections[] = {"DoThumbs", "Convert", "Resize"};
+
+// What the scripted prompts were asked, in order.
+struct TAsked {
+    QStringList Lines;
+    QStringList Errors;
+    QStringList Informed;
+};
+
+class BatchDialog : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        SetSettingsFilePath(Ini());
+        QDir().mkpath(Photos());
+        dialog.Host.Grid = &grid;
+        dialog.Host.SelectedFolder = [this] { return Photos(); };
+        dialog.Host.SavDir = [] { return QStringLiteral("thumbnail"); };
+        dialog.Host.SavQ = [] { return 7; };
+        dialog.Prompts.AskOkCancel = [this](const QString& text) {
+            asked.Lines << "folder: " + text;
+            return createFolder;
+        };
+        dialog.Prompts.AskOverwrite = [this](const QString& text, bool offerAll) {
+            asked.Lines << QStringLiteral("overwrite%1: %2").arg(offerAll ? " (all)" : "", text);
+            const TOverwriteAnswer answer = answers.empty() ? TOverwriteAnswer::No : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return answer;
+        };
+        dialog.Prompts.Inform = [this](const QString& text) {
+            asked.Informed << text;
+            if (onInform)
+                onInform();
+        };
+        dialog.Prompts.ShowError = [this](const QString& text) { asked.Errors << text; };
+        dialog.Prompts.BrowseFolder = [this](const QString& title, const QString& start) {
+            asked.Lines << title + ": " + start;
+            return chosen;
+        };
+        dialog.Prompts.OpenUrl = [this](const QUrl& url) { asked.Lines << "open: " + url.toString(); };
+    }
+    void TearDown() override { SetSettingsFilePath({}); }
+
+    QString Ini() const { return dir.Path("vignar.ini"); }
+    QString Photos() const { return dir.Path("photos"); }
+    QString Out(const QString& name = {}) const { return dir.Path("out") + (name.isEmpty() ? "" : "/" + name); }
+
+    // A cell per picture, selected or not, with the caption of its name strip.
+    void AddCell(const QString& name, bool selected, int kind = ikPng, int width = 40, int height = 30)
+    {
+        const QString path = MakePicture(Photos() + "/" + name, kind, width, height);
+        auto cell = std::make_unique<TCase>(nullptr);
+        cell->File = TFile(path);
+        cell->NameText = "[" + name + "]";
+        cell->Selected = selected;
+        grid.AddCase(std::move(cell));
+    }
+
+    void Open(TBatchMode mode)
+    {
+        dialog.Opt.Mode = mode;
+        dialog.Opt.Caption = QStringLiteral("caption %1").arg(int(mode));
+        dialog.Opt.Section = Sections[int(mode)];
+        dialog.FormShow();
+    }
+    // Opened for Mode with the destination "out" and Format, then OK.
+    void RunTo(TBatchMode mode, int format = 0)
+    {
+        Open(mode);
+        dialog.Repertoire->setText(Out());
+        dialog.comboFormat->setCurrentIndex(format);
+        dialog.btnOkClick();
+    }
+    QString Status(int panel = 0) const { return dialog.StatusBar->Panel(panel).Text; }
+    bool Idle() const
+    {
+        return dialog.StatusBar->Count() == 1 && Status() == "Attente" && dialog.btnOk->isEnabled() &&
+               dialog.ProgressBar->isHidden() && !dialog.Running() && dialog.grpDest->isEnabled();
+    }
+    QStringList StoredKeys(const QString& section) const { return TMemIniFile(Ini()).Keys(section); }
+
+    TempDir dir;
+    TImagesView grid;
+    TfrmOptions options;
+    TfrmCreation dialog{&options, nullptr};
+    TAsked asked;
+    bool createFolder = true;
+    std::deque<TOverwriteAnswer> answers;
+    QString chosen;
+    std::function<void()> onInform;
+};
+
+QSize PictureSize(const QString& path)
+{
+    auto picture = CreatePicture(DetectImageKind(path));
+    picture->LoadFromFile(path);
+    return {picture->Width(), picture->Height()};
+}
+
+// Files written beyond Limit bytes fail (EFBIG), even for root.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
+
+}  // namespace
+
+TEST_F(BatchDialog, LayoutPerMode)
+{
+    struct Row {
+        TBatchMode mode;
+        int windowHeight;
+        int miniatureHeight;
+        const char* sizeText;    // empty: the size row is hidden
+        const char* cleverText;
+        bool prefix;
+        const char* destination;  // after the photos folder
+        int logoTop;
+    };
+    const Row rows[] = {
+        {TBatchMode::Thumbnails, 290, 113, "Taille des miniature : ", "Miniaturisation intelligente", true, "/thumbnail", 36},
+        {TBatchMode::Convert, 230, 80, "", "", false, "/", 20},
+        {TBatchMode::Resize, 260, 113, "Taille des images : ", "Maintenir l'aspect", false, "/", 36},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.mode));
+        Open(row.mode);
+        EXPECT_EQ(dialog.windowTitle(), QStringLiteral("caption %1").arg(int(row.mode)));
+        EXPECT_EQ(dialog.height() + 26, row.windowHeight);
+        EXPECT_EQ(dialog.Miniature->height(), row.miniatureHeight);
+        EXPECT_EQ(dialog.Miniature->title(), " Miniature ");
+        const bool sized = *row.sizeText != 0;
+        for (QWidget* widget : std::initializer_list<QWidget*>{dialog.labSize, dialog.spinWidth, dialog.labX,
+                                                               dialog.spinHeight, dialog.chkClever})
+            EXPECT_EQ(widget->isHidden(), !sized) << widget->objectName().toStdString();
+        if (sized) {
+            EXPECT_EQ(dialog.labSize->text(), row.sizeText);
+            EXPECT_EQ(dialog.chkClever->text(), row.cleverText);
+        }
+        EXPECT_EQ(dialog.Prefixe->isHidden(), !row.prefix);
+        EXPECT_EQ(dialog.labPrefix->isHidden(), !row.prefix);
+        EXPECT_EQ(dialog.Repertoire->text(), Photos() + row.destination);
+        EXPECT_EQ(dialog.imgLogo->y(), row.logoTop);
+        // Everything lies inside its parent.
+        for (QWidget* child : dialog.findChildren<QWidget*>()) {
+            if (child->isWindow() || child->isHidden() || child->objectName().startsWith("qt_"))
+                continue;
+            EXPECT_TRUE(child->parentWidget()->rect().contains(child->geometry()))
+                << child->objectName().toStdString() << " " << child->x() << "+" << child->width();
+        }
+    }
+}
+
+TEST_F(BatchDialog, FirstOpeningDefaultsAndSelectionStatus)
+{
+    AddCell("a.png", true);
+    AddCell("b.png", false);
+    AddCell("c.png", true);
+    Open(TBatchMode::Thumbnails);
+    EXPECT_EQ(dialog.comboFormat->currentIndex(), 0);
+    EXPECT_EQ(dialog.spinWidth->value(), 128);
+    EXPECT_EQ(dialog.spinHeight->value(), 96);
+    EXPECT_TRUE(dialog.chkClever->isChecked());
+    EXPECT_EQ(dialog.Prefixe->text(), "TN-");
+    EXPECT_TRUE(dialog.Demander->isChecked());
+    EXPECT_TRUE(dialog.btnOptions->isEnabled());
+    EXPECT_EQ(Status(), "2 dans la sélection");
+    EXPECT_EQ(dialog.Repertoire->toolTip(), Photos() + "/thumbnail");
+    EXPECT_EQ(dialog.findChild<TVariables*>("Variables")->Keys().size(), 17);
+}
+
+TEST_F(BatchDialog, StoredChoicesAndTheOptionsButtonRule)
+{
+    // One dialog through all rows: a Replace out of range keeps the previous row's button.
+    struct Row {
+        int format;
+        int replace;
+        int shownFormat;
+        bool optionsEnabled;
+        QRadioButton* TfrmCreation::*checked;
+    };
+    const Row rows[] = {
+        {1, 0, 1, false, &TfrmCreation::Oui},
+        {2, 1, 2, true, &TfrmCreation::Non},
+        {3, 7, 3, false, &TfrmCreation::Non},
+        {0, 2, 0, true, &TfrmCreation::Demander},
+        {9, -1, -1, true, &TfrmCreation::Demander},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.format);
+        {
+            TMemIniFile ini(Ini());
+            ini.WriteInteger("Resize", "Format", row.format);
+            ini.WriteInteger("Resize", "Replace", row.replace);
+            ini.WriteInteger("Resize", "ThWidth", 640 + row.format);
+            ini.WriteString("Resize", "ThHeight", "$1E0");
+            ini.WriteBool("Resize", "Clever", false);
+            ini.UpdateFile();
+        }
+        Open(TBatchMode::Resize);
+        EXPECT_EQ(dialog.comboFormat->currentIndex(), row.shownFormat);
+        EXPECT_EQ(dialog.btnOptions->isEnabled(), row.optionsEnabled);
+        EXPECT_TRUE((dialog.*row.checked)->isChecked());
+        EXPECT_EQ(dialog.spinWidth->value(), 640 + row.format);
+        EXPECT_EQ(dialog.spinHeight->value(), 480);
+        EXPECT_FALSE(dialog.chkClever->isChecked());
+    }
+    // The rule also follows the user's choice.
+    for (int format : {0, 1, 2, 3}) {
+        dialog.comboFormat->setCurrentIndex(format);
+        dialog.comboFormatChange();
+        EXPECT_EQ(dialog.btnOptions->isEnabled(), format % 2 == 0) << format;
+    }
+}
+
+TEST_F(BatchDialog, ConvertModeKeepsItsHiddenValues)
+{
+    TMemIniFile ini(Ini());
+    ini.WriteInteger("Convert", "ThWidth", 300);
+    ini.WriteBool("Convert", "Clever", false);
+    ini.UpdateFile();
+    Open(TBatchMode::Convert);
+    EXPECT_EQ(dialog.spinWidth->value(), 300);
+    EXPECT_FALSE(dialog.chkClever->isChecked());
+}
+
+TEST_F(BatchDialog, BrowseRules)
+{
+    const QString photos = Photos();
+    struct Row {
+        TBatchMode mode;
+        QString field;
+        QString chosen;
+        QString start;   // where the browser starts
+        QString result;  // the field afterwards
+    };
+    const Row rows[] = {
+        {TBatchMode::Thumbnails, "/x/Photos/thumbnail", "/y/Web", "/x/Photos/", "/y/Web/thumbnail"},
+        {TBatchMode::Thumbnails, "/d/Pictures/web", "", "/d/Pic", "/d/Pictures/web"},
+        {TBatchMode::Thumbnails, "/short", "/", "", "/thumbnail"},
+        {TBatchMode::Convert, "/no/such/folder", "", "/no/such/folder", ""},
+        {TBatchMode::Convert, photos, "", photos, photos},
+        {TBatchMode::Resize, photos, "/z", photos, "/z"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.field.toStdString());
+        Open(row.mode);
+        dialog.Repertoire->setText(row.field);
+        chosen = row.chosen;
+        asked = {};
+        dialog.btnExplorerClick();
+        EXPECT_EQ(asked.Lines, QStringList{"Répertoire de destination: " + row.start});
+        EXPECT_EQ(dialog.Repertoire->text(), row.result);
+    }
+    // The tooltip keeps the text proposed at showing.
+    EXPECT_EQ(dialog.Repertoire->toolTip(), photos + "/");
+}
+
+TEST_F(BatchDialog, OptionsButtonShowsTheChosenFormatsPanelForTheModesSection)
+{
+    TSaveOptions stored;
+    stored.JpgQuality = 75;
+    stored.SaveToIni(Ini(), "Resize");
+    Open(TBatchMode::Resize);
+    for (int format : {0, 2}) {
+        SCOPED_TRACE(format);
+        dialog.comboFormat->setCurrentIndex(format);
+        QTimer::singleShot(0, &options, [this] { options.close(); });
+        dialog.btnOptionsClick();
+        EXPECT_EQ(options.pJPG->isHidden(), format != 0);
+        EXPECT_EQ(options.pPNG->isHidden(), format != 2);
+        EXPECT_EQ(options.IniSection, "Resize");
+        EXPECT_EQ(options.barQuality->value(), 75);
+        EXPECT_EQ(options.SaveOptions, nullptr);
+    }
+}
+
+TEST_F(BatchDialog, LogoOpensOnlyWebAddresses)
+{
+    struct Row {
+        const char* stored;  // null: no key
+        bool opened;
+    };
+    const Row rows[] = {
+        {nullptr, true},
+        {"http://photos.example.com/", true},
+        {"file:///etc/passwd", false},
+        {"javascript:alert(1)", false},
+        {"ftp://example.com/", false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.stored ? row.stored : "default");
+        const QString url = row.stored ? QString::fromLatin1(row.stored) : "https://www.example.org/galerie/";
+        if (row.stored) {
+            TMemIniFile ini(Ini());
+            ini.WriteString("Links", "GalleryUrl", url);
+            ini.UpdateFile();
+        }
+        Open(TBatchMode::Thumbnails);
+        EXPECT_EQ(dialog.imgLogo->toolTip(), url);
+        asked = {};
+        dialog.imgLogoClick();
+        EXPECT_EQ(asked.Lines, row.opened ? QStringList{"open: " + url} : QStringList());
+    }
+}
+
+TEST_F(BatchDialog, CompletedRunReportsAndStoresItsChoices)
+{
+    AddCell("a.png", true, ikPng, 200, 100);
+    AddCell("b.png", false);
+    AddCell("c.jpg", true, ikJpeg, 100, 200);
+    QStringList during;
+    onInform = [&] {
+        during << Status(0) << Status(1) << QString::number(dialog.ProgressBar->value()) + "/" +
+                                                 QString::number(dialog.ProgressBar->maximum());
+        EXPECT_FALSE(dialog.btnOk->isEnabled());
+        EXPECT_FALSE(dialog.Repertoire->isEnabled());
+    };
+    Open(TBatchMode::Thumbnails);
+    dialog.Prefixe->setText("p-");
+    dialog.spinWidth->setValue(40);
+    dialog.spinHeight->setValue(20);
+    dialog.Oui->setChecked(true);
+    dialog.Repertoire->setText(Out());
+    dialog.comboFormat->setCurrentIndex(2);
+    dialog.btnOkClick();
+
+    EXPECT_EQ(asked.Lines, QStringList{"folder: Le répertoire " + Out() + " n'existe pas.\nVoulez vous le créer ?"});
+    EXPECT_EQ(asked.Informed, QStringList{"Miniaturisation terminée :)"});
+    EXPECT_EQ(during, (QStringList{"Terminé", "[c.jpg]", "2/2"}));
+    EXPECT_EQ(PictureSize(Out("p-a.png")), QSize(40, 20));
+    EXPECT_EQ(PictureSize(Out("p-c.png")), QSize(20, 40));  // the box turned for a portrait picture
+    EXPECT_FALSE(QFile::exists(Out("p-b.png")));
+    EXPECT_TRUE(Idle());
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const TMemIniFile ini(Ini());
+    EXPECT_EQ(ini.Keys("DoThumbs"), (QStringList{"Format", "ThWidth", "ThHeight", "Clever", "Prefixe", "Replace"}));
+    EXPECT_EQ(ini.ReadInteger("DoThumbs", "Format", -1), 2);
+    EXPECT_EQ(ini.ReadInteger("DoThumbs", "ThWidth", -1), 40);
+    EXPECT_EQ(ini.ReadString("DoThumbs", "Prefixe", ""), "p-");
+    EXPECT_EQ(ini.ReadInteger("DoThumbs", "Replace", -1), 0);
+}
+
+TEST_F(BatchDialog, EncoderSettingsOfEachMode)
+{
+    // Byte 28 of a PNG file is the IHDR interlace method.
+    struct Row {
+        TBatchMode mode;
+        bool dialogInterlace;
+        bool convertSectionInterlace;
+        bool written;
+    };
+    const Row rows[] = {
+        {TBatchMode::Thumbnails, true, false, true},
+        {TBatchMode::Resize, false, true, false},
+        {TBatchMode::Convert, true, false, false},
+        {TBatchMode::Convert, false, true, true},
+    };
+    AddCell("a.bmp", true, ikBmp);
+    for (const Row& row : rows) {
+        SCOPED_TRACE(testing::Message() << int(row.mode) << " " << row.dialogInterlace);
+        options.chkEntrlaced->setChecked(row.dialogInterlace);
+        TSaveOptions convert;
+        convert.PNGEntrlaced = row.convertSectionInterlace;
+        convert.SaveToIni(Ini(), "Convert");
+        QDir(Out()).removeRecursively();
+        RunTo(row.mode, 2);
+        const QString name = row.mode == TBatchMode::Thumbnails ? "TN-a.png" : "a.png";
+        EXPECT_EQ(ReadBytes(Out(name)).at(28), row.written ? 1 : 0);
+    }
+}
+
+TEST_F(BatchDialog, RunsThatDoNotCompleteStoreNothing)
+{
+    enum class Way { Declined, Failed, CancelButton, CloseBox };
+    struct Row {
+        Way way;
+        QStringList written;  // output files afterwards
+        bool errorShown;
+    };
+    const Row rows[] = {
+        {Way::Declined, {}, false},
+        {Way::Failed, {"TN-a.jpg"}, true},
+        {Way::CancelButton, {"TN-a.jpg"}, false},
+        {Way::CloseBox, {"TN-a.jpg"}, false},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(int(row.way));
+        grid.Images.Clear();
+        QDir(Photos()).removeRecursively();
+        QDir().mkpath(Photos());
+        QDir(Out()).removeRecursively();
+        asked = {};
+        AddCell("a.png", true);
+        AddCell("b.png", true);
+        AddCell("c.png", true);
+        createFolder = row.way != Way::Declined;
+        if (row.way == Way::Failed)
+            QFile::remove(Photos() + "/b.png");
+        // Posted now, handled in the events processed after the first file.
+        if (row.way == Way::CancelButton)
+            QMetaObject::invokeMethod(dialog.btnCancel, &QPushButton::click, Qt::QueuedConnection);
+        if (row.way == Way::CloseBox)
+            QMetaObject::invokeMethod(&dialog, &QWidget::close, Qt::QueuedConnection);
+        Open(TBatchMode::Thumbnails);
+        dialog.Repertoire->setText(Out());
+        dialog.btnOkClick();
+
+        EXPECT_EQ(QDir(Out()).entryList(QDir::Files), row.written);
+        EXPECT_TRUE(asked.Informed.isEmpty());
+        EXPECT_EQ(asked.Errors.size(), row.errorShown ? 1 : 0);
+        if (row.errorShown) {
+            EXPECT_TRUE(asked.Errors.value(0).contains("b.png")) << asked.Errors.value(0).toStdString();
+        }
+        EXPECT_FALSE(TMemIniFile(Ini()).SectionExists("DoThumbs"));
+        if (row.way == Way::Declined)
+            EXPECT_EQ(Status(), "3 dans la sélection");  // the run never started
+        else
+            EXPECT_TRUE(Idle());
+        QCoreApplication::processEvents();  // nothing left over for the next row
+    }
+}
+
+TEST_F(BatchDialog, SizesBelowOnePixelAreRefusedBeforeTheRun)
+{
+    AddCell("a.png", true);
+    const std::pair<int, int> sizes[] = {{0, 96}, {128, 0}, {-5, -5}};
+    for (const TBatchMode mode : {TBatchMode::Thumbnails, TBatchMode::Resize}) {
+        for (const auto& [width, height] : sizes) {
+            SCOPED_TRACE(testing::Message() << int(mode) << " " << width << "x" << height);
+            asked = {};
+            Open(mode);
+            dialog.Repertoire->setText(Out());
+            dialog.spinWidth->setValue(width);
+            dialog.spinHeight->setValue(height);
+            dialog.setResult(-1);
+            dialog.btnOkClick();
+            EXPECT_EQ(asked.Errors, QStringList{"La taille doit être d'au moins 1 x 1 pixel."});
+            EXPECT_TRUE(asked.Lines.isEmpty());  // not even the folder question
+            EXPECT_EQ(dialog.result(), -1);      // left open to correct the size
+            EXPECT_FALSE(QDir(Out()).exists());
+        }
+    }
+    // Convert has no size to refuse.
+    asked = {};
+    RunTo(TBatchMode::Convert);
+    EXPECT_TRUE(asked.Errors.isEmpty());
+    EXPECT_TRUE(QFile::exists(Out("a.jpg")));
+}
+
+TEST_F(BatchDialog, OverwriteQuestionsThroughTheDialog)
+{
+    AddCell("a.png", true);
+    AddCell("b.png", true);
+    QDir().mkpath(Out());
+    WriteFile(Out("a.jpg"), "old a");
+    WriteFile(Out("b.jpg"), "old b");
+    answers = {TOverwriteAnswer::No, TOverwriteAnswer::No};
+    RunTo(TBatchMode::Convert);
+    EXPECT_EQ(asked.Lines, (QStringList{"overwrite: Le fichier " + Out("a.jpg") + " existe déjà. L'écraser ?",
+                                        "overwrite: Le fichier " + Out("b.jpg") + " existe déjà. L'écraser ?"}));
+    EXPECT_EQ(ReadBytes(Out("a.jpg")), "old a");
+    asked = {};
+    answers = {TOverwriteAnswer::All};
+    RunTo(TBatchMode::Resize);
+    EXPECT_EQ(asked.Lines, QStringList{"overwrite (all): Le fichier " + Out("a.jpg") + " existe déjà. L'écraser ?"});
+    EXPECT_EQ(PictureSize(Out("b.jpg")), QSize(128, 96));
+    EXPECT_EQ(asked.Informed, QStringList{"Miniaturisation terminée :)"});
+}
+
+TEST_F(BatchDialog, FailedWriteKeepsTheExistingFile)
+{
+    AddCell("a.png", true);
+    QDir().mkpath(Out());
+    const QByteArray old(64, 'x');
+    enum class Way { ReadOnlyFile, FullDisk };
+    for (const Way way : {Way::ReadOnlyFile, Way::FullDisk}) {
+        SCOPED_TRACE(int(way));
+        const QString target = WriteFile(Out("TN-a.jpg"), old);
+        QFile::setPermissions(target, way == Way::ReadOnlyFile ? QFileDevice::ReadOwner | QFileDevice::ReadGroup
+                                                                : QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        asked = {};
+        Open(TBatchMode::Thumbnails);
+        dialog.Repertoire->setText(Out());
+        dialog.Oui->setChecked(true);
+        {
+            std::optional<FileSizeLimit> full;
+            if (way == Way::FullDisk)
+                full.emplace(32);
+            dialog.btnOkClick();
+        }
+        EXPECT_EQ(asked.Errors.size(), 1);
+        EXPECT_TRUE(asked.Informed.isEmpty());
+        EXPECT_EQ(ReadBytes(target), old);
+        EXPECT_EQ(QDir(Out()).entryList(QDir::Files | QDir::Hidden), QStringList{"TN-a.jpg"});
+        EXPECT_FALSE(TMemIniFile(Ini()).SectionExists("DoThumbs"));
+        EXPECT_TRUE(Idle());
+        QFile::setPermissions(target, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+        QFile::remove(target);
+    }
+}
+
+TEST_F(BatchDialog, DestinationUnderARegularFileFailsWithoutHarm)
+{
+    AddCell("a.png", true);
+    const QString blocker = WriteFile(dir.Path("blocker"), "not a folder");
+    Open(TBatchMode::Convert);
+    dialog.Repertoire->setText(blocker + "/out");
+    dialog.btnOkClick();
+    EXPECT_EQ(asked.Lines.size(), 1);  // the folder question, answered OK; the creation fails
+    EXPECT_EQ(asked.Errors.size(), 1);
+    EXPECT_EQ(ReadBytes(blocker), "not a folder");
+    EXPECT_TRUE(Idle());
+}
