@@ -21,9 +21,13 @@ namespace {
 
 constexpr const char* DefaultAuthorMail = "contact@example.org";
 
+// Where the casual face is missing, a plain sans-serif rather than whatever
+// script face the system would substitute.
 QFont ComicBold(int pixelHeight)
 {
-    QFont font("Comic Sans MS");
+    QFont font;
+    font.setFamilies({"Comic Sans MS", "Comic Neue", "Nimbus Sans", "Liberation Sans", "DejaVu Sans Condensed"});
+    font.setStyleHint(QFont::SansSerif);
     font.setBold(true);
     font.setPixelSize(pixelHeight);
     return font;

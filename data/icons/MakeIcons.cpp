@@ -309,12 +309,12 @@ void SaveBanner(const QString& folder)
     painter.restore();
     QFont font("DejaVu Sans");
     font.setBold(true);
-    font.setPixelSize(38);
+    font.setPixelSize(34);
     painter.setFont(font);
     painter.setPen(QColor(255, 255, 255, 160));
-    painter.drawText(QPointF(84, 60), "Vignar");
+    painter.drawText(QPointF(84, 59), "Vignar");
     painter.setPen(QColor(30, 50, 90));
-    painter.drawText(QPointF(82, 58), "Vignar");
+    painter.drawText(QPointF(82, 57), "Vignar");
     painter.end();
     image.save(folder + "/banner.png");
 }
