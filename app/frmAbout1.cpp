@@ -126,13 +126,23 @@ void TfrmAbout::FormCreate()
     Variables->Register("HTML", "About-fr.html");
     authorMail_ = ReadAuthorMail();
     JvLabel1->setToolTip(authorMail_);
-    HTMLScroll->SetFileName(Variables->Text("HTML"));
+    ShowPageOfText();
+}
+
+void TfrmAbout::ShowPageOfText()
+{
+    pageOfText_ = Variables->Text("HTML");
+    HTMLScroll->SetFileName(pageOfText_);
 }
 
 void TfrmAbout::FormShow()
 {
     Label2->setText(VersionText());
     Label2->adjustSize();
+    // A language file applied since may have named another page; one that set
+    // the scroller's FileName directly keeps its page.
+    if (Variables->Text("HTML") != pageOfText_)
+        ShowPageOfText();
     HTMLScroll->SetActive(true);
 }
 

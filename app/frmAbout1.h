@@ -51,6 +51,8 @@ private:
     void CreateActions();
     void SendMailExecute();
     void WebActionExecute();
+    void ShowPageOfText();
 
     QString authorMail_;
+    QString pageOfText_; // the text "HTML" the shown page was taken from
 };

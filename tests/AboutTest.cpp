@@ -227,6 +227,14 @@ TEST_F(AboutBoxTest, LoadsThePageOfItsTextAndScrollsOnlyWhileShown)
     EXPECT_FALSE(box->HTMLScroll->Active());
     box->show();
     EXPECT_EQ(box->HTMLScroll->verticalScrollBar()->value(), 0);
+    box->hide();
+
+    // A language file that names another page: shown from the next showing on.
+    WriteFile(dir.Path("About-en.html"), Page(1).toUtf8());
+    box->Variables->SetText("HTML", "About-en.html");
+    box->show();
+    EXPECT_EQ(box->HTMLScroll->FileName(), "About-en.html");
+    EXPECT_EQ(box->HTMLScroll->toPlainText(), "Ligne 0");
 }
 
 TEST_F(AboutBoxTest, OpensOnlyWebAndMailLinksOfThePage)
