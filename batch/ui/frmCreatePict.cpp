@@ -19,6 +19,7 @@
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
+#include <QFont>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -105,16 +106,21 @@ const TText Texts[] = {
     {"MinSize", "La taille doit être d'au moins 1 x 1 pixel."},
 };
 
+// The designed 11-pixel dialog font, else the system's face at that size.
+QFont DialogFont(QFont font)
+{
+    font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("Tahoma"), font.family()});
+    font.setPixelSize(11);
+    return font;
+}
+
 }  // namespace
 
 TfrmCreation::TfrmCreation(TfrmOptions* options, QWidget* parent) : QDialog(parent), options_(options)
 {
     setObjectName(QStringLiteral("frmCreation"));
     setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
-    QFont dialogFont = font();
-    dialogFont.setFamilies({QStringLiteral("MS Shell Dlg 2"), dialogFont.family()});
-    dialogFont.setPixelSize(11);
-    setFont(dialogFont);
+    setFont(DialogFont(font()));
     Prompts = DesktopPrompts(this);
     RegisterVariables();
     grpAll = Named(new QFrame(this), "grpAll");
@@ -235,12 +241,23 @@ void TfrmCreation::ApplyLayout(TBatchMode mode)
     Prefixe->setVisible(prefixed);
     labSize->setText(Text(prefixed ? QStringLiteral("ThumbSize") : QStringLiteral("Size")));
     chkClever->setText(Text(prefixed ? QStringLiteral("Clever") : QStringLiteral("Aspect")));
-    PlaceSizeRow();
+    FitTexts();
 }
 
-// A translated size label may be wider than designed: the boxes then move right.
-void TfrmCreation::PlaceSizeRow()
+// A face or a translation wider than designed: the size boxes move right, and
+// the Options button moves to the group's edge, narrowed to its text if need
+// be, to make room for the check box.
+void TfrmCreation::FitTexts()
 {
+    const int wanted = chkClever->isHidden() ? 0 : chkClever->x() + chkClever->sizeHint().width() + 4;
+    const int edge = Miniature->width() - 8;
+    const int buttonWidth = std::clamp(edge - wanted, std::min(75, btnOptions->fontMetrics().horizontalAdvance(btnOptions->text().remove('&')) + 16), 75);
+    btnOptions->setGeometry(std::clamp(wanted, 158, edge - buttonWidth), btnOptions->y(), buttonWidth, 25);
+    chkClever->resize(std::clamp(chkClever->sizeHint().width(), 145, btnOptions->x() - 4 - chkClever->x()),
+                      chkClever->height());
+    const int fieldLeft = std::max(72, labRep->x() + labRep->width() + 4);
+    Repertoire->setGeometry(fieldLeft, 16, 369 - fieldLeft, 22);
+    Prefixe->move(std::max(72, labPrefix->x() + labPrefix->width() + 4), 46);
     labSize->adjustSize();
     labSize->resize(labSize->width(), 22);
     const int left = std::max(118, labSize->x() + labSize->width() + 2);

@@ -111,7 +111,7 @@ private:
     void BuildDestination();
     void BuildBottom();
     void ApplyLayout(TBatchMode mode);
-    void PlaceSizeRow();
+    void FitTexts();
     void LockFields(bool locked);
     int SelectedCount() const;
     QString SavDir() const;
