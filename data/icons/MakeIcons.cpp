@@ -260,8 +260,17 @@ void DrawConvert(const Canvas& c)
 {
     Photo(c, 0, 0, 9, 8);
     Photo(c, 7, 8, 9, 8, QColor(240, 150, 90), QColor(150, 80, 40));
-    Arrow(c, {3.5, 8.5}, {3.5, 14.5}, QColor(40, 110, 210), 1.6, 0);
-    Arrow(c, {3, 13.3}, {7.2, 13.3}, QColor(40, 110, 210), 1.6, 3.4);
+    // A bent arrow from the first picture down to the second.
+    const QColor blue(40, 110, 210);
+    QPainterPath bend;
+    bend.moveTo(c.P(9, 3.5));
+    bend.quadTo(c.P(13, 3.5), c.P(13, 6.2));
+    c.p.setBrush(Qt::NoBrush);
+    c.p.setPen(QPen(blue.darker(140), c.W(1.6) + 2, Qt::SolidLine, Qt::FlatCap));
+    c.p.drawPath(bend);
+    c.p.setPen(QPen(blue, c.W(1.6), Qt::SolidLine, Qt::FlatCap));
+    c.p.drawPath(bend);
+    Arrow(c, {13, 5.8}, {13, 8.6}, blue, 1.6, 3.2);
 }
 
 void DrawResize(const Canvas& c)
