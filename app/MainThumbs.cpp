@@ -6,7 +6,10 @@
 #include "DirTree.h"
 #include "FoncForImages.h"
 #include "FolderNames.h"
+#include "frmAbout1.h"
+#include "frmCreatePict.h"
 #include "ImagesView.h"
+#include "ImageList.h"
 #include "IniFile.h"
 #include "SearchFiles.h"
 #include "PreviewPicture.h"
@@ -25,11 +28,11 @@
 #include <QMessageBox>
 #include <QPainter>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QCloseEvent>
 #include <QResizeEvent>
 #include <QScrollBar>
 #include <QSplitter>
-#include <QStyle>
 #include <QToolBar>
 #include <QTimer>
 #include <QTreeView>
@@ -41,23 +44,6 @@ namespace {
 
 constexpr int QualityCount = static_cast<int>(ResizeQualities.size());
 constexpr int PriorityCount = 7;
-
-// The nine pictures of the actions and tool buttons, by index.
-QIcon ImageListIcon(const QStyle* style, int index)
-{
-    static constexpr QStyle::StandardPixmap pixmaps[] = {
-        QStyle::SP_DialogCloseButton,   // 0 quit
-        QStyle::SP_FileDialogContentsView, // 1 thumbnails
-        QStyle::SP_MessageBoxInformation, // 2 about
-        QStyle::SP_FileDialogDetailedView, // 3 options
-        QStyle::SP_FileDialogNewFolder, // 4 new folder
-        QStyle::SP_BrowserReload,       // 5 refresh
-        QStyle::SP_TrashIcon,           // 6 delete folder
-        QStyle::SP_ArrowRight,          // 7 convert
-        QStyle::SP_FileDialogListView,  // 8 resize
-    };
-    return style->standardIcon(pixmaps[index]);
-}
 
 // Colours of the grid's name strips, stored with red in the low byte.
 QColor FromBgr(unsigned value)
@@ -125,7 +111,7 @@ void TfrmThumbs::CreateActions()
             action->setStatusTip(hint);
         }
         if (image >= 0)
-            action->setIcon(ImageListIcon(style(), image));
+            action->setIcon(ImageListIcon(image));
         addAction(action);
         return action;
     };
@@ -148,8 +134,8 @@ void TfrmThumbs::CreateActions()
     };
     ShowError = [this](const QString& text) { QMessageBox::critical(this, windowTitle(), text); };
     connect(actAbout, &QAction::triggered, this, [this] {
-        if (auto* about = findChild<QDialog*>("frmAbout"))
-            about->exec();
+        if (frmAbout)
+            frmAbout->exec();
     });
 }
 
@@ -178,11 +164,18 @@ void TfrmThumbs::CreateToolBars()
     ToolBar1->setToolButtonStyle(Qt::ToolButtonTextBesideIcon);
     ToolBar1->addAction(actOptions);
     ToolBar1->addSeparator();
-    const struct { const char* name; const char* caption; int image; } batch[] = {
-        {"ToolButton1", "Miniaturiser", 1}, {"ToolButton8", "Convertir", 7}, {"ToolButton9", "Redimentionner", 8}};
+    const struct {
+        const char* name;
+        const char* caption;
+        int image;
+        void (TfrmThumbs::*click)();
+    } batch[] = {{"ToolButton1", "Miniaturiser", 1, &TfrmThumbs::ToolButton1Click},
+                 {"ToolButton8", "Convertir", 7, &TfrmThumbs::ToolButton8Click},
+                 {"ToolButton9", "Redimentionner", 8, &TfrmThumbs::ToolButton9Click}};
     for (const auto& button : batch) {
-        QAction* action = ToolBar1->addAction(ImageListIcon(style(), button.image), button.caption);
+        QAction* action = ToolBar1->addAction(ImageListIcon(button.image), button.caption);
         action->setObjectName(button.name);
+        connect(action, &QAction::triggered, this, button.click);
     }
 }
 
@@ -439,7 +432,7 @@ void TfrmThumbs::FormShow()
 void TfrmThumbs::DirListChange(const QModelIndex& node)
 {
     const QString path = DirListPath();
-    if ((path == CurrentPath && !ReloadPending) || !node.isValid() || BatchRunning)
+    if ((path == CurrentPath && !ReloadPending) || !node.isValid() || BatchRunning())
         return;
     ReloadPending = false;
     Gauge1->setValue(0);
@@ -557,6 +550,26 @@ void TfrmThumbs::SelectAllExecute()
     PreviewEnabled = true;
     ImagesViewCaseSelect();
 }
+
+void TfrmThumbs::ToolButton1Click() { ShowBatchDialog(0, "DoThumbs", "DoThumbs", 1); }
+
+void TfrmThumbs::ToolButton8Click() { ShowBatchDialog(1, "Convert", "Convert", 7); }
+
+// The section is "Resize", its title's key "ReSize": two distinct names.
+void TfrmThumbs::ToolButton9Click() { ShowBatchDialog(2, "ReSize", "Resize", 8); }
+
+void TfrmThumbs::ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image)
+{
+    if (!frmCreation)
+        return;
+    frmCreation->Opt.Mode = static_cast<TBatchMode>(mode);
+    frmCreation->Opt.Caption = Text(captionKey);
+    frmCreation->Opt.Section = section;
+    frmCreation->Opt.Icon = ImageListIcon(image);
+    frmCreation->exec();
+}
+
+bool TfrmThumbs::BatchRunning() const { return frmCreation && !frmCreation->btnOk->isEnabled(); }
 
 void TfrmThumbs::actRefreshExecute()
 {

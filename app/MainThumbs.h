@@ -47,8 +47,12 @@ public:
     QString SavDir = "thumbnail";
     int OutPriority = 2;
     int Language = 0;
-    // True while a batch run works: folder changes are then ignored.
-    bool BatchRunning = false;
+    // The windows this one opens (set once all exist).
+    class TfrmCreation* frmCreation = nullptr;
+    class TfrmAbout* frmAbout = nullptr;
+    // A batch run works (the batch dialog's OK button is disabled): folder
+    // changes are then ignored.
+    bool BatchRunning() const;
 
     // Translatable texts by key.
     TVariables* Variables = nullptr;
@@ -90,6 +94,9 @@ public:
     void Splitter1Moved();
     void StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect);
     void SelectAllExecute();
+    void ToolButton1Click();
+    void ToolButton8Click();
+    void ToolButton9Click();
     void actRefreshExecute();
     void actCreateDirExecute();
     void actDelDirExecute();
@@ -118,6 +125,7 @@ private:
     void FormDestroy();
     void ShowFolderDate(const QString& path);
     void ShowGauge();
+    void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image);
     void ShowFileInfo(const class TFile& file);
     void ShowPreview(const QString& fileName);
 

@@ -1,5 +1,6 @@
+#include "AppWindows.h"
+#include "ImageList.h"
 #include "MainThumbs.h"
-#include "PlaceholderDialogs.h"
 
 #include <QApplication>
 
@@ -8,9 +9,8 @@ int main(int argc, char* argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vignar");
     QApplication::setApplicationDisplayName("Vignar");
-    TfrmThumbs frmThumbs;
-    for (const char* name : {"frmOptions", "frmAbout", "frmOption", "frmCreation"})
-        CreateNamedDialog(name, &frmThumbs);
-    frmThumbs.show();
+    QApplication::setWindowIcon(WindowIcon());
+    const TAppWindows windows = CreateAppWindows();
+    windows.frmThumbs->show();
     return app.exec();
 }

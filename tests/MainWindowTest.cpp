@@ -1,4 +1,6 @@
 #include "AppPaths.h"
+#include "AppWindows.h"
+#include "frmCreatePict.h"
 #include "DirTree.h"
 #include "FolderNames.h"
 #include "ImageType.h"
@@ -15,7 +17,9 @@
 #include <QFileSystemModel>
 #include <QLabel>
 #include <QProgressBar>
+#include <QPushButton>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QTreeView>
 #include <gtest/gtest.h>
 
@@ -154,7 +158,8 @@ TEST_F(MainWindowTest, ChosenFolderLoadsAndEndsWithSummary)
 {
     const QString photos = PictureFolder("photos", 3);
     const QString other = PictureFolder("other", 1);
-    TfrmThumbs window;
+    const TAppWindows windows = CreateAppWindows();
+    TfrmThumbs& window = *windows.frmThumbs;
     window.DirList->setCurrentIndex(window.DirModel->index(photos));
     EXPECT_TRUE(window.Gauge1->isVisibleTo(&window));
     ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
@@ -176,7 +181,7 @@ TEST_F(MainWindowTest, ChosenFolderLoadsAndEndsWithSummary)
     EXPECT_EQ(window.ImagesView->Images.Count(), 3);
 
     // While a batch run works, another folder does not replace the grid.
-    window.BatchRunning = true;
+    windows.frmCreation->btnOk->setEnabled(false);
     window.DirList->setCurrentIndex(window.DirModel->index(other));
     EXPECT_EQ(window.CurrentPath, window.DirModel->filePath(window.DirModel->index(photos)));
     EXPECT_EQ(window.ImagesView->Images.Count(), 3);
@@ -332,5 +337,37 @@ TEST_F(MainWindowTest, EmptyAndOnePictureFoldersEndWithTheirCount)
         window.DirList->setCurrentIndex(window.DirModel->index(folder));
         ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
         EXPECT_TRUE(Summary(window).startsWith(QString("Total %1 fichiers en ").arg(count)));
+    }
+}
+
+TEST_F(MainWindowTest, BatchButtonsOpenTheDialogForTheirMode)
+{
+    const TAppWindows windows = CreateAppWindows();
+    const struct {
+        const char* button;
+        TBatchMode mode;
+        const char* caption;
+        const char* section;
+    } cases[] = {
+        {"ToolButton1", TBatchMode::Thumbnails, "Options pour la création des miniatures", "DoThumbs"},
+        {"ToolButton8", TBatchMode::Convert, "Convertion", "Convert"},
+        {"ToolButton9", TBatchMode::Resize, "Redimentionner", "Resize"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.button);
+        TfrmCreation* dialog = windows.frmCreation;
+        TOpt shown;
+        QString title;
+        QTimer::singleShot(0, dialog, [&] {
+            shown = dialog->Opt;
+            title = dialog->windowTitle();
+            dialog->reject();
+        });
+        windows.frmThumbs->findChild<QAction*>(c.button)->trigger();
+        EXPECT_EQ(shown.Mode, c.mode);
+        EXPECT_EQ(shown.Caption, c.caption);
+        EXPECT_EQ(title, c.caption);
+        EXPECT_EQ(shown.Section, c.section);
+        EXPECT_FALSE(shown.Icon.isNull());
     }
 }

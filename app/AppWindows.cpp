@@ -1,0 +1,26 @@
+#include "AppWindows.h"
+
+#include "MainThumbs.h"
+#include "OptionsThumbs.h"
+#include "PlaceholderDialogs.h"
+#include "frmAbout1.h"
+#include "frmCreatePict.h"
+
+TAppWindows CreateAppWindows()
+{
+    TAppWindows windows;
+    windows.frmThumbs = std::make_unique<TfrmThumbs>();
+    TfrmThumbs* main = windows.frmThumbs.get();
+    windows.frmOptions = new TfrmOptions(main);
+    windows.frmAbout = new TfrmAbout(main);
+    windows.frmOption = CreateNamedDialog("frmOption", main);
+    windows.frmCreation = new TfrmCreation(windows.frmOptions, main);
+    main->frmAbout = windows.frmAbout;
+    main->frmCreation = windows.frmCreation;
+    TBatchHost& host = windows.frmCreation->Host;
+    host.Grid = main->ImagesView;
+    host.SelectedFolder = [main] { return main->DirListPath(); };
+    host.SavDir = [main] { return main->SavDir; };
+    host.SavQ = [main] { return main->SavQ; };
+    return windows;
+}
