@@ -1,13 +1,19 @@
 #include "AppPaths.h"
+#include "AppWindows.h"
 #include "HTMLScroll.h"
 #include "IniFile.h"
+#include "MainThumbs.h"
 #include "LanguageFiles.h"
 #include "Option1.h"
 #include "StatusPanels.h"
 #include "TestUtil.h"
 #include "Translator.h"
 #include "Variables.h"
+#include "frmAbout1.h"
+#include "frmCreatePict.h"
+#include "OptionsThumbs.h"
 
+#include <QAbstractButton>
 #include <QAction>
 #include <QComboBox>
 #include <QDialog>
@@ -17,8 +23,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <memory>
+#include <vector>
 
 namespace {
 
@@ -391,6 +399,104 @@ TEST_F(TranslatorTest, AFileNameIsOnlyAPlainNameInsideTheLanguagesFolder)
         Apply("page.xml", QString("<frmProbe><HTMLScroll FileName=\"%1\"/></frmProbe>").arg(c.Given));
         EXPECT_EQ(scroll->FileName(), c.Kept);
     }
+}
+
+struct TShownText {
+    QString Where;
+    QString Text;
+};
+
+// Every text a window shows or keeps for its messages, in a fixed order:
+// titles, captions, tool tips, combo items, actions, menus, status panels and
+// translatable texts; another window it owns is left to its own walk.
+void CollectTexts(const QObject* object, const QString& where, std::vector<TShownText>& texts)
+{
+    const auto add = [&](const QString& what, const QString& text) { texts.push_back({where + "." + what, text}); };
+    if (const auto* widget = qobject_cast<const QWidget*>(object)) {
+        add("toolTip", widget->toolTip());
+        if (widget->isWindow())
+            add("windowTitle", widget->windowTitle());
+    }
+    if (const auto* label = qobject_cast<const QLabel*>(object))
+        add("text", label->text());
+    if (const auto* button = qobject_cast<const QAbstractButton*>(object))
+        add("text", button->text());
+    if (const auto* group = qobject_cast<const QGroupBox*>(object))
+        add("title", group->title());
+    if (const auto* edit = qobject_cast<const QLineEdit*>(object))
+        add("text", edit->text());
+    if (const auto* combo = qobject_cast<const QComboBox*>(object))
+        for (int i = 0; i < combo->count(); ++i)
+            add("item" + QString::number(i), combo->itemText(i));
+    if (const auto* action = qobject_cast<const QAction*>(object)) {
+        add("text", action->text());
+        add("toolTip", action->toolTip());
+    }
+    if (const auto* menu = qobject_cast<const QMenu*>(object))
+        add("title", menu->title());
+    if (const auto* panels = dynamic_cast<const TStatusPanels*>(object))
+        for (int i = 0; i < panels->Count(); ++i)
+            add("panel" + QString::number(i), panels->Panel(i).Text);
+    if (const auto* variables = dynamic_cast<const TVariables*>(object))
+        for (const QString& key : variables->Keys())
+            add(key, variables->Text(key));
+    for (const QObject* child : object->children()) {
+        const auto* widget = qobject_cast<const QWidget*>(child);
+        if (!(widget && widget->isWindow() && !qobject_cast<const QMenu*>(widget)))
+            CollectTexts(child, where + "/" + child->objectName(), texts);
+    }
+}
+
+std::vector<TShownText> ShownTexts(const std::vector<QWidget*>& windows)
+{
+    std::vector<TShownText> texts;
+    for (const QWidget* window : windows)
+        CollectTexts(window, window->objectName(), texts);
+    return texts;
+}
+
+// Texts that read the same in English: names, values, numbers and the
+// few words both languages share.
+bool SameInEnglish(const TShownText& shown)
+{
+    static const QStringList same = {
+        "Vignar", "Select All", "Options", "&Options", "&Refresh", "Refresh", "?", "Total", "&Ok", "&Cancel",
+        "Normal", "Box", "B-Spline", "Bell", "Triangle", "Hermite", "Mitchell", "Lanczos3", "Minimum", "Beta", "x",
+        "TN-", "thumbnail", "ToolBar1", "ToolBar2", " Destination ", "JPG - JPEG", "GIF - CompuServe GIF",
+        "PNG - Portable Network Graphics", "BMP - Windows Bitmap",
+    };
+    static const QRegularExpression letter("[A-Za-zÀ-ÿ]");
+    return same.contains(shown.Text) || !shown.Text.contains(letter) || shown.Text.contains('@') ||
+           shown.Where.contains("/qt_");
+}
+
+QString ShippedLanguage(const QString& name) { return QStringLiteral(VIGNAR_TEST_DATA "/../../data/langues/") + name; }
+
+TEST(ShippedLanguagesTest, EnglishReplacesEveryFrenchTextAndFrenchBringsThemBack)
+{
+    TempDir settings;
+    SetSettingsFilePath(settings.Path("vignar.ini"));
+    const TAppWindows windows = CreateAppWindows();
+    QWidget* frmOption = dynamic_cast<TfrmOption*>(windows.frmOption);
+    if (!frmOption)
+        frmOption = new TfrmOption(windows.frmThumbs.get());
+    const std::vector<QWidget*> all = {windows.frmThumbs.get(), windows.frmOptions, windows.frmAbout, frmOption,
+                                       windows.frmCreation};
+    const std::vector<TShownText> french = ShownTexts(all);
+
+    ApplyLanguageFile(ShippedLanguage("English.xml"));
+    const std::vector<TShownText> english = ShownTexts(all);
+    ASSERT_EQ(english.size(), french.size());
+    for (std::size_t i = 0; i < french.size(); ++i)
+        if (!french[i].Text.isEmpty() && english[i].Text == french[i].Text && !SameInEnglish(french[i]))
+            ADD_FAILURE() << "still French: " << qPrintable(french[i].Where) << " = " << qPrintable(french[i].Text);
+
+    ApplyLanguageFile(ShippedLanguage("Français.xml"));
+    const std::vector<TShownText> back = ShownTexts(all);
+    ASSERT_EQ(back.size(), french.size());
+    for (std::size_t i = 0; i < french.size(); ++i)
+        EXPECT_EQ(back[i].Text, french[i].Text) << qPrintable(french[i].Where);
+    SetSettingsFilePath({});
 }
 
 } // namespace
