@@ -9,6 +9,7 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <algorithm>
 
 namespace {
@@ -120,6 +121,9 @@ bool TfrmOptions::JpegShown() const { return !pJPG->isHidden(); }
 void TfrmOptions::showEvent(QShowEvent* event)
 {
     QDialog::showEvent(event);
+    // Centred on the screen rather than on the window that opens it.
+    if (const QScreen* shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
     FormShow();
 }
 
