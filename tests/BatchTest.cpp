@@ -95,6 +95,17 @@ TBatchSettings Settings(TBatchMode mode, const QString& folder, int format = 0)
 
 constexpr int GifRow = 1, PngRow = 2, BmpRow = 3;
 
+// A JPEG whose header reads well but whose data fails once decoded: its frame
+// header comes a second time before the end.
+QByteArray TwoFrameHeaders(const TempDir& dir)
+{
+    QByteArray jpeg = ReadBytes(MakePicture(dir.Path("tmp.jpg"), ikJpeg, 20, 10));
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    const int length = (uchar(jpeg[sof + 2]) << 8) | uchar(jpeg[sof + 3]);
+    jpeg.insert(jpeg.lastIndexOf("\xFF\xD9"), jpeg.mid(sof, 2 + length));
+    return jpeg;
+}
+
 }  // namespace
 
 TEST(BatchNaming, OutputPaths)
@@ -294,7 +305,8 @@ TEST(BatchRun, SkipsGoOnFailuresFollowThePolicy)
     QByteArray damaged = ReadBytes(MakePicture(dir.Path("tmp.png"), ikPng, 20, 10));
     damaged[damaged.indexOf("IDAT") + 6] ^= 0x55;
     const QStringList files{MakePicture(dir.Path("one.png"), ikPng, 20, 10), WriteFile(dir.Path("text.jpg"), "words"),
-                            WriteFile(dir.Path("damaged.png"), damaged), dir.Path("gone.png"),
+                            WriteFile(dir.Path("damaged.png"), damaged), WriteFile(dir.Path("damaged.jpg"), TwoFrameHeaders(dir)),
+                            dir.Path("gone.png"),
                             MakePicture(dir.Path("two.gif"), ikGif, 20, 10)};
     for (const TFailurePolicy policy : {TFailurePolicy::StopAtFirst, TFailurePolicy::GoOn}) {
         SCOPED_TRACE(int(policy));
@@ -304,14 +316,15 @@ TEST(BatchRun, SkipsGoOnFailuresFollowThePolicy)
         const TRunSummary summary =
             RunBatch(Settings(TBatchMode::Thumbnails, dir.Path("out"), PngRow), Items(files), ui, policy);
         const bool goOn = policy == TFailurePolicy::GoOn;
-        ASSERT_EQ(ui.Reports.size(), 3);
+        ASSERT_EQ(ui.Reports.size(), 4);
         EXPECT_EQ(ui.Reports[0], "text.jpg skipped: Unsupported format");
         EXPECT_TRUE(ui.Reports[1].startsWith("damaged.png skipped: "));
-        EXPECT_TRUE(ui.Reports[2].startsWith("gone.png failed: ")) << ui.Reports[2].toStdString();
+        EXPECT_EQ(ui.Reports[2], "damaged.jpg skipped: Error reading JPEG");
+        EXPECT_TRUE(ui.Reports[3].startsWith("gone.png failed: ")) << ui.Reports[3].toStdString();
         EXPECT_TRUE(QFile::exists(dir.Path("out/TN-one.png")));
         EXPECT_EQ(QFile::exists(dir.Path("out/TN-two.png")), goOn);
         EXPECT_EQ(summary.Completed, goOn);
-        EXPECT_EQ(ui.Progress.back(), std::make_pair(goOn ? 5 : 4, 5));
+        EXPECT_EQ(ui.Progress.back(), std::make_pair(goOn ? 6 : 5, 6));
         EXPECT_EQ(ui.Ends, 1);
         EXPECT_FALSE(summary.AllDone());
     }
