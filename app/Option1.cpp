@@ -60,12 +60,17 @@ TfrmOption::TfrmOption(QWidget* parent)
     setObjectName("frmOption");
     setWindowTitle("Options");
     auto* layout = new QVBoxLayout(this);
+    layout->setContentsMargins(8, 6, 8, 8);
+    layout->setSpacing(4);
     BuildQualityGroup();
     BuildPathGroup();
     BuildPriorityGroup();
     BuildLanguageGroup();
-    for (QGroupBox* group : {GroupBox1, GroupBox2, GroupBox3, GroupBox4})
+    for (QGroupBox* group : {GroupBox1, GroupBox2, GroupBox3, GroupBox4}) {
+        group->layout()->setContentsMargins(8, 4, 8, 6);
+        group->layout()->setSpacing(4);
         layout->addWidget(group);
+    }
     layout->addStretch(1);
     BuildButtons();
     FitToTexts();
