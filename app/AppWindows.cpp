@@ -1,8 +1,8 @@
 #include "AppWindows.h"
 
 #include "MainThumbs.h"
+#include "Option1.h"
 #include "OptionsThumbs.h"
-#include "PlaceholderDialogs.h"
 #include "frmAbout1.h"
 #include "frmCreatePict.h"
 
@@ -13,9 +13,11 @@ TAppWindows CreateAppWindows()
     TfrmThumbs* main = windows.frmThumbs.get();
     windows.frmOptions = new TfrmOptions(main);
     windows.frmAbout = new TfrmAbout(main);
-    windows.frmOption = CreateNamedDialog("frmOption", main);
+    auto* frmOption = new TfrmOption(main);
+    windows.frmOption = frmOption;
     windows.frmCreation = new TfrmCreation(windows.frmOptions, main);
     main->frmAbout = windows.frmAbout;
+    main->frmOption = frmOption;
     main->frmCreation = windows.frmCreation;
     TBatchHost& host = windows.frmCreation->Host;
     host.Grid = main->ImagesView;

@@ -6,9 +6,9 @@
 
 #include <memory>
 
-class QDialog;
 class TfrmAbout;
 class TfrmCreation;
+class TfrmOption;
 class TfrmOptions;
 class TfrmThumbs;
 
@@ -16,7 +16,7 @@ struct TAppWindows {
     std::unique_ptr<TfrmThumbs> frmThumbs;
     TfrmOptions* frmOptions = nullptr;
     TfrmAbout* frmAbout = nullptr;
-    QDialog* frmOption = nullptr;
+    TfrmOption* frmOption = nullptr;
     TfrmCreation* frmCreation = nullptr;
 };
 

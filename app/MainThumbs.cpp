@@ -6,6 +6,9 @@
 #include "DirTree.h"
 #include "FoncForImages.h"
 #include "FolderNames.h"
+#include "LanguageFiles.h"
+#include "Option1.h"
+#include "Translator.h"
 #include "frmAbout1.h"
 #include "frmCreatePict.h"
 #include "ImagesView.h"
@@ -127,6 +130,7 @@ void TfrmThumbs::CreateActions()
     connect(SelectAll, &QAction::triggered, this, [this] { SelectAllExecute(); });
     connect(actQuitter, &QAction::triggered, this, &QWidget::close);
     connect(actRefresh, &QAction::triggered, this, [this] { actRefreshExecute(); });
+    connect(actOptions, &QAction::triggered, this, [this] { actOptionsExecute(); });
     connect(actCreateDir, &QAction::triggered, this, [this] { actCreateDirExecute(); });
     connect(actDelDir, &QAction::triggered, this, [this] { actDelDirExecute(); });
     AskYesNo = [this](const QString& text) {
@@ -412,8 +416,14 @@ void TfrmThumbs::showEvent(QShowEvent* event)
 void TfrmThumbs::FormShow()
 {
     LanguageFile.clear();
-    if (CurrentPath.isEmpty() || !BrowseTo(CurrentPath))
-        return;
+    // After the folder, once every window exists, so the language reaches them all.
+    if (!CurrentPath.isEmpty() && BrowseTo(CurrentPath))
+        FollowShownFolder();
+    ApplyChosenLanguage();
+}
+
+void TfrmThumbs::FollowShownFolder()
+{
     // The model lists and sorts folders in the background, which moves rows,
     // and the view lays them out later still: scroll after each sort until
     // another folder gets chosen.
@@ -570,6 +580,30 @@ void TfrmThumbs::ShowBatchDialog(int mode, const QString& captionKey, const QStr
 }
 
 bool TfrmThumbs::BatchRunning() const { return frmCreation && !frmCreation->btnOk->isEnabled(); }
+
+void TfrmThumbs::actOptionsExecute()
+{
+    if (!frmOption)
+        return;
+    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language});
+    frmOption->exec();
+    // Cancel too: the values shown stay in force until the program ends; only OK stored them.
+    const TProgramOptions chosen = frmOption->Values();
+    OutQ = std::clamp(chosen.OutQ, 0, QualityCount - 1);
+    SavQ = std::clamp(chosen.SavQ, 0, QualityCount - 1);
+    SavDir = chosen.SavDir;
+    OutPriority = std::clamp(chosen.OutPriority, 0, PriorityCount - 1);
+    Language = chosen.Language;
+    ApplyChosenLanguage();
+}
+
+void TfrmThumbs::ApplyChosenLanguage()
+{
+    if (ListLanguageFiles().isEmpty())
+        return;
+    LanguageFile = ChooseLanguageFile(Language, LanguageFile);
+    ApplyLanguageFile(LanguageFile);
+}
 
 void TfrmThumbs::actRefreshExecute()
 {

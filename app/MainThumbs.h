@@ -50,6 +50,7 @@ public:
     // The windows this one opens (set once all exist).
     class TfrmCreation* frmCreation = nullptr;
     class TfrmAbout* frmAbout = nullptr;
+    class TfrmOption* frmOption = nullptr;
     // A batch run works (the batch dialog's OK button is disabled): folder
     // changes are then ignored.
     bool BatchRunning() const;
@@ -97,6 +98,9 @@ public:
     void ToolButton1Click();
     void ToolButton8Click();
     void ToolButton9Click();
+    void actOptionsExecute();
+    // Applies the language file chosen by Language, when there is one.
+    void ApplyChosenLanguage();
     void actRefreshExecute();
     void actCreateDirExecute();
     void actDelDirExecute();
@@ -125,6 +129,7 @@ private:
     void FormDestroy();
     void ShowFolderDate(const QString& path);
     void ShowGauge();
+    void FollowShownFolder();
     void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image);
     void ShowFileInfo(const class TFile& file);
     void ShowPreview(const QString& fileName);
