@@ -8,6 +8,7 @@
 #include "ImagesView.h"
 #include "IniFile.h"
 #include "MainThumbs.h"
+#include "Option1.h"
 #include "StatusPanels.h"
 #include "TestUtil.h"
 
@@ -15,6 +16,7 @@
 #include <QApplication>
 #include <QElapsedTimer>
 #include <QFileSystemModel>
+#include <QComboBox>
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
@@ -370,4 +372,30 @@ TEST_F(MainWindowTest, BatchButtonsOpenTheDialogForTheirMode)
         EXPECT_EQ(shown.Section, c.section);
         EXPECT_FALSE(shown.Icon.isNull());
     }
+}
+
+TEST_F(MainWindowTest, LanguageAtStartAndOptionsTakenOverAfterCancel)
+{
+    const QString langues = dir.Path("langues");
+    QDir().mkpath(langues);
+    WriteFile(langues + "/a.xml", R"(<L><frmThumbs><actRefresh Caption="Reload A"/></frmThumbs></L>)");
+    WriteFile(langues + "/b.xml", R"(<L><frmThumbs><actRefresh Caption="Reload B"/></frmThumbs></L>)");
+    SetLanguagesFolder(langues);
+    const TAppWindows windows = CreateAppWindows();
+    TfrmThumbs& window = *windows.frmThumbs;
+    window.show();
+    EXPECT_EQ(window.actRefresh->text(), "Reload A") << "no settings: the first file";
+
+    // Cancel after choosing another quality and the second language: both used now, nothing stored.
+    QTimer::singleShot(0, windows.frmOption, [&] {
+        EXPECT_EQ(windows.frmOption->Language->currentIndex(), 0);
+        windows.frmOption->OutQ->setCurrentIndex(7);
+        windows.frmOption->Language->setCurrentIndex(1);
+        windows.frmOption->reject();
+    });
+    window.actOptions->trigger();
+    EXPECT_EQ(window.OutQ, 7);
+    EXPECT_EQ(window.actRefresh->text(), "Reload B");
+    EXPECT_FALSE(TMemIniFile(Ini()).SectionExists("Options"));
+    SetLanguagesFolder({});
 }
