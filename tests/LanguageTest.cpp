@@ -15,6 +15,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QColor>
 #include <QComboBox>
 #include <QDialog>
 #include <QDir>
@@ -22,6 +23,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
 #include <gtest/gtest.h>
@@ -374,8 +376,8 @@ TEST_F(TranslatorTest, UnknownNamesAndGuardedPropertiesAreIgnored)
 TEST_F(TranslatorTest, FontAndAnEncodingOtherThanUtf8)
 {
     const QByteArray latin1 = "<?xml version=\"1.0\" encoding=\"ISO-8859-1\"?><l><frmProbe><Label1 Caption=\"R\xE9glages\">"
-                              "<Font Name=\"DejaVu Serif\" Size=\"14\" Style=\"[fsBold,fsItalic]\"/></Label1>"
-                              "</frmProbe></l>";
+                              "<Font Name=\"DejaVu Serif\" Size=\"14\" Style=\"[fsBold,fsItalic]\"><Color>clRed</Color></Font>"
+                              "</Label1></frmProbe></l>";
     ApplyLanguageFile(WriteFile(Langues("latin1.xml"), latin1));
     EXPECT_EQ(label->text(), "Réglages");
     EXPECT_EQ(label->font().family(), "DejaVu Serif");
@@ -383,6 +385,18 @@ TEST_F(TranslatorTest, FontAndAnEncodingOtherThanUtf8)
     EXPECT_TRUE(label->font().bold());
     EXPECT_TRUE(label->font().italic());
     EXPECT_FALSE(label->font().underline());
+    EXPECT_EQ(label->palette().color(QPalette::WindowText), QColor(Qt::red));
+}
+
+TEST_F(TranslatorTest, BoundsOfControlsAndOfAFixedSizeWindow)
+{
+    child->setFixedSize(300, 200);
+    label->setGeometry(10, 20, 100, 16);
+    Apply("bounds.xml", R"(<frmProbe><Label1 Left="15" Width="140" Height="abc"/></frmProbe>
+        <frmChild Height="260"/>)");
+    EXPECT_EQ(label->geometry(), QRect(15, 20, 140, 16));
+    EXPECT_EQ(child->minimumSize(), QSize(300, 260));
+    EXPECT_EQ(child->maximumSize(), QSize(300, 260));
 }
 
 TEST_F(TranslatorTest, AFileNameIsOnlyAPlainNameInsideTheLanguagesFolder)
@@ -399,6 +413,10 @@ TEST_F(TranslatorTest, AFileNameIsOnlyAPlainNameInsideTheLanguagesFolder)
         Apply("page.xml", QString("<frmProbe><HTMLScroll FileName=\"%1\"/></frmProbe>").arg(c.Given));
         EXPECT_EQ(scroll->FileName(), c.Kept);
     }
+    // The scroller's second folder for pictures is a path too.
+    Apply("root.xml", R"(<frmProbe><HTMLScroll ServerRoot="/etc" Interval="80"/></frmProbe>)");
+    EXPECT_TRUE(scroll->ServerRoot().isEmpty());
+    EXPECT_EQ(scroll->Interval(), 80);
 }
 
 struct TShownText {
