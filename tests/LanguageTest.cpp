@@ -490,15 +490,12 @@ bool SameInEnglish(const TShownText& shown)
 
 QString ShippedLanguage(const QString& name) { return QStringLiteral(VIGNAR_TEST_DATA "/../../data/langues/") + name; }
 
-TEST(ShippedLanguagesTest, EnglishReplacesEveryFrenchTextAndFrenchBringsThemBack)
+using ShippedLanguagesTest = LanguageFolderTest;
+
+TEST_F(ShippedLanguagesTest, EnglishReplacesEveryFrenchTextAndFrenchBringsThemBack)
 {
-    TempDir settings;
-    SetSettingsFilePath(settings.Path("vignar.ini"));
     const TAppWindows windows = CreateAppWindows();
-    QWidget* frmOption = dynamic_cast<TfrmOption*>(windows.frmOption);
-    if (!frmOption)
-        frmOption = new TfrmOption(windows.frmThumbs.get());
-    const std::vector<QWidget*> all = {windows.frmThumbs.get(), windows.frmOptions, windows.frmAbout, frmOption,
+    const std::vector<QWidget*> all = {windows.frmThumbs.get(), windows.frmOptions, windows.frmAbout, windows.frmOption,
                                        windows.frmCreation};
     const std::vector<TShownText> french = ShownTexts(all);
 
@@ -514,7 +511,6 @@ TEST(ShippedLanguagesTest, EnglishReplacesEveryFrenchTextAndFrenchBringsThemBack
     ASSERT_EQ(back.size(), french.size());
     for (std::size_t i = 0; i < french.size(); ++i)
         EXPECT_EQ(back[i].Text, french[i].Text) << qPrintable(french[i].Where);
-    SetSettingsFilePath({});
 }
 
 } // namespace
