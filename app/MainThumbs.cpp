@@ -286,6 +286,8 @@ void TfrmThumbs::RegisterVariables()
         {"DoThumbs", "Options pour la création des miniatures"},
         {"Convert", "Convertion"},
         {"ReSize", "Redimentionner"},
+        // The unit after a file's size in the status bar (octets).
+        {"ByteUnit", "o"},
     };
     for (const auto& [key, text] : texts)
         Variables->Register(key, text);
@@ -509,7 +511,7 @@ void TfrmThumbs::ImagesViewCaseSelect()
 
 void TfrmThumbs::ShowFileInfo(const TFile& file)
 {
-    const QString info = file.SizeText("o") + ", " + FormatFileDate(file.Date);
+    const QString info = file.SizeText(Text("ByteUnit")) + ", " + FormatFileDate(file.Date);
     StatusBar->SetWidth(1, GetTextWidth(info) + 10);
     StatusBar->SetText(1, info);
 }
