@@ -23,29 +23,6 @@ QByteArray Lines(std::initializer_list<const char*> lines, const char* bom = "",
     return bytes;
 }
 
-// Files written beyond `limit` bytes fail (EFBIG), even for root, whom file
-// permissions would not stop.
-class FileSizeLimit {
-public:
-    explicit FileSizeLimit(rlim_t limit)
-    {
-        getrlimit(RLIMIT_FSIZE, &saved_);
-        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
-        rlimit lowered = saved_;
-        lowered.rlim_cur = limit;
-        setrlimit(RLIMIT_FSIZE, &lowered);
-    }
-    ~FileSizeLimit()
-    {
-        setrlimit(RLIMIT_FSIZE, &saved_);
-        std::signal(SIGXFSZ, oldHandler_);
-    }
-
-private:
-    rlimit saved_{};
-    void (*oldHandler_)(int) = nullptr;
-};
-
 }  // namespace
 
 TEST(IniFile, IntegerAndBooleanValueRules)

@@ -7,6 +7,8 @@
 #include <QString>
 #include <functional>
 #include <QTemporaryDir>
+#include <csignal>
+#include <sys/resource.h>
 
 // A fresh temporary folder, removed with the object.
 class TempDir {
@@ -32,3 +34,26 @@ QString TestData(const QString& name);
 // Runs the event loop until Done holds; a 30 s cap only keeps a broken case
 // from hanging the suite.
 bool ProcessUntil(const std::function<bool()>& done);
+
+// Files written beyond `limit` bytes fail (EFBIG), even for root, whom file
+// permissions would not stop.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t limit)
+    {
+        getrlimit(RLIMIT_FSIZE, &saved_);
+        oldHandler_ = std::signal(SIGXFSZ, SIG_IGN);
+        rlimit lowered = saved_;
+        lowered.rlim_cur = limit;
+        setrlimit(RLIMIT_FSIZE, &lowered);
+    }
+    ~FileSizeLimit()
+    {
+        setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+
+private:
+    rlimit saved_{};
+    void (*oldHandler_)(int) = nullptr;
+};
