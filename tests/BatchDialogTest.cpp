@@ -545,3 +545,17 @@ TEST_F(BatchDialog, DestinationUnderARegularFileFailsWithoutHarm)
     EXPECT_EQ(ReadBytes(blocker), "not a folder");
     EXPECT_TRUE(Idle());
 }
+
+TEST_F(BatchDialog, NoSelectedCellStillAsksTheFolderCompletesAndStores)
+{
+    AddCell("a.png", false);
+    Open(TBatchMode::Convert);
+    EXPECT_EQ(Status(0), "0 dans la sélection");
+    dialog.Repertoire->setText(Out());
+    dialog.btnOkClick();
+    EXPECT_EQ(asked.Lines.size(), 1);  // the folder question, before anything else
+    EXPECT_EQ(asked.Informed, QStringList{"Convertion terminée :)"});
+    EXPECT_EQ(dialog.ProgressBar->maximum(), 0);
+    EXPECT_TRUE(QDir(Out()).isEmpty());
+    EXPECT_TRUE(TMemIniFile(Ini()).SectionExists("Convert"));
+}
