@@ -1,15 +1,8 @@
 #include "OutputPath.h"
 
-namespace {
+#include "FilePaths.h"
 
-bool EndsWithSeparator(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/'))
-#ifdef Q_OS_WIN
-           || folder.endsWith(QLatin1Char('\\'))
-#endif
-        ;
-}
+namespace {
 
 QString WithoutExtension(const QString& name)
 {
@@ -21,8 +14,5 @@ QString WithoutExtension(const QString& name)
 
 QString OutputPath(const QString& folder, const QString& name, const QString& prefix, const QString& extension)
 {
-    QString path = folder;
-    if (!EndsWithSeparator(path))
-        path += QLatin1Char('/');
-    return path + prefix + WithoutExtension(name) + extension.toLower();
+    return WithSeparator(folder) + prefix + WithoutExtension(name) + extension.toLower();
 }

@@ -1,5 +1,6 @@
 #include "SearchFiles.h"
 
+#include "FilePaths.h"
 #include "FolderListing.h"
 
 #include <QCoreApplication>
@@ -14,11 +15,6 @@
 namespace {
 
 constexpr qsizetype MaxTypeNameLength = 80;
-
-QString WithSeparator(const QString& folder)
-{
-    return folder.endsWith(u'/') ? folder : folder + u'/';
-}
 
 void FillFromEntry(TFile& record, const TFolderEntry& entry)
 {

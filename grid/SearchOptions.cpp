@@ -1,5 +1,6 @@
 #include "SearchOptions.h"
 
+#include "FilePaths.h"
 #include "SearchFiles.h"
 
 #include <QCoreApplication>
@@ -28,11 +29,6 @@ std::uint32_t AttributeBits(TAttribute attribute)
     case TAttribute::AnyFile: return faAnyFile;
     }
     return 0;
-}
-
-QString WithSeparator(const QString& folder)
-{
-    return folder.endsWith(u'/') ? folder : folder + u'/';
 }
 
 } // namespace

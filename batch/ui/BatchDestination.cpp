@@ -1,12 +1,9 @@
 #include "BatchDestination.h"
 
+#include "FilePaths.h"
+
 #include <QDir>
 #include <QFileInfo>
-
-QString WithSeparator(const QString& folder)
-{
-    return folder.endsWith(QLatin1Char('/')) ? folder : folder + QLatin1Char('/');
-}
 
 QString ProposedDestination(TBatchMode mode, const QString& selectedFolder, const QString& savDir)
 {

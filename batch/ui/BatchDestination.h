@@ -6,8 +6,6 @@
 
 #include <QString>
 
-// Folder with a separator at its end (added only when missing).
-QString WithSeparator(const QString& folder);
 // Thumbnails: the selected folder, a separator and SavDir; the other modes:
 // the selected folder with a separator.
 QString ProposedDestination(TBatchMode mode, const QString& selectedFolder, const QString& savDir);

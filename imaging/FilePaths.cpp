@@ -1,0 +1,6 @@
+#include "FilePaths.h"
+
+QString WithSeparator(const QString& folder)
+{
+    return folder.endsWith(u'/') ? folder : folder + u'/';
+}
