@@ -520,13 +520,9 @@ void TfrmThumbs::ShowPreview(const QString& fileName)
 {
     if (!PreviewPicture)
         PreviewPicture = std::make_unique<TPreviewPicture>();
-    const QSize box(std::max(1, Preview->width()), std::max(1, Preview->height()));
     try {
-        PreviewPicture->Load(fileName, box);
-        TBitmap shown;
-        ResizeToBox(*PreviewPicture->Picture(), shown, box.width(), box.height(),
-                    ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
-        Preview->setPixmap(QPixmap::fromImage(shown.Image()));
+        PreviewPicture->Load(fileName, PreviewBox());
+        DrawPreviewPicture();
     } catch (const std::exception&) {
         // The caller shows the file's icon instead; nothing is reported.
         Preview->clear();
@@ -646,16 +642,23 @@ void TfrmThumbs::RebuildPreview()
 {
     if (!PreviewPicture || !PreviewPicture->Picture())
         return;
-    const QSize box(std::max(1, Preview->width()), std::max(1, Preview->height()));
     try {
-        PreviewPicture->CoverBox(box);
-        TBitmap shown;
-        ResizeToBox(*PreviewPicture->Picture(), shown, box.width(), box.height(),
-                    ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
-        Preview->setPixmap(QPixmap::fromImage(shown.Image()));
+        PreviewPicture->CoverBox(PreviewBox());
+        DrawPreviewPicture();
     } catch (const std::exception&) {
         // The pane keeps what it showed.
     }
+}
+
+QSize TfrmThumbs::PreviewBox() const { return {std::max(1, Preview->width()), std::max(1, Preview->height())}; }
+
+void TfrmThumbs::DrawPreviewPicture()
+{
+    const QSize box = PreviewBox();
+    TBitmap shown;
+    ResizeToBox(*PreviewPicture->Picture(), shown, box.width(), box.height(),
+                ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
+    Preview->setPixmap(QPixmap::fromImage(shown.Image()));
 }
 
 void TfrmThumbs::Panel1Resize()

@@ -133,6 +133,10 @@ private:
     void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image);
     void ShowFileInfo(const class TFile& file);
     void ShowPreview(const QString& fileName);
+    // The preview pane's size, at least 1 x 1.
+    QSize PreviewBox() const;
+    // PreviewPicture fitted into the pane with the display quality; throws the picture's error.
+    void DrawPreviewPicture();
 
     int splitH_ = 217;
     int splitV_ = 321;
