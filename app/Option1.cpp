@@ -1,6 +1,7 @@
 #include "Option1.h"
 
 #include "AppPaths.h"
+#include "Controls.h"
 #include "FoncForImages.h"
 #include "IniFile.h"
 #include "LanguageFiles.h"
@@ -21,13 +22,6 @@ namespace {
 
 constexpr int ClientWidth = 369, ClientHeight = 311;
 const TProgramOptions Defaults;
-
-template <class T>
-T* Named(T* object, const char* name)
-{
-    object->setObjectName(QString::fromLatin1(name));
-    return object;
-}
 
 // A drop-down list that cannot be typed into.
 QComboBox* NewList(QWidget* parent, const char* name)

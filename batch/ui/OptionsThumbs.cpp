@@ -1,6 +1,7 @@
 #include "OptionsThumbs.h"
 
 #include "AppPaths.h"
+#include "Controls.h"
 #include "MyTrackBar.h"
 
 #include <QCheckBox>
@@ -15,24 +16,6 @@
 namespace {
 
 constexpr int ClientWidth = 297, ClientHeight = 127;
-
-QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top)
-{
-    auto* label = new QLabel(text, parent);
-    label->setObjectName(QString::fromLatin1(name));
-    label->move(left, top);
-    label->adjustSize();
-    return label;
-}
-
-QCheckBox* NewCheckBox(QWidget* parent, const char* name, const QString& text, int left, int top)
-{
-    auto* box = new QCheckBox(text, parent);
-    box->setObjectName(QString::fromLatin1(name));
-    box->move(left, top);
-    box->adjustSize();
-    return box;
-}
 
 }  // namespace
 
@@ -76,10 +59,10 @@ QPushButton* TfrmOptions::NewButton(QWidget* parent, const char* name, const QSt
 void TfrmOptions::BuildJpegPanel()
 {
     pJPG = NewPanel("pJPG");
-    Label1 = NewLabel(pJPG, "Label1", QStringLiteral("Meilleure"), 16, 16);
-    Label2 = NewLabel(pJPG, "Label2", QStringLiteral("Compression"), 8, 32);
-    Label3 = NewLabel(pJPG, "Label3", QStringLiteral("Meilleure"), 240, 16);
-    Label4 = NewLabel(pJPG, "Label4", QStringLiteral("Qualité"), 240, 32);
+    Label1 = NewTextControl<QLabel>(pJPG, "Label1", QStringLiteral("Meilleure"), 16, 16);
+    Label2 = NewTextControl<QLabel>(pJPG, "Label2", QStringLiteral("Compression"), 8, 32);
+    Label3 = NewTextControl<QLabel>(pJPG, "Label3", QStringLiteral("Meilleure"), 240, 16);
+    Label4 = NewTextControl<QLabel>(pJPG, "Label4", QStringLiteral("Qualité"), 240, 32);
     barQuality = new TMyTrackBar(pJPG);
     barQuality->setObjectName(QStringLiteral("barQuality"));
     barQuality->setGeometry(80, 16, 150, 33);
@@ -87,7 +70,7 @@ void TfrmOptions::BuildJpegPanel()
     barQuality->setValue(100);
     barQuality->setTickInterval(10);
     barQuality->setTickPosition(QSlider::TicksAbove);
-    chkProgresive = NewCheckBox(pJPG, "chkProgresive", QStringLiteral("Progressif"), 24, 64);
+    chkProgresive = NewTextControl<QCheckBox>(pJPG, "chkProgresive", QStringLiteral("Progressif"), 24, 64);
     Button1 = NewButton(pJPG, "Button1", QStringLiteral("&Ok"), 128);
     Button2 = NewButton(pJPG, "Button2", QStringLiteral("&Cancel"), 216);
     connect(barQuality, &QSlider::valueChanged, this, [this] { barQualityChange(); });
@@ -100,7 +83,7 @@ void TfrmOptions::BuildJpegPanel()
 void TfrmOptions::BuildPngPanel()
 {
     pPNG = NewPanel("pPNG");
-    chkEntrlaced = NewCheckBox(pPNG, "chkEntrlaced", QStringLiteral("Entrelacé"), 112, 24);
+    chkEntrlaced = NewTextControl<QCheckBox>(pPNG, "chkEntrlaced", QStringLiteral("Entrelacé"), 112, 24);
     Button4 = NewButton(pPNG, "Button4", QStringLiteral("&Ok"), 128);
     Button3 = NewButton(pPNG, "Button3", QStringLiteral("&Cancel"), 216);
     connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });

@@ -3,6 +3,7 @@
 #include "AppPaths.h"
 #include "BatchDestination.h"
 #include "BatchRun.h"
+#include "Controls.h"
 #include "CreationRunUi.h"
 #include "FoncForImages.h"
 #include "GalleryLogo.h"
@@ -45,13 +46,6 @@ struct TModeLayout {
     int MiniatureHeight;
 };
 constexpr TModeLayout ModeLayouts[] = {{290, 113}, {230, 80}, {260, 113}};
-
-template <class T>
-T* Named(T* widget, const char* name)
-{
-    widget->setObjectName(QString::fromLatin1(name));
-    return widget;
-}
 
 // A label vertically centred on a control of the given top and height.
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int height)
