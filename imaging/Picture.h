@@ -24,6 +24,9 @@ class EWriteError : public EImageError { using EImageError::EImageError; };
 class EFOpenError : public EImageError { using EImageError::EImageError; };
 class EFCreateError : public EImageError { using EImageError::EImageError; };
 class EAssignError : public EImageError { using EImageError::EImageError; };
+// A picture of a known kind whose data proves damaged (ends early, corrupt):
+// a fault of that one file, never of the program or the disk.
+class EDamagedPicture : public EReadError { using EReadError::EReadError; };
 
 // Largest picture any reader accepts (2^28 pixels, 1 GiB at 32 bits per pixel):
 // a bigger declared size is refused before memory is taken for it.

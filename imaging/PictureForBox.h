@@ -1,0 +1,48 @@
+// The one way in for every consumer (grid loader, preview, batch core): a
+// picture for a box. Detection by content, the cheapest decoding that still
+// covers the box, then orientation, then colour, then alpha.
+#pragma once
+
+#include "Bitmap.h"
+#include "ImageType.h"
+
+#include <QByteArray>
+#include <QSize>
+#include <QString>
+#include <memory>
+
+// What the writers may carry over from the source, as raw blocks.
+struct TPictureMetadata {
+    QByteArray Exif;        // TIFF-structured EXIF (without the "Exif\0\0" marker prefix)
+    QByteArray Xmp;         // the XMP packet
+    QByteArray Iptc;        // IPTC-IIM records
+    QByteArray IccProfile;  // the source's embedded colour profile
+};
+
+struct TLoadOptions {
+    // The box the picture is for; 0 x 0 asks for the full size.
+    int BoxWidth = 0;
+    int BoxHeight = 0;
+    bool AutoRotate = true;
+    // false keeps the source's pixels in the source's colour space (the caller
+    // embeds Metadata.IccProfile instead).
+    bool ConvertToSrgb = true;
+    // false composes transparent pixels over white.
+    bool KeepAlpha = false;
+    bool ReadMetadata = false;
+};
+
+struct TLoadedPicture {
+    // Decoded, upright pixels: 24 bits, or 32 bits with alpha when HasAlpha.
+    std::unique_ptr<TBitmap> Picture;
+    QSize FullSize;  // the upright size of the whole picture
+    ImageKind Kind = ikUnknown;
+    int Orientation = 1;  // the EXIF orientation found (1 to 8), already applied when AutoRotate
+    bool HasAlpha = false;
+    TPictureMetadata Metadata;  // filled when ReadMetadata
+};
+
+// Raises EFOpenError when the file cannot be opened, EReadError("Unsupported
+// format") for an unknown kind, EReadError for an unreadable picture and
+// EDamagedPicture when its data proves damaged.
+TLoadedPicture LoadPictureForBox(const QString& fileName, const TLoadOptions& options);
