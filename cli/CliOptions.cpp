@@ -87,6 +87,13 @@ QString SetJpegQuality(TCliOptions& o, const QString& v)
     return {};
 }
 
+QString SetMetadata(TCliOptions& o, const QString& v)
+{
+    if (!MetadataChoiceFromName(v, o.Settings.SaveOptions.Metadata))
+        return QStringLiteral("--metadata takes none, copyright or all");
+    return {};
+}
+
 QString SetJobs(TCliOptions& o, const QString& v)
 {
     const auto jobs = IntegerIn(v, 1, 1024);
@@ -110,6 +117,7 @@ const std::vector<TOption>& Options()
         {"--quality", true, SetQuality},
         {"--replace", true, SetReplace},
         {"--jpeg-quality", true, SetJpegQuality},
+        {"--metadata", true, SetMetadata},
         {"-j", true, SetJobs},
         {"-o", true, [](TCliOptions& o, const QString& v) { o.Settings.Folder = v; return QString(); }},
         {"--prefix", true, [](TCliOptions& o, const QString& v) { o.Settings.Prefix = v; return QString(); }},
@@ -119,6 +127,8 @@ const std::vector<TOption>& Options()
          [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.JpgPEncoding = true; return QString(); }},
         {"--interlace", false,
          [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.PNGEntrlaced = true; return QString(); }},
+        {"--keep-location", false,
+         [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.KeepLocation = true; return QString(); }},
     };
     return options;
 }
@@ -286,6 +296,10 @@ QString HelpText()
         "  --jpeg-quality N            JPEG quality, 0 to 100 (100)\n"
         "  --progressive               progressive JPEG\n"
         "  --interlace                 Adam7-interlaced PNG\n"
+        "  --metadata none|copyright|all  what JPEG and PNG outputs keep of the source's\n"
+        "                              EXIF, XMP and IPTC: nothing, the author and rights,\n"
+        "                              or all of it upright and without thumbnail (none)\n"
+        "  --keep-location             with --metadata all: keep the GPS location\n"
         "  -j N                        files handled in parallel (number of cores)\n"
         "  --help                      this text\n"
         "\n"

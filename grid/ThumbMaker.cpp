@@ -1,6 +1,7 @@
 #include "ThumbMaker.h"
 
 #include "Bitmap.h"
+#include "Checkerboard.h"
 #include "DOzid.h"
 #include "FoncForImages.h"
 #include "ImageType.h"
@@ -80,6 +81,7 @@ std::optional<TThumbResult> Decode(const TFile& file, int method)
         return std::nullopt;
     TBitmap thumb;
     ResizeToBox(*picture, thumb, ThumbBoxWidth, ThumbBoxHeight, method);
+    thumb.SetImage(OverCheckerboard(thumb.Image()));  // transparency shows as such
     thumb.SetPixelFormat(TPixelFormat::pf24bit);
     result->Image = thumb.Image();
     result->Decoded = true;

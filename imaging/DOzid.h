@@ -42,6 +42,7 @@ public:
     void SaveToFile(const QString& fileName) override;
     QByteArray SaveToBytes() override;
     void Draw(QPainter& canvas, const QRect& rect) override;
+    void SetMetadata(const TPictureMetadata& metadata) override { Metadata = metadata; }
 
     // Encodes the decoded pixels into Data; false when nothing was encoded.
     bool EncodeImage();
@@ -62,6 +63,7 @@ public:
     bool Progressive = false;
     bool DecodeOnLoad = false;
     QByteArray Comment = DefaultJpegComment;
+    TPictureMetadata Metadata;  // written with the picture
     std::uint8_t Quality = 88;
     QByteArray Data;
     // When set, LoadFromFile reads only the header and every decode reads the

@@ -2,6 +2,8 @@
 // takes over another picture by assignment, and loads and saves a file.
 #pragma once
 
+#include "PictureMetadata.h"
+
 #include <QByteArray>
 #include <QString>
 #include <stdexcept>
@@ -45,6 +47,11 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual bool Empty() const = 0;
+    // Whether the pixels held carry transparency (straight alpha).
+    virtual bool HasAlpha() const { return false; }
+    // Blocks written with the picture by the formats that hold them (JPEG,
+    // PNG); the others ignore them.
+    virtual void SetMetadata(const TPictureMetadata&) {}
 
     // Takes over Source. The default asks Source to hand itself over and
     // raises "Cannot assign a X to a Y" when it cannot.

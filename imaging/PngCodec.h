@@ -4,10 +4,15 @@
 #include <QByteArray>
 #include <QImage>
 
+struct TPictureMetadata;
+
 // Decodes a PNG file's bytes into Format_BGR888 (Format_RGB32 is also allowed).
-// Transparent pixels are composed over white. Raises EReadError on any damage,
-// a bad checksum in any chunk included.
-QImage DecodePng(const QByteArray& data);
-// Encodes an image as 8-bit RGB PNG, Adam7-interlaced when asked.
-// Raises EWriteError on failure.
-QByteArray EncodePng(const QImage& image, bool interlaced);
+// Transparent pixels are composed over white, unless KeepAlpha: a picture with
+// some transparent pixel (alpha channel or tRNS) then comes out as Format_ARGB32.
+// Raises EReadError on any damage, a bad checksum in any chunk included.
+QImage DecodePng(const QByteArray& data, bool keepAlpha = false);
+// Encodes an image as 8-bit RGB PNG, or RGBA for a picture with alpha,
+// Adam7-interlaced when asked. Metadata, when given, goes into eXIf (EXIF),
+// iTXt "XML:com.adobe.xmp" (XMP) and iCCP (the colour profile) chunks; PNG has
+// no standard place for IPTC. Raises EWriteError on failure.
+QByteArray EncodePng(const QImage& image, bool interlaced, const TPictureMetadata* metadata = nullptr);

@@ -15,5 +15,5 @@ QImage TPNGImage::Decode(const QByteArray& data)
 
 QByteArray TPNGImage::Encode(const QImage& image)
 {
-    return EncodePng(image, Interlaced);
+    return EncodePng(image, Interlaced, &Metadata);
 }

@@ -9,7 +9,10 @@ public:
     // Accepts a PNG picture or a bitmap; anything else is asked to hand itself over.
     void Assign(TPicture* source) override;
 
+    void SetMetadata(const TPictureMetadata& metadata) override { Metadata = metadata; }
+
     bool Interlaced = false;
+    TPictureMetadata Metadata;  // written with the picture (the IPTC block excepted)
 
 protected:
     QImage Decode(const QByteArray& data) override;
