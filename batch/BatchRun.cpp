@@ -1,7 +1,6 @@
 #include "BatchRun.h"
 
 #include "BatchUi.h"
-#include "DOzid.h"
 #include "FoncForImages.h"
 #include "OutputPath.h"
 #include "Picture.h"
@@ -72,28 +71,32 @@ TFileOutcome TBatchRun::Process(const TBatchItem& item)
     }
 }
 
+TLoadOptions TBatchRun::LoadOptions() const
+{
+    const TSaveOptions& save = settings_.SaveOptions;
+    TLoadOptions options;
+    options.ConvertToSrgb = !save.KeepProfile;
+    // Formats without transparency get it composed over white at load.
+    options.KeepAlpha = TargetFormat(settings_.Format).HoldsAlpha;
+    options.ReadMetadata = save.Metadata != TMetadataChoice::None;
+    return options;
+}
+
 TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
 {
     const TBatchSettings& s = settings_;
     std::unique_ptr<TPicture> target;
     {
         // The source lives only until the target holds its pixels.
-        TSource source = LoadSource(item.FullName, s.Width, s.Height);
+        TSource source = LoadSource(item.FullName, s.Width, s.Height, LoadOptions());
         if (!source.Picture)
             return {TFileStatus::Skipped, source.SkipReason};
         target = CreateTargetPicture(s.Format, s.SaveOptions);
-        try {
-            if (s.Mode == TBatchMode::Thumbnails)
-                MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
-            else
-                ResizeToSize(*source.Picture, *target, s.Width, s.Height, s.Method, s.Clever);
-        } catch (const EReadError& e) {
-            // A JPEG reads its pixels only here: damaged data is a picture that
-            // would not load, skipped like one, not the end of the run.
-            if (!dynamic_cast<TIJpeg*>(source.Picture.get()))
-                throw;
-            return {TFileStatus::Skipped, e.Message()};
-        }
+        target->SetMetadata(MetadataToWrite(source.Metadata, s.SaveOptions.MetadataRules()));
+        if (s.Mode == TBatchMode::Thumbnails)
+            MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
+        else
+            ResizeToSize(*source.Picture, *target, s.Width, s.Height, s.Method, s.Clever);
     }
     return Write(*target, OutputPathOf(item));
 }
@@ -111,7 +114,7 @@ TFileOutcome TBatchRun::Convert(const TBatchItem& item)
     const QString path = OutputPathOf(item);
     if (!rule_.MayWrite(path))
         return {TFileStatus::Kept, {}};
-    ConvertImage(item.FullName, path, TargetFormat(settings_.Format).Kind, &settings_.SaveOptions);
+    ConvertImage(item.FullName, path, TargetFormat(settings_.Format).Kind, &settings_.SaveOptions, LoadOptions());
     return {TFileStatus::Written, {}};
 }
 

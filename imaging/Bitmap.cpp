@@ -50,6 +50,7 @@ void TBitmap::SetImage(const QImage& image)
         image_ = image;
         format_ = TPixelFormat::pf24bit;
     } else if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32) {
+        // ARGB32 only from a reader asked to keep transparency.
         image_ = image;
         format_ = TPixelFormat::pf32bit;
     } else {

@@ -43,6 +43,8 @@ public:
     QByteArray SaveToBytes() override;
     void Draw(QPainter& canvas, const QRect& rect) override;
     void SetMetadata(const TPictureMetadata& metadata) override { Metadata = metadata; }
+    // The quality (clamped to 0-100) and the progressive flag.
+    void TakeSaveOptions(const TSaveOptions& options) override;
 
     // Encodes the decoded pixels into Data; false when nothing was encoded.
     bool EncodeImage();

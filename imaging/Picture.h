@@ -11,6 +11,7 @@
 
 class QPainter;
 class QRect;
+class TSaveOptions;
 
 // Picture operations raise these; callers decide what a failure means.
 class EImageError : public std::runtime_error {
@@ -67,6 +68,8 @@ public:
     virtual QByteArray SaveToBytes() = 0;
     // Stretch-draws the picture into Rect (nearest pixel).
     virtual void Draw(QPainter& canvas, const QRect& rect) = 0;
+    // Takes the encoder settings its format has; the default has none.
+    virtual void TakeSaveOptions(const TSaveOptions&) {}
 
 protected:
     [[noreturn]] void AssignError(const TPicture* source) const;

@@ -90,14 +90,36 @@ int SetTransformsRaw(Reader* r)
     return 0;
 }
 
-// Reads the chunks after the pixels too, so that damage there is seen.
+// Reads the chunks after the pixels too, so that damage there is seen (and
+// a late eXIf or iTXt found).
 int ReadImageRaw(Reader* r, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(r->png)))
         return -1;
     png_read_image(r->png, rows);
-    png_read_end(r->png, nullptr);
+    png_read_end(r->png, r->info);
     return 0;
+}
+
+// The blocks the writers may carry over; a chunk libpng refused is simply absent.
+void ReadMetadata(Reader* r, TPictureMetadata& metadata)
+{
+    png_uint_32 exifLength = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(r->png, r->info, &exifLength, &exif) != 0 && exif)
+        metadata.Exif = QByteArray(reinterpret_cast<const char*>(exif), static_cast<qsizetype>(exifLength));
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(r->png, r->info, &name, &compression, &profile, &profileLength) != 0 && profile)
+        metadata.IccProfile = QByteArray(reinterpret_cast<const char*>(profile), static_cast<qsizetype>(profileLength));
+    png_textp texts = nullptr;
+    const int count = png_get_text(r->png, r->info, &texts, nullptr);
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(texts[i].key, "XML:com.adobe.xmp") == 0 && texts[i].compression >= PNG_ITXT_COMPRESSION_NONE)
+            metadata.Xmp = QByteArray(texts[i].text, static_cast<qsizetype>(texts[i].itxt_length));
+    }
 }
 
 [[noreturn]] void ReadFailure(const char* what)
@@ -212,7 +234,12 @@ int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced,
 
 }  // namespace
 
-QImage DecodePng(const QByteArray& data, bool keepAlpha)
+QImage DecodePng(const QByteArray& data)
+{
+    return DecodePng(data, false, nullptr);
+}
+
+QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metadata)
 {
     Reader r;
     if (!r.png || !r.info)
@@ -239,6 +266,8 @@ QImage DecodePng(const QByteArray& data, bool keepAlpha)
     std::vector<png_bytep> rows = RowPointers(image);
     if (ReadImageRaw(&r, rows.data()) != 0)
         ReadFailure(r.err.message);
+    if (metadata)
+        ReadMetadata(&r, *metadata);
     if (!alpha)
         return image;
     return keepAlpha ? KeepAlphaIfAny(image) : ComposeOverWhite(image);

@@ -7,10 +7,14 @@
 struct TPictureMetadata;
 
 // Decodes a PNG file's bytes into Format_BGR888 (Format_RGB32 is also allowed).
-// Transparent pixels are composed over white, unless KeepAlpha: a picture with
-// some transparent pixel (alpha channel or tRNS) then comes out as Format_ARGB32.
-// Raises EReadError on any damage, a bad checksum in any chunk included.
-QImage DecodePng(const QByteArray& data, bool keepAlpha = false);
+// Transparent pixels are composed over white. Raises EReadError on any damage,
+// a bad checksum in any chunk included.
+QImage DecodePng(const QByteArray& data);
+// The same, keeping transparency when KeepAlpha: a picture with some
+// transparent pixel (alpha channel or tRNS) then comes out as Format_ARGB32
+// (one whose alpha is all 255 stays opaque). Fills Metadata (eXIf, the XMP
+// iTXt, iCCP) when given.
+QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metadata);
 // Encodes an image as 8-bit RGB PNG, or RGBA for a picture with alpha,
 // Adam7-interlaced when asked. Metadata, when given, goes into eXIf (EXIF),
 // iTXt "XML:com.adobe.xmp" (XMP) and iCCP (the colour profile) chunks; PNG has

@@ -338,3 +338,49 @@ TEST(Metadata, ChoiceNamesAndStoredValues)
     EXPECT_FALSE(fresh.KeepLocation);
     EXPECT_FALSE(fresh.KeepProfile);
 }
+
+TEST(Metadata, BatchToolWritesTheChoiceAndNeverTheLocationByDefault)
+{
+    TempDir dir;
+    JpegEncodeOptions options;
+    options.Metadata = Camera();
+    options.Metadata.IccProfile.clear();
+    const QString source = WriteFile(dir.Path("photo.jpg"), JpegEncode(Gradient(64, 48), options));
+    struct Case {
+        const char* name;
+        QStringList args;
+        bool author, everything, location;
+    } cases[] = {
+        {"default", {}, false, false, false},
+        {"none", {"--metadata", "none", "--keep-location"}, false, false, false},
+        {"copyright", {"--metadata", "copyright"}, true, false, false},
+        {"all", {"--metadata", "all"}, true, true, false},
+        {"all, keep location", {"--metadata", "all", "--keep-location"}, true, true, true},
+    };
+    int run = 0;
+    for (const Case& c : cases) {
+        for (const char* format : {"jpg", "png"}) {
+            SCOPED_TRACE(std::string(c.name) + " " + format);
+            const QString out = dir.Path(QString::number(++run));
+            const TToolRun tool = RunTool(QStringList{"convert", "--format", format} + c.args + QStringList{source, "-o", out});
+            ASSERT_EQ(tool.Exit, 0) << tool.Err.toStdString();
+            const QByteArray file = ReadBytes(out + "/photo." + format);
+            ExifSeen exif;
+            if (QByteArray(format) == "jpg") {
+                exif = ReadExif(file, false);
+            } else {
+                for (const auto& [type, data] : Chunks(file))
+                    if (type == "eXIf")
+                        exif = ReadExif(data, true);
+            }
+            EXPECT_EQ(exif.Has(EXIF_IFD_0, EXIF_TAG_ARTIST), c.author);
+            EXPECT_EQ(exif.Has(EXIF_IFD_0, EXIF_TAG_MAKE), c.everything);
+            EXPECT_EQ(exif.Value(EXIF_IFD_0, EXIF_TAG_ORIENTATION), c.everything ? "Top-left" : "");
+            EXPECT_EQ(exif.AnyIn(EXIF_IFD_GPS), c.location);
+            EXPECT_EQ(file.contains("GPS"), c.location);  // nor in the XMP
+            EXPECT_EQ(file.contains("A quiet harbour"), c.everything);
+            EXPECT_EQ(file.contains("Ada Example"), c.author);
+        }
+    }
+    EXPECT_EQ(RunTool({"convert", "--metadata", "gps", source, "-o", dir.Path("x")}).Exit, 2);
+}

@@ -119,14 +119,14 @@ TEST(Transparency, ReadersKeepAlphaOnlyWhenAsked)
         std::function<QImage(bool)> decode;
         std::vector<QRgb> kept;  // straight alpha; empty: no alpha to keep
     } cases[] = {
-        {"PNG RGBA", [&](bool k) { return DecodePng(QtPng(RedOnHiddenGreen()), k); },
+        {"PNG RGBA", [&](bool k) { return DecodePng(QtPng(RedOnHiddenGreen()), k, nullptr); },
          std::vector<QRgb>(12, Clear)},
-        {"PNG palette with tRNS", [&](bool k) { return DecodePng(QtPng(indexed), k); },
+        {"PNG palette with tRNS", [&](bool k) { return DecodePng(QtPng(indexed), k, nullptr); },
          {qRgba(255, 0, 64, 128), qRgb(1, 2, 3), qRgba(9, 9, 9, 0)}},
         {"PNG grey and alpha",
-         [&](bool k) { return DecodePng(QtPng(greyAlpha.convertToFormat(QImage::Format_ARGB32)), k); },
+         [&](bool k) { return DecodePng(QtPng(greyAlpha.convertToFormat(QImage::Format_ARGB32)), k, nullptr); },
          {qRgba(80, 80, 80, 64), qRgb(200, 200, 200)}},
-        {"PNG RGBA all opaque", [&](bool k) { return DecodePng(QtPng(opaqueRgba), k); }, {}},
+        {"PNG RGBA all opaque", [&](bool k) { return DecodePng(QtPng(opaqueRgba), k, nullptr); }, {}},
         {"GIF transparent index", [&](bool k) { return DecodeGif(EncodeGif(gifSource), k); },
          {qRgb(200, 10, 10), Clear, qRgb(10, 10, 200)}},
         {"BMP 32 bit with alpha", [&](bool k) { return DecodeBmp(AlphaBmp({0x80FF0040, 0x00123456}), k); },
@@ -155,14 +155,14 @@ TEST(Transparency, ResizedIntoPngAndGifWithoutFringes)
     TempDir dir;
     const QString source = WriteFile(dir.Path("rgba.png"), QtPng(RedOnHiddenGreen()));
     TBitmap loaded;
-    loaded.SetImage(DecodePng(ReadBytes(source), true));
+    loaded.SetImage(DecodePng(ReadBytes(source), true, nullptr));
     ASSERT_TRUE(loaded.HasAlpha());
 
     for (int method : {1, 5, 6, 7}) {  // Box, B-Spline, Lanczos3, Mitchell
         SCOPED_TRACE(method);
         TPNGImage png;
         ResizeToBox(loaded, png, 7, 7, method);
-        const QImage back = DecodePng(png.SaveToBytes(), true);
+        const QImage back = DecodePng(png.SaveToBytes(), true, nullptr);
         EXPECT_EQ(back.size(), QSize(7, 7));
         EXPECT_EQ(qAlpha(back.pixel(0, 0)), 0);
         EXPECT_GE(qAlpha(back.pixel(3, 3)), 240);
@@ -184,7 +184,7 @@ TEST(Transparency, ResizedIntoPngAndGifWithoutFringes)
     // The plain stretch keeps alpha too.
     TPNGImage stretched;
     ResizeToBox(loaded, stretched, 6, 6, 0);
-    const QImage back = DecodePng(stretched.SaveToBytes(), true);
+    const QImage back = DecodePng(stretched.SaveToBytes(), true, nullptr);
     EXPECT_EQ(qAlpha(back.pixel(0, 0)), 0);
     EXPECT_EQ(back.pixel(3, 3), qRgb(255, 0, 0));
 }
@@ -240,4 +240,36 @@ TEST(Transparency, ScreensShowAlphaOverACheckerboard)
     EXPECT_NEAR(qRed(shown.pixel(CheckerSquare + 1, 1)), qRed(CheckerDark) / 2, 2);
     const QImage opaque = Gradient(5, 5);
     EXPECT_EQ(OverCheckerboard(opaque), opaque);
+}
+
+TEST(Transparency, BatchToolKeepsItWhereTheFormatHoldsIt)
+{
+    TempDir dir;
+    const QString source = WriteFile(dir.Path("rgba.png"), QtPng(RedOnHiddenGreen()));
+    for (const char* mode : {"thumbs", "convert", "resize"}) {
+        for (const char* format : {"png", "gif", "jpg", "bmp"}) {
+            SCOPED_TRACE(std::string(mode) + " " + format);
+            const QString out = dir.Path(QString(mode) + format);
+            const TToolRun run = RunTool({mode, "--format", format, "--size", "8x8", source, "-o", out});
+            ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+            const QString prefix = QString(mode) == "thumbs" ? "TN-" : "";
+            const QByteArray file = ReadBytes(out + "/" + prefix + "rgba." + format);
+            const QString f(format);
+            const QImage image = f == "png" ? DecodePng(file, true, nullptr)
+                                 : f == "gif" ? DecodeGif(file, true)
+                                 : f == "bmp" ? DecodeBmp(file, true)
+                                              : JpegDecode(file, 0).convertToFormat(QImage::Format_RGB32);
+            ASSERT_FALSE(image.isNull());
+            const QRgb corner = image.pixel(0, 0);
+            if (f == "png" || f == "gif") {
+                EXPECT_EQ(qAlpha(corner), 0);
+                if (f == "png")
+                    ExpectNoFringe(image, QString(mode) != "convert");
+            } else {
+                EXPECT_FALSE(image.hasAlphaChannel());
+                EXPECT_GE(qGreen(corner), 245);  // white, not the hidden green alone
+                EXPECT_GE(qBlue(corner), 245);
+            }
+        }
+    }
 }
