@@ -228,7 +228,8 @@ int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced,
     if (layout == Bgrx)
         png_set_filler(w->png, 0, PNG_FILLER_AFTER);  // drops the fourth byte of RGB32
     png_write_image(w->png, rows);
-    png_write_end(w->png, w->info);
+    // Without the info: libpng would write the eXIf chunk a second time.
+    png_write_end(w->png, nullptr);
     return 0;
 }
 

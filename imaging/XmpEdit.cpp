@@ -106,7 +106,7 @@ QByteArray Packet(const Copyright& c)
     out.writeEndElement();
     out.writeEndElement();
     out.writeProcessingInstruction(QStringLiteral("xpacket"), QStringLiteral("end=\"w\""));
-    return packet;
+    return packet.trimmed();  // readers look for the wrapper at the very start
 }
 
 // --- copy with edits ---------------------------------------------------------------

@@ -217,6 +217,7 @@ TEST(Metadata, EachChoiceKeepsWhatItPromises)
 
         const QString xmp = QString::fromUtf8(out.Xmp);
         EXPECT_EQ(out.Xmp.isEmpty(), !c.author);
+        EXPECT_EQ(out.Xmp.startsWith("<?xpacket begin="), c.author);
         EXPECT_EQ(xmp.contains("Ada Example"), c.author);
         EXPECT_EQ(xmp.contains(QString::fromUtf8("\xC2\xA9 2026 Ada &amp; co")), c.author);
         EXPECT_EQ(xmp.contains("A quiet harbour"), c.everything);
@@ -295,8 +296,13 @@ TEST(Metadata, PngCarriesExifAndXmp)
     png.SetMetadata(written);
     const QByteArray file = png.SaveToBytes();
     std::map<QByteArray, QByteArray> chunks;
-    for (const auto& [type, data] : Chunks(file))
+    QList<QByteArray> order;
+    for (const auto& [type, data] : Chunks(file)) {
         chunks[type] = data;
+        order.push_back(type);
+    }
+    // Each once, before the pixels, where every reader looks.
+    EXPECT_EQ(order, QList<QByteArray>({"IHDR", "eXIf", "iTXt", "IDAT", "IEND"}));
     EXPECT_EQ(chunks["eXIf"], written.Exif);
     EXPECT_EQ(chunks["iTXt"], QByteArray("XML:com.adobe.xmp\0\0\0\0\0", 22) + written.Xmp);
     EXPECT_EQ(chunks.count("iCCP"), 0u) << "a profile libpng refuses is left out, the picture still written";
