@@ -75,6 +75,7 @@ TLoadOptions TBatchRun::LoadOptions() const
 {
     const TSaveOptions& save = settings_.SaveOptions;
     TLoadOptions options;
+    options.AutoRotate = settings_.AutoRotate;
     options.ConvertToSrgb = !save.KeepProfile;
     // Formats without transparency get it composed over white at load.
     options.KeepAlpha = TargetFormat(settings_.Format).HoldsAlpha;

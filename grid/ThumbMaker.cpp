@@ -49,9 +49,8 @@ TThumbResult IconResult(const QImage& cell)
 }
 
 // Throws whatever loading, decoding or resizing raise.
-TThumbResult Decode(const TFile& file, int method)
+TThumbResult Decode(const TFile& file, int method, TLoadOptions options)
 {
-    TLoadOptions options;
     options.BoxWidth = ThumbBoxWidth;
     options.BoxHeight = ThumbBoxHeight;
     options.KeepAlpha = true;  // shown over a checkerboard
@@ -103,10 +102,10 @@ QImage TIconImages::Find(const TFile& file) const
     return cells_.value(key, fileCell_);
 }
 
-TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept
+TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons, const TLoadOptions& options) noexcept
 {
     try {
-        return Decode(file, method);
+        return Decode(file, method, options);
     } catch (...) {
         // Unreadable, damaged, vanished or not a file: shown as its icon.
     }
