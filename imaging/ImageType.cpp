@@ -65,3 +65,9 @@ std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName)
         return CreatePicture(ikPng);
     return nullptr;
 }
+
+QStringList PictureNamePatterns()
+{
+    return {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp"), QStringLiteral("*.gif"),
+            QStringLiteral("*.jpeg")};
+}
