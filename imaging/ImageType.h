@@ -23,6 +23,8 @@ std::unique_ptr<TPicture> CreatePicture(int kind);
 // "bmp", case ignored), for reading a file the way its name announces it;
 // nullptr for any other extension.
 std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName);
+// The kind that extension announces; ikUnknown for any other.
+ImageKind KindOfExtension(const QString& fileName);
 
 // The name patterns of the files a folder shows as pictures (the grid, and a
 // folder given to the batch tool), matched without letter case.
