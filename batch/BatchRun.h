@@ -5,6 +5,7 @@
 
 #include "BatchTypes.h"
 #include "ExistingFileRule.h"
+#include "PictureForBox.h"
 
 #include <QHash>
 #include <array>
@@ -63,6 +64,7 @@ public:
 private:
     std::optional<QString> SharedOutput(const TBatchItem& item, const QString& output);
     void NoteGiven(const TBatchItem& item, const QString& output);
+    TLoadOptions LoadOptions() const;
     TFileOutcome MakePicture(const TBatchItem& item);
     TFileOutcome Convert(const TBatchItem& item);
     TFileOutcome Write(TPicture& target, const QString& path);
