@@ -13,6 +13,7 @@
 #include "frmCreatePict.h"
 #include "ImagesView.h"
 #include "ImageList.h"
+#include "ImageType.h"
 #include "IniFile.h"
 #include "SearchFiles.h"
 #include "PreviewPicture.h"
@@ -244,7 +245,7 @@ void TfrmThumbs::CreateGrid()
 {
     ImagesView = new TImagesView;
     ImagesView->setObjectName("ImagesView");
-    ImagesView->SetExtentions({"*.jpg", "*.png", "*.bmp", "*.gif", "*.jpeg"});
+    ImagesView->SetExtentions(PictureNamePatterns());
     ImagesView->SetMultiSelect(true);
     ImagesView->verticalScrollBar()->setSingleStep(80);
     ImagesView->setContextMenuPolicy(Qt::CustomContextMenu);

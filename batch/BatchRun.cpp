@@ -1,6 +1,7 @@
 #include "BatchRun.h"
 
 #include "BatchUi.h"
+#include "FilePaths.h"
 #include "FoncForImages.h"
 #include "OutputPath.h"
 #include "Picture.h"
@@ -35,12 +36,35 @@ void TBatchRun::Begin(int total)
 TFileOutcome TBatchRun::Handle(const TBatchItem& item)
 {
     ui_.ShowStatus(item.Caption);
-    const TFileOutcome outcome = Process(item);
+    const QString output = OutputPathOf(item);
+    const std::optional<QString> shared = SharedOutput(item, output);
+    const TFileOutcome outcome = shared ? TFileOutcome{TFileStatus::Failed, *shared} : Process(item);
     ++count_[std::size_t(outcome.Status)];
-    if (outcome.Status == TFileStatus::Skipped || outcome.Status == TFileStatus::Failed)
+    if (outcome.Status == TFileStatus::Skipped || outcome.Status == TFileStatus::Failed) {
         ui_.ReportFailure(item, outcome);
+    } else {
+        NoteGiven(item, output);
+        ui_.ReportDone(item, outcome.Status, output);
+    }
     ui_.ShowProgress(++done_, total_);
     return outcome;
+}
+
+std::optional<QString> TBatchRun::SharedOutput(const TBatchItem& item, const QString& output)
+{
+    if (settings_.Replace == TReplace::Yes)
+        return std::nullopt;
+    const std::lock_guard lock(givenMutex_);
+    const auto found = givenBy_.constFind(PathKey(output));
+    if (found == givenBy_.constEnd())
+        return std::nullopt;
+    return SharedOutputReason(*found, item.FullName, output);
+}
+
+void TBatchRun::NoteGiven(const TBatchItem& item, const QString& output)
+{
+    const std::lock_guard lock(givenMutex_);
+    givenBy_.insert(PathKey(output), item.FullName);
 }
 
 TRunSummary TBatchRun::End(bool completed, bool stopped)
@@ -58,7 +82,9 @@ TRunSummary TBatchRun::End(bool completed, bool stopped)
 QString TBatchRun::OutputPathOf(const TBatchItem& item) const
 {
     const bool prefixed = settings_.Mode == TBatchMode::Thumbnails;
-    return OutputPath(settings_.Folder, item.Name, prefixed ? settings_.Prefix : QString(),
+    const QString folder =
+        item.SubFolder.isEmpty() ? settings_.Folder : WithSeparator(settings_.Folder) + item.SubFolder;
+    return OutputPath(folder, item.Name, prefixed ? settings_.Prefix : QString(),
                       QString::fromLatin1(TargetFormat(settings_.Format).Extension));
 }
 
@@ -137,4 +163,9 @@ TRunSummary RunBatch(const TBatchSettings& settings, const std::vector<TBatchIte
             return run.End(false);
     }
     return run.End(true);
+}
+
+QString SharedOutputReason(const QString& firstSource, const QString& laterSource, const QString& output)
+{
+    return QStringLiteral("\"%1\" and \"%2\" give the same output \"%3\"").arg(firstSource, laterSource, output);
 }

@@ -7,9 +7,12 @@
 #include "ExistingFileRule.h"
 #include "PictureForBox.h"
 
+#include <QHash>
 #include <array>
 #include <atomic>
 #include <cstdint>
+#include <mutex>
+#include <optional>
 #include <vector>
 
 class TBatchUi;
@@ -44,8 +47,11 @@ public:
     // Progress set-up for Total files.
     void Begin(int total);
     // One file from start to end: status text, the work, the report of a
-    // skipped or failed file, the progress step. Safe to call from several
-    // threads for files that share no source or output path.
+    // skipped or failed file (or of one written or kept), the progress step.
+    // Safe to call from several threads for files that share no source or
+    // output path. A file whose output an earlier file of the run already
+    // wrote or kept fails (SharedOutputReason), unless Replace is Yes: then
+    // the last one wins, files sharing a path being handled in list order.
     TFileOutcome Handle(const TBatchItem& item);
     // Reports the end of the run and sums it up; Stopped: the user ended it.
     TRunSummary End(bool completed, bool stopped = false);
@@ -56,6 +62,8 @@ public:
     TFileOutcome Process(const TBatchItem& item);
 
 private:
+    std::optional<QString> SharedOutput(const TBatchItem& item, const QString& output);
+    void NoteGiven(const TBatchItem& item, const QString& output);
     TLoadOptions LoadOptions() const;
     TFileOutcome MakePicture(const TBatchItem& item);
     TFileOutcome Convert(const TBatchItem& item);
@@ -64,10 +72,15 @@ private:
     TBatchSettings settings_;
     TBatchUi& ui_;
     TExistingFileRule rule_;
+    std::mutex givenMutex_;
+    QHash<QString, QString> givenBy_;  // PathKey of an output written or kept -> its source
     int total_ = 0;
     std::atomic<int> done_{0};
     std::array<std::atomic<int>, 4> count_{};
 };
+
+// Why LaterSource fails: FirstSource gave its output earlier in the run.
+QString SharedOutputReason(const QString& firstSource, const QString& laterSource, const QString& output);
 
 // The whole run, one file after another in list order; the UI's stop request
 // is honoured between files.

@@ -5,5 +5,5 @@
 TBatchItem ItemForFile(const QString& fullName)
 {
     const QString name = QFileInfo(fullName).fileName();
-    return {fullName, name, name};
+    return {fullName, name, name, {}};
 }

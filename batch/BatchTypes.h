@@ -31,6 +31,7 @@ struct TBatchItem {
     QString FullName;  // the source file
     QString Name;      // its name without folder: the output name is built from it
     QString Caption;   // shown while the file is handled
+    QString SubFolder; // below the destination, for mirrored folder trees; empty for the destination itself
 };
 // An item for a path alone: the name and the caption are the path's file name.
 TBatchItem ItemForFile(const QString& fullName);

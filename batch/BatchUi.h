@@ -29,6 +29,11 @@ public:
     virtual void ShowStatus(const QString& text) { (void)text; }
     // A skipped or failed file, with the reason.
     virtual void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) = 0;
+    // A file written or kept, with its output path.
+    virtual void ReportDone(const TBatchItem& item, TFileStatus status, const QString& output)
+    {
+        (void)item, (void)status, (void)output;
+    }
     // One more file done (written, kept, skipped or failed).
     virtual void ShowProgress(int done, int total) { (void)done, (void)total; }
     // The run is over: completed, ended by a failure, or stopped.

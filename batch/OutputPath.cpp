@@ -2,6 +2,9 @@
 
 #include "FilePaths.h"
 
+#include <QDir>
+#include <QFileInfo>
+
 namespace {
 
 QString WithoutExtension(const QString& name)
@@ -15,4 +18,9 @@ QString WithoutExtension(const QString& name)
 QString OutputPath(const QString& folder, const QString& name, const QString& prefix, const QString& extension)
 {
     return WithSeparator(folder) + prefix + WithoutExtension(name) + extension.toLower();
+}
+
+QString PathKey(const QString& path)
+{
+    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
 }

@@ -28,6 +28,21 @@ std::optional<int> IntegerIn(const QString& text, int low, int high)
     return value;
 }
 
+// Text broken into lines of at most Width characters, at spaces.
+QString Wrapped(const QString& text, int width)
+{
+    QString result;
+    QString line;
+    for (const QString& word : text.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+        if (!line.isEmpty() && line.size() + 1 + word.size() > width) {
+            result += line + QLatin1Char('\n');
+            line.clear();
+        }
+        line += (line.isEmpty() ? QString() : QStringLiteral(" ")) + word;
+    }
+    return result + line + QLatin1Char('\n');
+}
+
 // Each setter returns an error text, empty when the value is good.
 using TSetter = std::function<QString(TCliOptions&, const QString&)>;
 
@@ -103,36 +118,98 @@ QString SetJobs(TCliOptions& o, const QString& v)
     return {};
 }
 
+QString SetShard(TCliOptions& o, const QString& v)
+{
+    static const QRegularExpression pattern(QStringLiteral("^(\\d+)/(\\d+)$"));
+    const auto match = pattern.match(v);
+    const auto count = match.hasMatch() ? IntegerIn(match.captured(2), 1, 1 << 30) : std::nullopt;
+    const auto index = count ? IntegerIn(match.captured(1), 0, *count - 1) : std::nullopt;
+    if (!index)
+        return QStringLiteral("--shard takes K/N, with N from 1 and K from 0 to N-1");
+    o.ShardIndex = *index;
+    o.ShardCount = *count;
+    return {};
+}
+
+// A switch's setter: it cannot fail.
+TSetter Switch(std::function<void(TCliOptions&)> set)
+{
+    return [set](TCliOptions& o, const QString&) {
+        set(o);
+        return QString();
+    };
+}
+
 struct TOption {
     const char* Name;
-    bool TakesValue;
+    const char* Alias;  // a second name, or null
+    const char* Value;  // the value's name in the texts; null for a switch
+    const char* Help;   // lines separated by '\n'
     TSetter Set;
+
+    bool TakesValue() const { return Value != nullptr; }
+    bool Named(const QString& arg) const { return arg == QLatin1String(Name) || (Alias && arg == QLatin1String(Alias)); }
 };
 
+// --help and --version are looked for before the rest: they have no setter.
 const std::vector<TOption>& Options()
 {
     static const std::vector<TOption> options{
-        {"--format", true, SetFormat},
-        {"--size", true, SetSize},
-        {"--quality", true, SetQuality},
-        {"--replace", true, SetReplace},
-        {"--jpeg-quality", true, SetJpegQuality},
-        {"--metadata", true, SetMetadata},
-        {"-j", true, SetJobs},
-        {"-o", true, [](TCliOptions& o, const QString& v) { o.Settings.Folder = v; return QString(); }},
-        {"--prefix", true, [](TCliOptions& o, const QString& v) { o.Settings.Prefix = v; return QString(); }},
-        {"--clever", false, [](TCliOptions& o, const QString&) { o.Settings.Clever = true; return QString(); }},
-        {"--no-clever", false, [](TCliOptions& o, const QString&) { o.Settings.Clever = false; return QString(); }},
-        {"--progressive", false,
-         [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.JpgPEncoding = true; return QString(); }},
-        {"--interlace", false,
-         [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.PNGEntrlaced = true; return QString(); }},
-        {"--no-auto-rotate", false,
-         [](TCliOptions& o, const QString&) { o.Settings.AutoRotate = false; return QString(); }},
-        {"--keep-profile", false,
-         [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.KeepProfile = true; return QString(); }},
-        {"--keep-location", false,
-         [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.KeepLocation = true; return QString(); }},
+        {"-o", nullptr, "DIR", "destination folder (created when missing)", [](TCliOptions& o, const QString& v) {
+             o.Settings.Folder = v;
+             return QString();
+         }},
+        {"--format", nullptr, "jpg|gif|png|bmp", "format written (jpg)", SetFormat},
+        {"--size", nullptr, "WxH", "thumbnail box, or size of resized pictures (128x96)", SetSize},
+        {"--quality", nullptr, "NAME",
+         "Normal, Box, B-Spline, Bell, Triangle, Hermite,\nMitchell or Lanczos3, case ignored (Lanczos3)", SetQuality},
+        {"--clever", nullptr, nullptr,
+         "thumbs: turn the box to the picture's orientation;\nresize: keep the aspect ratio (on)",
+         Switch([](TCliOptions& o) { o.Settings.Clever = true; })},
+        {"--no-clever", nullptr, nullptr, "the opposite of --clever",
+         Switch([](TCliOptions& o) { o.Settings.Clever = false; })},
+        {"--prefix", nullptr, "TEXT", "put before thumbnail names (TN-)", [](TCliOptions& o, const QString& v) {
+             o.Settings.Prefix = v;
+             return QString();
+         }},
+        {"--replace", nullptr, "yes|no|ask",
+         "when the output exists: overwrite, keep, or ask on\nthe terminal; without a terminal ask keeps it\nand says so (ask)",
+         SetReplace},
+        {"--jpeg-quality", nullptr, "N", "JPEG quality, 0 to 100 (100)", SetJpegQuality},
+        {"--progressive", nullptr, nullptr, "progressive JPEG",
+         Switch([](TCliOptions& o) { o.Settings.SaveOptions.JpgPEncoding = true; })},
+        {"--interlace", nullptr, nullptr, "Adam7-interlaced PNG",
+         Switch([](TCliOptions& o) { o.Settings.SaveOptions.PNGEntrlaced = true; })},
+        {"--no-auto-rotate", nullptr, nullptr, "keep the pixels as stored, ignoring the EXIF\norientation",
+         Switch([](TCliOptions& o) { o.Settings.AutoRotate = false; })},
+        {"--keep-profile", nullptr, nullptr,
+         "embed the source's colour profile instead of\nconverting to sRGB (JPEG and PNG outputs)",
+         Switch([](TCliOptions& o) { o.Settings.SaveOptions.KeepProfile = true; })},
+        {"--metadata", nullptr, "none|copyright|all",
+         "what JPEG and PNG outputs keep of the source's\nEXIF, XMP and IPTC: nothing, the author and rights,\nor all of it upright and without thumbnail (none)",
+         SetMetadata},
+        {"--keep-location", nullptr, nullptr, "with --metadata all: keep the GPS location",
+         Switch([](TCliOptions& o) { o.Settings.SaveOptions.KeepLocation = true; })},
+        {"-r", "--recursive", nullptr,
+         "take the pictures of sub-folders too, mirroring\nthem below -o; a file named by a relative path\nkeeps its folder below -o",
+         Switch([](TCliOptions& o) { o.Recursive = true; })},
+        {"--files-from", nullptr, "FILE", "more paths, one per line, from FILE (- for\nstandard input)",
+         [](TCliOptions& o, const QString& v) {
+             o.FilesFrom = v;
+             return QString();
+         }},
+        {"-0", "--null", nullptr, "--files-from separates paths with NUL bytes\n(find -print0)",
+         Switch([](TCliOptions& o) { o.NulSeparated = true; })},
+        {"--shard", nullptr, "K/N", "take only the files K, K+N, K+2N... of the\nsorted input, K from 0 to N-1", SetShard},
+        {"--dry-run", nullptr, nullptr, "print what would be written, kept or replaced;\ntouch nothing",
+         Switch([](TCliOptions& o) { o.DryRun = true; })},
+        {"-j", nullptr, "N", "files handled in parallel (number of cores)", SetJobs},
+        {"-q", "--quiet", nullptr, "no progress bar, errors only",
+         Switch([](TCliOptions& o) { o.Verbosity = TVerbosity::Quiet; })},
+        {"-v", "--verbose", nullptr, "one line per file written or kept, on standard\noutput",
+         Switch([](TCliOptions& o) { o.Verbosity = TVerbosity::Verbose; })},
+        {"-h", "--help", nullptr, "this text", nullptr},
+        {"--version", nullptr, nullptr, "the version, then exit", nullptr},
     };
     return options;
 }
@@ -152,13 +229,17 @@ std::optional<TBatchMode> ModeOf(const QString& command)
 const TOption* MatchAttached(const QString& arg, QString& value)
 {
     for (const TOption& option : Options()) {
-        const QLatin1String name(option.Name);
-        if (!option.TakesValue || !arg.startsWith(name) || arg.size() == name.size())
+        if (!option.TakesValue())
             continue;
-        const bool shortOption = name.size() == 2;
-        if (shortOption || arg.at(name.size()) == QLatin1Char('=')) {
-            value = arg.mid(name.size() + (shortOption ? 0 : 1));
-            return &option;
+        for (const char* n : {option.Name, option.Alias}) {
+            const QLatin1String name(n);
+            if (!n || !arg.startsWith(name) || arg.size() == name.size())
+                continue;
+            const bool shortOption = name.size() == 2;
+            if (shortOption || arg.at(name.size()) == QLatin1Char('=')) {
+                value = arg.mid(name.size() + (shortOption ? 0 : 1));
+                return &option;
+            }
         }
     }
     return nullptr;
@@ -167,9 +248,28 @@ const TOption* MatchAttached(const QString& arg, QString& value)
 const TOption* MatchWhole(const QString& arg)
 {
     for (const TOption& option : Options())
-        if (arg == QLatin1String(option.Name))
+        if (option.Named(arg))
             return &option;
     return nullptr;
+}
+
+const TOption& OptionNamed(const char* name)
+{
+    const TOption* option = MatchWhole(QLatin1String(name));
+    Q_ASSERT(option);
+    return *option;
+}
+
+// --help and --version win over anything else on the line, --help first.
+bool Asked(const QStringList& args, const char* name)
+{
+    for (const QString& arg : args) {
+        if (arg == QLatin1String("--"))
+            return false;
+        if (OptionNamed(name).Named(arg))
+            return true;
+    }
+    return false;
 }
 
 class TParser {
@@ -179,24 +279,14 @@ public:
     TParsedCommandLine Run()
     {
         TParsedCommandLine result;
-        result.Options.Help = HelpAsked();
-        if (!result.Options.Help)
+        result.Options.Help = Asked(args_, "--help");
+        result.Options.Version = !result.Options.Help && Asked(args_, "--version");
+        if (!result.Options.Help && !result.Options.Version)
             result.Error = ParseAll(result.Options);
         return result;
     }
 
 private:
-    // --help wins over anything else on the line.
-    bool HelpAsked() const
-    {
-        for (const QString& arg : args_) {
-            if (arg == QLatin1String("--"))
-                return false;
-            if (arg == QLatin1String("--help") || arg == QLatin1String("-h"))
-                return true;
-        }
-        return false;
-    }
 
     QString ParseAll(TCliOptions& options)
     {
@@ -231,7 +321,7 @@ private:
     {
         QString value;
         const TOption* option = MatchWhole(arg);
-        if (option && option->TakesValue) {
+        if (option && option->TakesValue()) {
             if (index_ + 1 >= args_.size())
                 return QStringLiteral("%1 needs a value").arg(arg);
             value = args_[++index_];
@@ -240,29 +330,33 @@ private:
         }
         if (!option)
             return QStringLiteral("unknown option '%1'").arg(arg);
-        prefixGiven_ = prefixGiven_ || QLatin1String(option->Name) == QLatin1String("--prefix");
-        folderGiven_ = folderGiven_ || QLatin1String(option->Name) == QLatin1String("-o");
-        return option->Set(options, value);
+        given_ << QLatin1String(option->Name);
+        return option->Set ? option->Set(options, value) : QString();
     }
 
     QString Check(const TCliOptions& options) const
     {
         if (!mode_)
             return QStringLiteral("no command (thumbs, convert or resize)");
-        if (options.Files.isEmpty())
+        if (options.Files.isEmpty() && options.FilesFrom.isEmpty())
             return QStringLiteral("no input file");
-        if (!folderGiven_ || options.Settings.Folder.isEmpty())
+        if (!Given("-o") || options.Settings.Folder.isEmpty())
             return QStringLiteral("no output folder (-o DIR)");
-        if (prefixGiven_ && *mode_ != TBatchMode::Thumbnails)
+        if (Given("--prefix") && *mode_ != TBatchMode::Thumbnails)
             return QStringLiteral("--prefix applies to thumbs only");
+        if (Given("-q") && Given("-v"))
+            return QStringLiteral("-q and -v exclude each other");
+        if (Given("-0") && options.FilesFrom.isEmpty())
+            return QStringLiteral("-0 applies to --files-from");
         return {};
     }
 
     const QStringList& args_;
     qsizetype index_ = 0;
+    bool Given(const char* name) const { return given_.contains(QLatin1String(name)); }
+
     std::optional<TBatchMode> mode_;
-    bool prefixGiven_ = false;
-    bool folderGiven_ = false;
+    QStringList given_;  // the options met, by their first name
 };
 
 }  // namespace
@@ -272,44 +366,69 @@ TParsedCommandLine ParseCommandLine(const QStringList& args)
     return TParser(args).Run();
 }
 
+std::vector<TOptionDoc> OptionDocs()
+{
+    std::vector<TOptionDoc> docs;
+    for (const TOption& option : Options()) {
+        QString names = QLatin1String(option.Name);
+        if (option.Alias)
+            names += QStringLiteral(", ") + QLatin1String(option.Alias);
+        docs.push_back({names, QLatin1String(option.Value), QLatin1String(option.Help)});
+    }
+    return docs;
+}
+
+std::vector<std::pair<QString, QString>> CommandDocs()
+{
+    return {
+        {QStringLiteral("thumbs"), QStringLiteral("fit each picture into a box, never enlarged, name prefixed")},
+        {QStringLiteral("convert"), QStringLiteral("write each picture again in another format, at its own size")},
+        {QStringLiteral("resize"), QStringLiteral("bring each picture to a size")},
+    };
+}
+
+QString SynopsisText()
+{
+    return QStringLiteral("thumbs|convert|resize [options] FILE|FOLDER... -o DIR");
+}
+
+QStringList NotesText()
+{
+    return {
+        QStringLiteral("A folder given as input brings its pictures: the files named *.jpg, *.jpeg, *.png, *.gif "
+                       "or *.bmp (case ignored), as the grid shows them. A picture's format is told from its "
+                       "content, never from its name."),
+        QStringLiteral("Sources that give the same output name (a.jpg and a.png give TN-a.jpg) are an error for "
+                       "the later one once the earlier one is written or kept, unless --replace yes makes the last "
+                       "one win; -j never changes the outcome."),
+        QStringLiteral("Exit status: 0 every file written or kept, 1 some file failed, 2 bad usage."),
+    };
+}
+
 QString UsageText()
 {
-    return QStringLiteral("usage: vignar-batch thumbs|convert|resize [options] FILE... -o DIR\n"
-                          "Try 'vignar-batch --help' for the options.\n");
+    return QStringLiteral("usage: vignar-batch %1\nTry 'vignar-batch --help' for the options.\n").arg(SynopsisText());
 }
 
 QString HelpText()
 {
-    return QStringLiteral(
-        "usage: vignar-batch thumbs|convert|resize [options] FILE... -o DIR\n"
-        "\n"
-        "  thumbs    fit each picture into a box, never enlarged, name prefixed\n"
-        "  convert   write each picture again in another format, at its own size\n"
-        "  resize    bring each picture to a size\n"
-        "\n"
-        "  -o DIR                      destination folder (created when missing)\n"
-        "  --format jpg|gif|png|bmp    format written (jpg)\n"
-        "  --size WxH                  thumbnail box, or size of resized pictures (128x96)\n"
-        "  --quality NAME              Normal, Box, B-Spline, Bell, Triangle, Hermite,\n"
-        "                              Mitchell or Lanczos3, case ignored (Lanczos3)\n"
-        "  --clever, --no-clever       thumbs: turn the box to the picture's orientation;\n"
-        "                              resize: keep the aspect ratio (on)\n"
-        "  --prefix TEXT               put before thumbnail names (TN-)\n"
-        "  --replace yes|no|ask        when the output exists: overwrite, keep, or ask on\n"
-        "                              the terminal; without a terminal ask keeps it (ask)\n"
-        "  --jpeg-quality N            JPEG quality, 0 to 100 (100)\n"
-        "  --progressive               progressive JPEG\n"
-        "  --interlace                 Adam7-interlaced PNG\n"
-        "  --no-auto-rotate            keep the pixels as stored, ignoring the EXIF orientation\n"
-        "  --keep-profile              embed the source's colour profile instead of\n"
-        "                              converting to sRGB (JPEG and PNG outputs)\n"
-        "  --metadata none|copyright|all  what JPEG and PNG outputs keep of the source's\n"
-        "                              EXIF, XMP and IPTC: nothing, the author and rights,\n"
-        "                              or all of it upright and without thumbnail (none)\n"
-        "  --keep-location             with --metadata all: keep the GPS location\n"
-        "  -j N                        files handled in parallel (number of cores)\n"
-        "  --help                      this text\n"
-        "\n"
-        "A picture's format is told from its content, never from its name.\n"
-        "Exit status: 0 every file written or kept, 1 some file failed, 2 bad usage.\n");
+    constexpr int column = 30;
+    QString text = QStringLiteral("usage: vignar-batch %1\n\n").arg(SynopsisText());
+    for (const auto& [command, meaning] : CommandDocs())
+        text += QStringLiteral("  %1%2\n").arg(command.leftJustified(10), meaning);
+    text += QLatin1Char('\n');
+    for (const TOptionDoc& doc : OptionDocs()) {
+        const QString head = QStringLiteral("  ") + doc.Names + (doc.Value.isEmpty() ? QString() : QLatin1Char(' ') + doc.Value);
+        const QStringList lines = doc.Help.split(QLatin1Char('\n'));
+        text += head.size() < column ? head.leftJustified(column) : head + QLatin1Char('\n') + QString(column, QLatin1Char(' '));
+        text += lines.join(QLatin1Char('\n') + QString(column, QLatin1Char(' '))) + QLatin1Char('\n');
+    }
+    for (const QString& note : NotesText())
+        text += QLatin1Char('\n') + Wrapped(note, 79);
+    return text;
+}
+
+QString ToolVersionText()
+{
+    return QStringLiteral("vignar-batch " VIGNAR_VERSION "\n");
 }

@@ -1,15 +1,28 @@
-// The command line of vignar-batch.
+// The command line of vignar-batch: its options, their checks, and the texts
+// made from the option table (--help, the manual page, the shell completion).
 #pragma once
 
 #include "BatchTypes.h"
 
 #include <QStringList>
+#include <vector>
+
+// How much the tool says while it runs.
+enum class TVerbosity : std::uint8_t { Quiet, Normal, Verbose };
 
 struct TCliOptions {
     TBatchSettings Settings;
-    QStringList Files;
+    QStringList Files;        // files and folders, in command-line order
+    QString FilesFrom;        // a file with more paths, "-" for standard input; empty for none
+    bool NulSeparated = false;  // FilesFrom separates its paths with NUL bytes, not line ends
+    bool Recursive = false;
+    bool DryRun = false;
+    int ShardIndex = 0;  // take the files ShardIndex, ShardIndex + ShardCount, ... of the sorted input
+    int ShardCount = 1;
+    TVerbosity Verbosity = TVerbosity::Normal;
     int Jobs = 0;  // files handled at once; 0 for the number of cores
     bool Help = false;
+    bool Version = false;
 };
 
 struct TParsedCommandLine {
@@ -20,7 +33,24 @@ struct TParsedCommandLine {
 // Args: the arguments after the program name.
 TParsedCommandLine ParseCommandLine(const QStringList& args);
 
+// One row of the option table, as the texts about the options show it.
+struct TOptionDoc {
+    QString Names;  // "-q, --quiet"
+    QString Value;  // "WxH", "jpg|gif|png|bmp"; empty for a switch
+    QString Help;   // lines separated by '\n'
+};
+std::vector<TOptionDoc> OptionDocs();
+
+// The commands with their one-line descriptions.
+std::vector<std::pair<QString, QString>> CommandDocs();
+// The line of the synopsis, after the program's name.
+QString SynopsisText();
+// The paragraphs after the options (format by content, folders, exit status).
+QStringList NotesText();
+
 // The short reminder printed with a usage error.
 QString UsageText();
 // The full text of --help.
 QString HelpText();
+// The text of --version.
+QString ToolVersionText();

@@ -8,7 +8,7 @@ constexpr int BarWidth = 40;
 
 }  // namespace
 
-TProgressBar::TProgressBar() : shown_(::isatty(STDERR_FILENO)) {}
+TProgressBar::TProgressBar(bool wanted) : shown_(wanted && ::isatty(STDERR_FILENO)) {}
 
 void TProgressBar::Put(const QByteArray& bytes)
 {

@@ -5,7 +5,8 @@
 
 class TProgressBar {
 public:
-    TProgressBar();
+    // Wanted: false keeps the bar off even on a terminal.
+    explicit TProgressBar(bool wanted = true);
 
     bool Shown() const { return shown_; }
     void Draw(int done, int total);

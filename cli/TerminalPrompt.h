@@ -18,6 +18,9 @@ public:
     // the end of its input.
     std::optional<QString> Ask(const QString& question, const QStringList& answers);
 
+    // Whether there is a terminal to ask on.
+    bool Available() { return Open(); }
+
 private:
     bool Open();
     std::optional<QString> ReadLine() const;

@@ -1,20 +1,26 @@
 // The batch run's questions and reports on the terminal: a progress bar and
 // one line per failed file on standard error, overwrite questions on the
-// terminal. Safe to use from several threads.
+// terminal, and with Verbose one line per file written or kept on standard
+// output. Safe to use from several threads.
 #pragma once
 
 #include "BatchUi.h"
+#include "CliOptions.h"
 #include "ProgressBar.h"
 #include "TerminalPrompt.h"
 
+#include <cstdio>
 #include <mutex>
 
 class TTerminalUi : public TBatchUi {
 public:
+    explicit TTerminalUi(TVerbosity verbosity = TVerbosity::Normal);
+
     // The tool creates its folder itself before the run.
     bool AskCreateFolder(const QString&) override { return true; }
-    // Without a terminal the file is kept.
+    // Without a terminal the file is kept, and a line on standard error says so.
     TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) override;
+    void ReportDone(const TBatchItem& item, TFileStatus status, const QString& output) override;
     void RunStarted(int total) override;
     void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) override;
     void ShowProgress(int done, int total) override;
@@ -22,9 +28,15 @@ public:
 
     // A message line of the tool on standard error.
     void Error(const QString& message);
+    // A line on standard output.
+    void Print(const QString& line);
+    // Whether an overwrite question can be put.
+    bool CanAsk();
 
 private:
-    void PutLine(const QString& text);
+    void PutLine(const QString& text, FILE* stream = stderr);
+
+    TVerbosity verbosity_;
 
     std::mutex mutex_;
     TProgressBar bar_;

@@ -70,3 +70,9 @@ std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName)
 {
     return CreatePicture(KindOfExtension(fileName));
 }
+
+QStringList PictureNamePatterns()
+{
+    return {QStringLiteral("*.jpg"), QStringLiteral("*.png"), QStringLiteral("*.bmp"), QStringLiteral("*.gif"),
+            QStringLiteral("*.jpeg")};
+}

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 #include <memory>
 
@@ -24,3 +25,7 @@ std::unique_ptr<TPicture> CreatePicture(int kind);
 std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName);
 // The kind that extension announces; ikUnknown for any other.
 ImageKind KindOfExtension(const QString& fileName);
+
+// The name patterns of the files a folder shows as pictures (the grid, and a
+// folder given to the batch tool), matched without letter case.
+QStringList PictureNamePatterns();

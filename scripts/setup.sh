@@ -2,16 +2,19 @@
 # Installs what is missing (Debian packages), then configures and builds.
 # Safe to run again: installed packages and an existing build are reused.
 # Build logs go to stderr; the last line on stdout is the build folder.
-#   scripts/setup.sh [--sanitize] [--build-dir DIR]
+#   scripts/setup.sh [--sanitize] [--build-dir DIR] [--target NAME]...
+# --target builds only the named targets (and what they need), not everything.
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 sanitize=OFF
+targets=()
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON; build="$root/build-asan" ;;
     --build-dir) build="$2"; shift ;;
+    --target) targets+=(--target "$2"); shift ;;
     *) echo "setup.sh: unknown option $1" >&2; exit 2 ;;
   esac
   shift
@@ -21,6 +24,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libimagequant-dev libexif-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  parallel
 )
 
 missing=()
@@ -38,5 +42,5 @@ fi
 build_type=Release
 [ "$sanitize" = ON ] && build_type=RelWithDebInfo
 cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DVIGNAR_SANITIZE="$sanitize" >&2
-cmake --build "$build" -j"$(nproc)" >&2
+cmake --build "$build" -j"$(nproc)" "${targets[@]}" >&2
 echo "$build"

@@ -270,15 +270,40 @@ TEST(BatchRun, ExistingFilesInThumbnailRuns)
     }
 }
 
-TEST(BatchRun, SecondSourceMeetsTheFirstOutput)
+TEST(BatchRun, SourcesSharingAnOutputFailButForReplaceYes)
 {
     TempDir dir;
-    const QStringList sources{MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20), MakePicture(dir.Path("a.png"), ikPng, 20, 40)};
-    TScriptedUi ui;
-    ui.Answers = {TOverwriteAnswer::Yes};
-    RunBatch(Settings(TBatchMode::Thumbnails, dir.Path()), Items(sources), ui, TFailurePolicy::StopAtFirst);
-    EXPECT_EQ(ui.Questions, QStringList{dir.Path("TN-a.jpg")});
-    EXPECT_EQ(Look(dir.Path("TN-a.jpg")), (TFileLook{ikJpeg, {20, 40}}));
+    const QStringList sources{MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20), MakePicture(dir.Path("a.png"), ikPng, 20, 40),
+                              MakePicture(dir.Path("b.gif"), ikGif, 10, 10)};
+    // The later source fails, naming both sources and the output; only Yes
+    // lets the last one win. The first file's output is not asked about: it
+    // is new.
+    const struct {
+        TReplace Replace;
+        QSize Written;
+        QStringList Reports;
+    } cases[] = {
+        {TReplace::Ask, {40, 20},
+         {"a.png failed: \"" + sources[0] + "\" and \"" + sources[1] + "\" give the same output \""
+          + dir.Path("out/TN-a.jpg") + "\""}},
+        {TReplace::No, {40, 20}, {}},
+        {TReplace::Yes, {20, 40}, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.Replace));
+        QDir(dir.Path("out")).removeRecursively();
+        TBatchSettings settings = Settings(TBatchMode::Thumbnails, dir.Path("out"));
+        settings.Replace = c.Replace;
+        TScriptedUi ui;
+        const TRunSummary summary = RunBatch(settings, Items(sources), ui, TFailurePolicy::GoOn);
+        EXPECT_TRUE(ui.Questions.isEmpty());
+        EXPECT_EQ(Look(dir.Path("out/TN-a.jpg")), (TFileLook{ikJpeg, c.Written}));
+        EXPECT_EQ(Look(dir.Path("out/TN-b.jpg")), (TFileLook{ikJpeg, {10, 10}}));
+        EXPECT_EQ(summary.Of(TFileStatus::Failed), c.Replace == TReplace::Yes ? 0 : 1);
+        if (!c.Reports.isEmpty()) {
+            EXPECT_EQ(ui.Reports, c.Reports);
+        }
+    }
 }
 
 TEST(BatchRun, ConvertAsksYesOrNo)

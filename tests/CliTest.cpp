@@ -1,6 +1,7 @@
 // vignar-batch run as a program: exit status, failure lines, parallel runs
-// with shared outputs, usage errors, file names beyond ASCII, photos turned
-// upright and brought to sRGB.
+// with shared outputs, usage errors, file names beyond ASCII or UTF-8, photos
+// turned upright and brought to sRGB, folders and file lists as inputs,
+// reports for scripts, runs split over several processes.
 #include "Bitmap.h"
 #include "FoncForImages.h"
 #include "ImageType.h"
@@ -11,12 +12,28 @@
 #include "TestUtil.h"
 
 #include <QDir>
+#include <QDirIterator>
+#include <QMap>
+#include <QStandardPaths>
 #include <QFile>
 #include <QProcess>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <unistd.h>
 
 namespace {
+
+// Every file below Folder, by relative path, with its bytes.
+QMap<QString, QByteArray> Tree(const QString& folder)
+{
+    QMap<QString, QByteArray> files;
+    QDirIterator it(folder, QDir::Files | QDir::Hidden, QDirIterator::Subdirectories);
+    while (it.hasNext()) {
+        const QString path = it.next();
+        files.insert(QDir(folder).relativeFilePath(path), ReadBytes(path));
+    }
+    return files;
+}
 
 QSize SizeOf(const QString& path)
 {
@@ -98,13 +115,16 @@ TEST(Cli, SharedOutputsInParallelKeepTheOrderOfTheCommandLine)
         files << MakePicture(dir.Path(QStringLiteral("a%1.jpg").arg(i)), ikJpeg, 40, 20)
               << MakePicture(dir.Path(QStringLiteral("a%1.png").arg(i)), ikPng, 20, 40);
     }
-    // Without a terminal, ask keeps the first file's thumbnail; yes takes the second's.
+    // Sources that share an output: the later one fails unless yes makes the
+    // last one win, whatever the number of workers.
     for (const char* replace : {"ask", "yes"}) {
         SCOPED_TRACE(replace);
         const TToolRun run = RunTool(QStringList{"thumbs", "-j", "2", "--replace", replace} + files
                                      + QStringList{"-o", dir.Path("out")});
-        EXPECT_EQ(run.Exit, 0);
-        EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+        const bool yes = QString(replace) == "yes";
+        EXPECT_EQ(run.Exit, yes ? 0 : 1);
+        EXPECT_EQ(run.Err.count("give the same output"), yes ? 0 : 6) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count('\n'), yes ? 0 : 6) << run.Err.toStdString();
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(SizeOf(dir.Path(QStringLiteral("out/TN-a%1.jpg").arg(i))),
                       QString(replace) == "ask" ? QSize(40, 20) : QSize(20, 40)) << i;
@@ -165,6 +185,146 @@ TEST(Cli, EncoderOptionsReachTheFiles)
         EXPECT_EQ(RunTool({mode, "--format", "png", "--interlace", source, "-o", dir.Path("i")}).Exit, 0);
         EXPECT_EQ(bytes("i/" + prefix + "s.png").at(28), 1);  // IHDR interlace method: Adam7
     }
+}
+
+TEST(Cli, FoldersAndFileListsAsInputs)
+{
+    TempDir dir;
+    QDir().mkpath(dir.Path("in/a/b"));
+    MakePicture(dir.Path("in/x.jpg"), ikJpeg, 40, 30);
+    MakePicture(dir.Path("in/a/b/x.JPG"), ikPng, 30, 40);  // a PNG by content
+    MakePicture(dir.Path("in/a/y.gif"), ikGif, 20, 20);
+    WriteFile(dir.Path("in/a/notes.txt"), "not a picture");
+    const QMap<QString, QSize> mirrored{{"TN-x.jpg", {40, 30}}, {"a/b/TN-x.jpg", {30, 40}}, {"a/TN-y.jpg", {20, 20}}};
+
+    TToolRun run = RunTool({"thumbs", "-r", dir.Path("in"), "-o", dir.Path("tree")});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    const auto tree = Tree(dir.Path("tree"));
+    EXPECT_EQ(tree.keys(), mirrored.keys());
+    for (const QString& name : mirrored.keys())
+        EXPECT_EQ(SizeOf(dir.Path("tree/") + name), mirrored[name]) << name.toStdString();
+
+    // Without -r only the folder's own pictures.
+    run = RunTool({"thumbs", dir.Path("in"), "-o", dir.Path("flat")});
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(Tree(dir.Path("flat")).keys(), QStringList{"TN-x.jpg"});
+
+    // The same files listed by find -print0 on standard input, or one per
+    // line in a file, relative to the current folder: the same tree.
+    run = RunTool({"thumbs", "-r", "--files-from", "-", "-0", "-o", dir.Path("nul")},
+                  QByteArray("./x.jpg\0a/b/x.JPG\0a/y.gif\0", 27), dir.Path("in"));
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(Tree(dir.Path("nul")), tree);
+    WriteFile(dir.Path("list.txt"), "x.jpg\na/b/x.JPG\na/y.gif\n");
+    run = RunTool({"thumbs", "-r", "--files-from", dir.Path("list.txt"), "-o", dir.Path("lines")}, {}, dir.Path("in"));
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(Tree(dir.Path("lines")), tree);
+
+    run = RunTool({"thumbs", "--files-from", dir.Path("none.txt"), "-o", dir.Path("x")});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_TRUE(run.Err.contains("cannot read the file list")) << run.Err.toStdString();
+}
+
+TEST(Cli, ReportsForScripts)
+{
+    TempDir dir;
+    const QString a = MakePicture(dir.Path("a.png"), ikPng, 30, 20);
+    const QString b = MakePicture(dir.Path("b.png"), ikPng, 30, 20);
+    const QString out = dir.Path("out");
+    const QString outA = out + "/TN-a.jpg", outB = out + "/TN-b.jpg";
+
+    TToolRun run = RunTool({"--version"});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_TRUE(run.Out.startsWith("vignar-batch ")) << run.Out.toStdString();
+
+    // A dry run touches nothing, not even the destination folder.
+    run = RunTool({"thumbs", "--dry-run", a, b, "-o", out});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Out, "write " + outA + " (from " + a + ")\nwrite " + outB + " (from " + b + ")\n");
+    EXPECT_FALSE(QFileInfo::exists(out));
+
+    run = RunTool({"thumbs", "-v", "-j", "1", a, b, "-o", out});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Out, "written " + outA + " (from " + a + ")\nwritten " + outB + " (from " + b + ")\n");
+    EXPECT_TRUE(run.Err.isEmpty());
+
+    // Outputs that exist now: what each --replace would do, then what ask does
+    // without a terminal: it keeps each file and says so once.
+    const QByteArray before = ReadBytes(outA);
+    const struct {
+        const char* Replace;
+        const char* Action;
+    } cases[] = {{"yes", "replace"}, {"no", "keep"}, {"ask", "keep"}};
+    for (const auto& c : cases) {
+        run = RunTool({"thumbs", "--dry-run", "--replace", c.Replace, a, "-o", out});
+        EXPECT_EQ(run.Out, QString(c.Action) + " " + outA + " (from " + a + ")\n");
+    }
+    EXPECT_EQ(ReadBytes(outA), before);
+
+    run = RunTool({"thumbs", "-v", "-j", "1", a, b, "-o", out});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Err, "vignar-batch: kept \"" + outA + "\": it exists and there is no terminal to ask\n"
+                       "vignar-batch: kept \"" + outB + "\": it exists and there is no terminal to ask\n");
+    EXPECT_EQ(run.Out, "kept " + outA + "\nkept " + outB + "\n");
+    run = RunTool({"thumbs", "-q", a, b, WriteFile(dir.Path("c.jpg"), "text"), "-o", out});
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "vignar-batch: " + dir.Path("c.jpg") + ": Unsupported format\n");
+    EXPECT_TRUE(run.Out.isEmpty());
+}
+
+TEST(Cli, NamesThatAreNotUtf8)
+{
+    TempDir dir;
+    QDir().mkdir(dir.Path("in"));
+    MakePicture(dir.Path("in/ok.png"), ikPng, 30, 20);
+    const QByteArray badName = QFile::encodeName(dir.Path("in/")) + "x\xFF.png";
+    ASSERT_EQ(std::rename(QFile::encodeName(MakePicture(dir.Path("in/tmp.png"), ikPng, 30, 20)).constData(),
+                          badName.constData()),
+              0);
+    // The name reaches the tool as the system's bytes, through a shell.
+    const TToolRun named = RunProgram("/bin/sh", {"-c", "exec \"$0\" thumbs \"$1/x$(printf '\\377').png\" -o \"$1/../out\"",
+                                                  VIGNAR_BATCH_TOOL, dir.Path("in")});
+    const TToolRun listed = RunTool({"thumbs", dir.Path("in"), "-o", dir.Path("out")});
+    for (const TToolRun& run : {named, listed}) {
+        EXPECT_EQ(run.Exit, 1);
+        EXPECT_TRUE(run.Err.contains(": file name is not valid UTF-8")) << run.Err.toStdString();
+        EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
+    }
+    EXPECT_EQ(Tree(dir.Path("out")).keys(), QStringList{"TN-ok.jpg"});
+    ::unlink(badName.constData());  // beyond what the temporary folder's removal can name
+}
+
+// The recipe for many machines, on this one: GNU parallel hands slices of a
+// find -print0 list to several tool processes; the result is that of one run,
+// file for file. So is the result of every --shard of the folder.
+TEST(Cli, SlicesOfTheListMakeTheResultOfOneRun)
+{
+    const QString parallel = QStandardPaths::findExecutable("parallel");
+    TempDir dir;
+    for (const char* folder : {"in/2024/may", "in/2025"})
+        QDir().mkpath(dir.Path(folder));
+    const QStringList names{"a.jpg", "b.png", "2024/a.jpg", "2024/may/c.gif", "2024/may/d.jpg", "2025/a.jpg", "2025/e.bmp"};
+    for (int i = 0; i < names.size(); ++i)
+        MakePicture(dir.Path("in/") + names[i], i % 4 == 3 ? ikBmp : ikJpeg, 40 + i, 30 + 2 * i);
+    const TToolRun plain = RunTool({"thumbs", "-r", dir.Path("in"), "-o", dir.Path("plain")});
+    ASSERT_EQ(plain.Exit, 0) << plain.Err.toStdString();
+    const auto expected = Tree(dir.Path("plain"));
+    ASSERT_EQ(expected.size(), 7);
+
+    for (const char* shard : {"0/3", "1/3", "2/3"}) {
+        const TToolRun run = RunTool({"thumbs", "-r", "--shard", shard, dir.Path("in"), "-o", dir.Path("sharded")});
+        EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    }
+    EXPECT_EQ(Tree(dir.Path("sharded")), expected);
+
+    if (parallel.isEmpty())
+        GTEST_SKIP() << "GNU parallel is not installed (Debian package parallel)";
+    const QString recipe = "find . -type f -print0 | \"$0\" --pipe --recend '\\0' -N 2 -S : -j 2 "
+                           "\"$1\" thumbs -r --files-from - -0 -o \"$2\"";
+    const TToolRun run = RunProgram("/bin/sh", {"-c", recipe, parallel, VIGNAR_BATCH_TOOL, dir.Path("spread")}, {},
+                                    dir.Path("in"));
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(Tree(dir.Path("spread")), expected);
 }
 
 TEST(Cli, PhotosComeOutUprightInSrgbUnlessToldOtherwise)

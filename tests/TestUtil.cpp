@@ -69,12 +69,20 @@ bool ProcessUntil(const std::function<bool()>& done)
     return done();
 }
 
-TToolRun RunTool(const QStringList& args)
+TToolRun RunProgram(const QString& program, const QStringList& args, const QByteArray& input, const QString& folder)
 {
     QProcess process;
     process.setChildProcessModifier([] { ::setsid(); });
-    process.start(QStringLiteral(VIGNAR_BATCH_TOOL), args);
-    EXPECT_TRUE(process.waitForFinished(60000));
+    process.setWorkingDirectory(folder);
+    process.start(program, args);
+    process.write(input);
+    process.closeWriteChannel();
+    EXPECT_TRUE(process.waitForFinished(120000));
     return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
             QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
+}
+
+TToolRun RunTool(const QStringList& args, const QByteArray& input, const QString& folder)
+{
+    return RunProgram(QStringLiteral(VIGNAR_BATCH_TOOL), args, input, folder);
 }

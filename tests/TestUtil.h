@@ -41,8 +41,12 @@ struct TToolRun {
     QString Out;
     QString Err;
 };
-// Runs vignar-batch in a session of its own, so that it has no terminal to ask on.
-TToolRun RunTool(const QStringList& args);
+// Runs Program in a session of its own, so that it has no terminal to ask on,
+// with Input on its standard input and Folder as its working folder.
+TToolRun RunProgram(const QString& program, const QStringList& args, const QByteArray& input = {},
+                    const QString& folder = {});
+// The same for vignar-batch.
+TToolRun RunTool(const QStringList& args, const QByteArray& input = {}, const QString& folder = {});
 
 // Files written beyond `limit` bytes fail (EFBIG), even for root, whom file
 // permissions would not stop.

@@ -388,7 +388,7 @@ std::vector<TBatchItem> TfrmCreation::SelectedItems() const
     for (int i = 0; i < cells.Count(); ++i) {
         const TCase& cell = cells[i];
         if (cell.Selected)
-            items.push_back({cell.File.FullName, cell.File.Name, cell.NameText.isEmpty() ? cell.File.Name : cell.NameText});
+            items.push_back({cell.File.FullName, cell.File.Name, cell.NameText.isEmpty() ? cell.File.Name : cell.NameText, {}});
     }
     return items;
 }

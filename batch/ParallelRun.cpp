@@ -1,7 +1,7 @@
 #include "ParallelRun.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "OutputPath.h"
+
 #include <QHash>
 #include <atomic>
 #include <numeric>
@@ -30,11 +30,6 @@ public:
 private:
     std::vector<int> parent_;
 };
-
-QString PathKey(const QString& path)
-{
-    return QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
 
 void HandleGroups(TBatchRun& run, const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
                   std::atomic<std::size_t>& next)

@@ -1,0 +1,153 @@
+#include "CliRun.h"
+
+#include "BatchRun.h"
+#include "CliInputs.h"
+#include "CliOptions.h"
+#include "OutputPath.h"
+#include "ParallelRun.h"
+#include "TerminalUi.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <cstdio>
+#include <optional>
+#include <thread>
+
+namespace {
+
+void Put(const QString& text, FILE* stream)
+{
+    std::fputs(text.toLocal8Bit().constData(), stream);
+}
+
+std::optional<QByteArray> ReadAll(const QString& name)
+{
+    QFile file(name);
+    const bool open = name == QLatin1String("-") ? file.open(stdin, QIODevice::ReadOnly) : file.open(QIODevice::ReadOnly);
+    if (!open)
+        return std::nullopt;
+    return file.readAll();
+}
+
+// The operands, then the paths of --files-from.
+std::optional<QStringList> InputPaths(const TCliOptions& options, TTerminalUi& ui)
+{
+    if (options.FilesFrom.isEmpty())
+        return options.Files;
+    const auto list = ReadAll(options.FilesFrom);
+    if (!list) {
+        ui.Error(QStringLiteral("cannot read the file list \"%1\"").arg(options.FilesFrom));
+        return std::nullopt;
+    }
+    return options.Files + SplitFileList(*list, options.NulSeparated);
+}
+
+// Reports the inputs that cannot be handled; their items stay out of the run.
+std::vector<TBatchItem> UsableItems(const std::vector<TInputFile>& inputs, TTerminalUi& ui, bool& allUsable)
+{
+    std::vector<TBatchItem> items;
+    allUsable = true;
+    for (const TInputFile& input : inputs) {
+        if (input.Error.isEmpty()) {
+            items.push_back(input.Item);
+            continue;
+        }
+        ui.ReportFailure(input.Item, {TFileStatus::Failed, input.Error});
+        allUsable = false;
+    }
+    return items;
+}
+
+// What the run would do with an output that may exist (or that an earlier
+// item would have written).
+QString DryRunAction(const TBatchSettings& settings, const QString& output, bool planned, TTerminalUi& ui)
+{
+    if (!planned && !QFileInfo::exists(output))
+        return QStringLiteral("write");
+    switch (settings.Replace) {
+    case TReplace::Yes: return QStringLiteral("replace");
+    case TReplace::No: return QStringLiteral("keep");
+    case TReplace::Ask: break;
+    }
+    return ui.CanAsk() ? QStringLiteral("ask") : QStringLiteral("keep");
+}
+
+// One line per item on standard output, nothing written, no picture read;
+// true unless some item would fail for sharing its output with an earlier one
+// (as it would when the earlier one is a picture).
+bool DryRun(const TBatchSettings& settings, const std::vector<TBatchItem>& items, TTerminalUi& ui)
+{
+    const TBatchRun run(settings, ui);
+    QHash<QString, QString> plannedBy;  // output key -> source
+    bool ok = true;
+    for (const TBatchItem& item : items) {
+        const QString output = run.OutputPathOf(item);
+        const auto planned = plannedBy.constFind(PathKey(output));
+        if (planned != plannedBy.constEnd() && settings.Replace != TReplace::Yes) {
+            ui.ReportFailure(item, {TFileStatus::Failed, SharedOutputReason(*planned, item.FullName, output)});
+            ok = false;
+            continue;
+        }
+        const QString action = DryRunAction(settings, output, planned != plannedBy.constEnd(), ui);
+        plannedBy.insert(PathKey(output), item.FullName);
+        ui.Print(QStringLiteral("%1 %2 (from %3)").arg(action, output, item.FullName));
+    }
+    return ok;
+}
+
+// The destination and the mirrored sub-folders the items write into.
+bool MakeFolders(const QString& folder, const std::vector<TBatchItem>& items, TTerminalUi& ui)
+{
+    QStringList needed{folder};
+    QSet<QString> seen;
+    for (const TBatchItem& item : items)
+        if (!item.SubFolder.isEmpty() && !seen.contains(item.SubFolder)) {
+            seen.insert(item.SubFolder);
+            needed << QDir(folder).filePath(item.SubFolder);
+        }
+    for (const QString& path : needed)
+        if (!QFileInfo(path).isDir() && !QDir().mkpath(path)) {
+            ui.Error(QStringLiteral("cannot create the folder \"%1\"").arg(path));
+            return false;
+        }
+    return true;
+}
+
+int Run(const TCliOptions& options)
+{
+    TTerminalUi ui(options.Verbosity);
+    const auto paths = InputPaths(options, ui);
+    if (!paths)
+        return 1;
+    std::vector<TInputFile> inputs = ExpandInputs(*paths, options.Recursive);
+    if (options.ShardCount > 1)
+        inputs = ShardOf(std::move(inputs), options.ShardIndex, options.ShardCount);
+    bool allUsable = true;
+    const std::vector<TBatchItem> items = UsableItems(inputs, ui, allUsable);
+    if (options.DryRun)
+        return DryRun(options.Settings, items, ui) && allUsable ? 0 : 1;
+    if (!MakeFolders(options.Settings.Folder, items, ui))
+        return 1;
+    const int jobs = options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
+    TBatchRun run(options.Settings, ui);
+    return RunInParallel(run, items, jobs).AllDone() && allUsable ? 0 : 1;
+}
+
+}  // namespace
+
+int RunTool(const QStringList& args)
+{
+    const TParsedCommandLine parsed = ParseCommandLine(args);
+    if (parsed.Options.Help || parsed.Options.Version) {
+        Put(parsed.Options.Help ? HelpText() : ToolVersionText(), stdout);
+        return 0;
+    }
+    if (!parsed.Error.isEmpty()) {
+        Put(QStringLiteral("vignar-batch: ") + parsed.Error + QLatin1Char('\n') + UsageText(), stderr);
+        return 2;
+    }
+    return Run(parsed.Options);
+}
