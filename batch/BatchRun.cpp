@@ -87,9 +87,11 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
                 MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
             else
                 ResizeToSize(*source.Picture, *target, s.Width, s.Height, s.Method, s.Clever);
+        } catch (const EDamagedPicture&) {
+            throw;  // data that ends early or is corrupt fails that file
         } catch (const EReadError& e) {
-            // A JPEG reads its pixels only here: damaged data is a picture that
-            // would not load, skipped like one, not the end of the run.
+            // A JPEG reads its pixels only here: data it cannot read at all is
+            // a picture that would not load, skipped like one.
             if (!dynamic_cast<TIJpeg*>(source.Picture.get()))
                 throw;
             return {TFileStatus::Skipped, e.Message()};

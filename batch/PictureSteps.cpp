@@ -41,6 +41,8 @@ TSource LoadSource(const QString& fileName, int boxWidth, int boxHeight)
         ReadOnDecode(*source.Picture);
         source.Picture->LoadFromFile(fileName);
         ChooseReducedDecoding(*source.Picture, boxWidth, boxHeight);
+    } catch (const EDamagedPicture&) {
+        throw;  // a picture of a known kind gone bad: that file fails
     } catch (const std::exception& e) {
         source.Picture.reset();
         source.SkipReason = QString::fromStdString(e.what());

@@ -2,6 +2,7 @@
 
 #include "Picture.h"
 #include "PixelFormats.h"
+#include "SafeWrite.h"
 
 #include <QFile>
 
@@ -12,7 +13,11 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -28,6 +33,10 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // What libjpeg's warnings said of the data: it fills what is missing with
+    // grey and goes on, so the damage is only known from them.
+    bool endsEarly = false;
+    bool corrupt = false;
 };
 
 void ErrorExit(j_common_ptr cinfo)
@@ -38,6 +47,27 @@ void ErrorExit(j_common_ptr cinfo)
 }
 
 void SilentMessage(j_common_ptr, int) {}
+
+// Warnings (level -1) that mean the data is damaged; the others (an unknown
+// JFIF revision, say) leave a sound picture.
+void NoteDamage(j_common_ptr cinfo, int level)
+{
+    if (level != -1)
+        return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+        err->endsEarly = true;
+        break;
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+        err->corrupt = true;
+        break;
+    default:
+        break;
+    }
+}
 
 void ScanLimit(j_common_ptr cinfo)
 {
@@ -57,7 +87,7 @@ struct Decompressor {
     {
         cinfo.err = jpeg_std_error(&err.pub);
         err.pub.error_exit = ErrorExit;
-        err.pub.emit_message = SilentMessage;
+        err.pub.emit_message = NoteDamage;
         jpeg_create_decompress(&cinfo);
         progress.progress_monitor = ScanLimit;
         cinfo.progress = &progress;
@@ -134,9 +164,17 @@ using FileHandle = std::unique_ptr<FILE, FileCloser>;
 bool OpenAndReadHeader(const JpegSource& source, Decompressor& d, FileHandle& file)
 {
     if (!source.FileName.isEmpty()) {
-        file.reset(std::fopen(QFile::encodeName(source.FileName).constData(), "rb"));
-        if (!file)
+        int fd = -1;
+        try {
+            fd = OpenRegularFile(source.FileName);
+        } catch (const EImageError&) {
             return false;
+        }
+        file.reset(::fdopen(fd, "rb"));
+        if (!file) {
+            ::close(fd);
+            return false;
+        }
         return ReadHeaderRaw(&d, nullptr, 0, file.get()) == 0;
     }
     if (!source.Bytes || source.Bytes->isEmpty())
@@ -156,6 +194,34 @@ QByteArray FirstComment(const jpeg_decompress_struct& cinfo)
     }
     return {};
 }
+
+qint64 SourceSize(const JpegSource& source, FILE* file)
+{
+    if (!file)
+        return source.Bytes ? source.Bytes->size() : 0;
+    struct stat info {};
+    return ::fstat(::fileno(file), &info) == 0 ? info.st_size : 0;
+}
+
+// Huffman-coded data spends at least one bit on each block of the largest
+// component (its DC difference). Data shorter than that cannot hold the
+// picture its header declares: decoding it would cost the declared size to
+// show grey, so it is refused before anything is allocated. (Arithmetic
+// coding has no such floor.)
+bool TooShortForItsSize(const jpeg_decompress_struct& cinfo, qint64 dataSize)
+{
+    if (cinfo.arith_code)
+        return false;
+    qint64 blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        blocks = std::max(blocks, qint64(c.width_in_blocks) * c.height_in_blocks);
+    }
+    return dataSize < blocks / 8;
+}
+
+const char* const EndsEarlyText = "Error reading JPEG: the picture's data ends early";
+const char* const CorruptText = "Error reading JPEG: the picture's data is corrupt";
 
 }  // namespace
 
@@ -187,6 +253,8 @@ QImage JpegDecode(const JpegSource& source, int scale)
     if (!OpenAndReadHeader(source, d, file))
         throw failure;
     CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+    if (TooShortForItsSize(d.cinfo, SourceSize(source, file.get())))
+        throw EDamagedPicture(EndsEarlyText);
     if (StartDecodeRaw(&d, scale) != 0)
         throw failure;
     QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height),
@@ -198,6 +266,10 @@ QImage JpegDecode(const JpegSource& source, int scale)
         scratch.resize(4 * static_cast<size_t>(d.cinfo.output_width));
     if (ReadRowsRaw(&d, image.bits(), static_cast<long>(image.bytesPerLine()), scratch.data()) != 0)
         throw failure;
+    if (d.err.endsEarly)
+        throw EDamagedPicture(EndsEarlyText);
+    if (d.err.corrupt)
+        throw EDamagedPicture(CorruptText);
     return image;
 }
 
