@@ -2,15 +2,19 @@
 # Installs what is missing (Debian packages), then configures and builds.
 # Safe to run again: installed packages and an existing build are reused.
 # Build logs go to stderr; the last line on stdout is the build folder.
-#   scripts/setup.sh [--sanitize] [--build-dir DIR]
+#   scripts/setup.sh [--sanitize] [--fuzz] [--build-dir DIR]
+# --fuzz builds only the libFuzzer targets, with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-fuzz/ (see fuzz/run.sh).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 sanitize=OFF
+fuzz=OFF
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON; build="$root/build-asan" ;;
+    --fuzz) fuzz=ON; sanitize=ON; build="$root/build-fuzz" ;;
     --build-dir) build="$2"; shift ;;
     *) echo "setup.sh: unknown option $1" >&2; exit 2 ;;
   esac
@@ -22,6 +26,7 @@ packages=(
   qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev
 )
+[ "$fuzz" = ON ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -37,6 +42,12 @@ fi
 
 build_type=Release
 [ "$sanitize" = ON ] && build_type=RelWithDebInfo
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DVIGNAR_SANITIZE="$sanitize" >&2
-cmake --build "$build" -j"$(nproc)" >&2
+if [ "$fuzz" = ON ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DVIGNAR_SANITIZE=ON \
+    -DVIGNAR_FUZZ=ON >&2
+  cmake --build "$build" -j"$(nproc)" --target fuzz_all >&2
+else
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DVIGNAR_SANITIZE="$sanitize" >&2
+  cmake --build "$build" -j"$(nproc)" >&2
+fi
 echo "$build"
