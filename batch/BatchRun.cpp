@@ -1,7 +1,6 @@
 #include "BatchRun.h"
 
 #include "BatchUi.h"
-#include "DOzid.h"
 #include "FoncForImages.h"
 #include "OutputPath.h"
 #include "Picture.h"
@@ -82,20 +81,10 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
         if (!source.Picture)
             return {TFileStatus::Skipped, source.SkipReason};
         target = CreateTargetPicture(s.Format, s.SaveOptions);
-        try {
-            if (s.Mode == TBatchMode::Thumbnails)
-                MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
-            else
-                ResizeToSize(*source.Picture, *target, s.Width, s.Height, s.Method, s.Clever);
-        } catch (const EDamagedPicture&) {
-            throw;  // data that ends early or is corrupt fails that file
-        } catch (const EReadError& e) {
-            // A JPEG reads its pixels only here: data it cannot read at all is
-            // a picture that would not load, skipped like one.
-            if (!dynamic_cast<TIJpeg*>(source.Picture.get()))
-                throw;
-            return {TFileStatus::Skipped, e.Message()};
-        }
+        if (s.Mode == TBatchMode::Thumbnails)
+            MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
+        else
+            ResizeToSize(*source.Picture, *target, s.Width, s.Height, s.Method, s.Clever);
     }
     return Write(*target, OutputPathOf(item));
 }

@@ -1,11 +1,13 @@
-// One picture reader, fed through the path every consumer takes: the kind
-// told from the content, then the picture loaded, decoded and made into a
-// thumbnail. Any EImageError is a fine answer; a crash, a leak, a sanitizer
+// One picture reader, fed through the path every consumer takes
+// (LoadPictureForBox: the kind told from the content, the reduced decoding,
+// orientation, colours), then made into a thumbnail. Inputs of odd length are
+// read as the preview reads them, damaged data accepted. Any EImageError is a fine answer; a crash, a leak, a sanitizer
 // report, a hang or runaway memory is a finding.
 #include "Bitmap.h"
+#include "FoncForImages.h"
 #include "ImageType.h"
 #include "Picture.h"
-#include "PictureSteps.h"
+#include "PictureForBox.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -21,13 +23,15 @@ QString InputPath()
     return dir.filePath(QStringLiteral("input"));
 }
 
-void Load(const QString& path)
+void Load(const QString& path, bool acceptDamaged)
 {
-    const TSource source = LoadSource(path, 128, 96);
-    if (!source.Picture)
-        return;
+    TLoadOptions options;
+    options.BoxWidth = 128;
+    options.BoxHeight = 96;
+    options.AcceptDamaged = acceptDamaged;
+    const TLoadedPicture loaded = LoadPictureForBox(path, options);
     TBitmap thumb;
-    MakeThumbnail(*source.Picture, thumb, 128, 96, true, 6);
+    ResizeToBox(*loaded.Picture, thumb, options.BoxWidth, options.BoxHeight, 6);
 }
 
 }  // namespace
@@ -44,7 +48,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(bytes, static_cast<qint64>(size));
     file.close();
     try {
-        Load(path);
+        Load(path, size % 2 == 1);
     } catch (const EImageError&) {
     }
     return 0;

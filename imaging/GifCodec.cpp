@@ -651,7 +651,7 @@ QImage DecodeGif(const QByteArray& data, QString* damage)
     if (image.present)
         DrawFrame(screen, image.frame, image.indices, image.decoded, image.frame.transparent);
     if (image.endsEarly)
-        *damage = QString::fromLatin1(EndsEarly);
+        *damage = QStringLiteral("Error reading GIF: ") + QString::fromLatin1(EndsEarly);
     return screen;
 }
 

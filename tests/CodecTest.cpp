@@ -532,7 +532,7 @@ TEST(GifCodec, DrawsTheFirstImageOntoItsScreen)
     EXPECT_THROW(DecodeGif(cut), EDamagedPicture);
     QString damage;
     ExpectSamePixels(DecodeGif(cut, &damage), Rows(4, {Red, Green, Grey, Grey}));
-    EXPECT_EQ(damage, "the picture's data ends early");
+    EXPECT_EQ(damage, "Error reading GIF: the picture's data ends early");
     damage.clear();
     DecodeGif(whole, &damage);
     EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();

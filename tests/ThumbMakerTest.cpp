@@ -126,3 +126,29 @@ TEST(ThumbMaker, WhatCannotBeDecodedBecomesTheIconOfItsType)
     // The folder named like a picture shows a folder, and lends its icon to no picture.
     EXPECT_NE(MakeThumb(FileAt(folder), 7, icons).Image, MakeThumb(FileAt(damagedJpeg), 7, icons).Image);
 }
+
+// A JPEG or GIF whose data ends early is an icon cell that says why.
+TEST(ThumbMaker, ADamagedPictureIsAnIconThatSaysWhy)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        int kind;
+        const char* damage;
+    } cases[] = {
+        {"cut.jpg", ikJpeg, "Error reading JPEG: the picture's data ends early"},
+        {"cut.gif", ikGif, "Error reading GIF: the picture's data ends early"},
+        {"whole.gif", ikGif, ""},
+    };
+    TIconImages icons;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path = MakePicture(dir.Path(c.name), c.kind, 300, 200);
+        if (*c.damage)
+            path = TruncatedFile(path);
+        icons.Prepare(FileAt(path));
+        const TThumbResult thumb = MakeThumb(FileAt(path), 7, icons);
+        EXPECT_EQ(thumb.Decoded, !*c.damage);
+        EXPECT_EQ(thumb.Damage, c.damage);
+    }
+}
