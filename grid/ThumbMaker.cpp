@@ -49,9 +49,8 @@ TThumbResult IconResult(const QImage& cell)
 }
 
 // Throws whatever loading, decoding or resizing raise.
-TThumbResult Decode(const TFile& file, int method)
+TThumbResult Decode(const TFile& file, int method, TLoadOptions options)
 {
-    TLoadOptions options;
     options.BoxWidth = ThumbBoxWidth;
     options.BoxHeight = ThumbBoxHeight;
     const TLoadedPicture loaded = LoadPictureForBox(file.FullName, options);
@@ -101,11 +100,11 @@ QImage TIconImages::Find(const TFile& file) const
     return cells_.value(key, fileCell_);
 }
 
-TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept
+TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons, const TLoadOptions& options) noexcept
 {
     QString damage;
     try {
-        return Decode(file, method);
+        return Decode(file, method, options);
     } catch (const EDamagedPicture& e) {
         damage = e.Message();  // told in the cell's hint
     } catch (...) {
