@@ -14,6 +14,7 @@ void TPreviewPicture::Load(const QString& fileName, QSize box)
     options.BoxWidth = box.width();
     options.BoxHeight = box.height();
     options.AcceptDamaged = true;
+    options.KeepAlpha = true;  // shown over a checkerboard
     TLoadedPicture loaded = LoadPictureForBox(fileName, options);
     // The reader of the extension's format would not have read another one.
     if (loaded.Kind != announced)

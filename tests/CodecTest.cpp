@@ -531,10 +531,10 @@ TEST(GifCodec, DrawsTheFirstImageOntoItsScreen)
     const QByteArray cut = whole.left(whole.size() - 4);
     EXPECT_THROW(DecodeGif(cut), EDamagedPicture);
     QString damage;
-    ExpectSamePixels(DecodeGif(cut, &damage), Rows(4, {Red, Green, Grey, Grey}));
+    ExpectSamePixels(DecodeGif(cut, false, &damage), Rows(4, {Red, Green, Grey, Grey}));
     EXPECT_EQ(damage, "Error reading GIF: the picture's data ends early");
     damage.clear();
-    DecodeGif(whole, &damage);
+    DecodeGif(whole, false, &damage);
     EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
 }
 

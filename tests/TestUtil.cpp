@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <sys/resource.h>
 #include <sys/wait.h>
@@ -100,4 +102,12 @@ qint64 ExtraPeakMemoryMiB(const std::function<void()>& work)
     EXPECT_GE(idle, 0);
     EXPECT_GE(busy, 0) << "the child did not end normally";
     return (busy - idle) / 1024;
+TToolRun RunTool(const QStringList& args)
+{
+    QProcess process;
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start(QStringLiteral(VIGNAR_BATCH_TOOL), args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <QTemporaryDir>
 #include <csignal>
@@ -39,6 +40,13 @@ bool ProcessUntil(const std::function<bool()>& done);
 // child, whose peak is compared with that of a child doing nothing. Any
 // exception Work raises is swallowed there; the caller checks outcomes itself.
 qint64 ExtraPeakMemoryMiB(const std::function<void()>& work);
+struct TToolRun {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+};
+// Runs vignar-batch in a session of its own, so that it has no terminal to ask on.
+TToolRun RunTool(const QStringList& args);
 
 // Files written beyond `limit` bytes fail (EFBIG), even for root, whom file
 // permissions would not stop.
