@@ -290,6 +290,8 @@ void TfrmThumbs::RegisterVariables()
         {"ReSize", "Redimentionner"},
         // The unit after a file's size in the status bar (octets).
         {"ByteUnit", "o"},
+        // Before the reason a previewed picture is incomplete.
+        {"Damaged", "Image endommagée : "},
     };
     for (const auto& [key, text] : texts)
         Variables->Register(key, text);
@@ -528,10 +530,20 @@ void TfrmThumbs::ShowPreview(const QString& fileName)
     try {
         PreviewPicture->Load(fileName, PreviewBox());
         DrawPreviewPicture();
+        ShowDamage(PreviewPicture->Damage());
     } catch (const std::exception&) {
         // The caller shows the file's icon instead; nothing is reported.
         Preview->clear();
     }
+}
+
+void TfrmThumbs::ShowDamage(const QString& reason)
+{
+    if (reason.isEmpty())
+        return;
+    const QString text = StatusBar->Panel(1).Text + " - " + Text("Damaged") + reason;
+    StatusBar->SetWidth(1, GetTextWidth(text) + 10);
+    StatusBar->SetText(1, text);
 }
 
 void TfrmThumbs::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)

@@ -134,6 +134,8 @@ private:
     void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image);
     void ShowFileInfo(const class TFile& file);
     void ShowPreview(const QString& fileName);
+    // Adds why the previewed picture is incomplete to the file's panel.
+    void ShowDamage(const QString& reason);
     // The preview pane's size, at least 1 x 1.
     QSize PreviewBox() const;
     // PreviewPicture fitted into the pane with the display quality; throws the picture's error.

@@ -27,6 +27,9 @@ public:
     void CoverBox(QSize box);
     // The JPEG reduction in use (0 none, 1 to 3 for 1/2 to 1/8).
     int Scale() const { return scale_; }
+    // Why the picture shown is incomplete (its data ends early or is
+    // corrupt: what could be decoded is shown); empty for a sound picture.
+    const QString& Damage() const { return damage_; }
 
     // How pictures are read (auto-rotation, colours); the box is the pane's.
     TLoadOptions Options;
@@ -36,4 +39,5 @@ private:
     QString fileName_;
     QSize fullSize_;
     int scale_ = 0;
+    QString damage_;
 };

@@ -40,7 +40,7 @@ enum class TFileStatus : std::uint8_t {
     Written,
     Kept,     // the output existed and was left as it was
     Skipped,  // not a picture of a known format, or one that would not load
-    Failed,
+    Failed,   // could not be read or written: a missing or irregular file, a damaged picture, a write error
 };
 
 struct TFileOutcome {

@@ -18,9 +18,11 @@ TSource LoadSource(const QString& fileName, int boxWidth, int boxHeight, TLoadOp
         source.Metadata = std::move(loaded.Metadata);
         source.Picture = std::move(loaded.Picture);
     } catch (const EFOpenError&) {
-        throw;
+        throw;  // a file that cannot be opened fails
+    } catch (const EDamagedPicture&) {
+        throw;  // and so does a picture whose data ends early or is corrupt
     } catch (const std::exception& e) {
-        // Unknown, unreadable or damaged: the file is skipped, the run goes on.
+        // Unknown or unreadable: the file is skipped, the run goes on.
         source.SkipReason = QString::fromStdString(e.what());
     }
     return source;

@@ -21,7 +21,8 @@ struct TSource {
 // through LoadPictureForBox: a JPEG at the strongest reduction that still
 // covers BoxWidth x BoxHeight. A file of unknown format or that fails to load
 // gives no picture and the reason. Raises EFOpenError when the file cannot be
-// opened. Options' box is replaced by the one given.
+// opened (or is not a regular file) and EDamagedPicture when its data ends
+// early or is corrupt. Options' box is replaced by the one given.
 TSource LoadSource(const QString& fileName, int boxWidth, int boxHeight, TLoadOptions options = {});
 
 // Whether a thumbnail box is turned for the picture: only with Clever, and only

@@ -95,6 +95,8 @@ std::unique_ptr<TCase> TCreateThumb::MakeCase(int index, TThumbResult&& result) 
     cell->PicWidth = result.PicWidth;
     cell->PicHeight = result.PicHeight;
     cell->Hint = CaseHint(file, result.PicWidth, result.PicHeight);
+    if (!result.Damage.isEmpty())
+        cell->Hint += QLatin1Char('\n') + result.Damage;
     cell->NameText = TCase::FitName(file.Name);
     cell->File.Assign(file);
     return cell;

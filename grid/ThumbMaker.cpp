@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "Checkerboard.h"
 #include "FoncForImages.h"
+#include "Picture.h"
 #include "PictureForBox.h"
 #include "SearchFiles.h"
 
@@ -104,13 +105,18 @@ QImage TIconImages::Find(const TFile& file) const
 
 TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons, const TLoadOptions& options) noexcept
 {
+    QString damage;
     try {
         return Decode(file, method, options);
+    } catch (const EDamagedPicture& e) {
+        damage = e.Message();  // told in the cell's hint
     } catch (...) {
-        // Unreadable, damaged, vanished or not a file: shown as its icon.
+        // Unreadable, vanished or not a file: shown as its icon.
     }
     try {
-        return IconResult(icons.Find(file));
+        TThumbResult result = IconResult(icons.Find(file));
+        result.Damage = damage;
+        return result;
     } catch (...) {
         return {};
     }

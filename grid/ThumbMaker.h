@@ -26,6 +26,8 @@ struct TThumbResult {
     bool Decoded = false;
     // The JPEG reduction used (3 = 1/8, 2 = 1/4, 1 = 1/2, 0 = full size or not a JPEG).
     int JpegScale = 0;
+    // For the icon cell of a picture whose data ends early or is corrupt: why.
+    QString Damage;
 };
 
 // Ready-made icon cells (the 32 x 32 icon drawn on the button-face colour),

@@ -240,18 +240,21 @@ QImage DecodeIndexed(const Bytes& in, const BmpHeader& h)
     return image;
 }
 
-// RLE pictures: pixels the codes skip or never reach take palette entry 0.
-// Runs past the row's end are cut; damaged or short data ends the picture.
+// RLE pictures: pixels the codes skip take palette entry 0. Runs past the
+// row's end are cut. Without an image, only follows the codes.
 class RleDecoder {
 public:
-    RleDecoder(const Bytes& in, const BmpHeader& h, QImage& image)
+    RleDecoder(const Bytes& in, const BmpHeader& h, QImage* image)
         : in_(in), h_(h), image_(image), palette_(ReadPalette(in, h))
     {
     }
 
-    void Run()
+    // False when the data runs out (or breaks) before its end code and before
+    // the last row is full: the rest of the picture is missing.
+    bool Run()
     {
-        image_.fill(QColor(palette_[0]));
+        if (image_)
+            image_->fill(QColor(palette_[0]));
         qint64 p = h_.pixelOffset;
         while (p + 1 < in_.size && row_ < h_.height) {
             const int n = in_.data[p];
@@ -266,17 +269,18 @@ public:
                 x_ = 0;
                 ++row_;
             } else if (c == 1) {
-                return;
+                return true;
             } else if (c == 2) {
                 if (p + 1 >= in_.size)
-                    return;
+                    return false;
                 x_ += in_.data[p];
                 row_ += in_.data[p + 1];
                 p += 2;
             } else if (!Literal(p, c)) {
-                return;
+                return false;
             }
         }
+        return row_ >= h_.height || (row_ == h_.height - 1 && x_ >= h_.width);
     }
 
 private:
@@ -296,14 +300,14 @@ private:
 
     void Put(int index)
     {
-        if (x_ < h_.width && row_ < h_.height)
-            PutBgr(image_.scanLine(ImageRow(h_, row_)) + 3 * x_, palette_[index]);
+        if (image_ && x_ < h_.width && row_ < h_.height)
+            PutBgr(image_->scanLine(ImageRow(h_, row_)) + 3 * x_, palette_[index]);
         ++x_;
     }
 
     const Bytes& in_;
     const BmpHeader& h_;
-    QImage& image_;
+    QImage* image_;
     std::array<QRgb, 256> palette_;
     qint64 x_ = 0;
     qint64 row_ = 0;
@@ -311,10 +315,14 @@ private:
 
 QImage DecodeRle(const Bytes& in, const BmpHeader& h)
 {
+    // The codes are followed once without a picture: data that stops short
+    // is refused before the declared size is allocated, as plain rows are.
+    if (!RleDecoder(in, h, nullptr).Run())
+        Fail("the pixel data is truncated");
     QImage image(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_BGR888);
     if (image.isNull())
         Fail("not enough memory");
-    RleDecoder(in, h, image).Run();
+    RleDecoder(in, h, &image).Run();
     return image;
 }
 

@@ -22,6 +22,13 @@ namespace {
     throw EReadError(std::string("Error reading GIF: ") + what);
 }
 
+constexpr const char* EndsEarly = "the picture's data ends early";
+
+[[noreturn]] void EndsEarlyFailure()
+{
+    throw EDamagedPicture(std::string("Error reading GIF: ") + EndsEarly);
+}
+
 [[noreturn]] void WriteFailure(const char* what)
 {
     throw EWriteError(std::string("Error writing GIF: ") + what);
@@ -39,6 +46,14 @@ struct Source {
 
     qint64 Left() const { return size - pos; }
 };
+
+// giflib's failure: a file that ran out is damaged, anything else unreadable.
+[[noreturn]] void GiflibFailure(const Source& source, int error)
+{
+    if (source.Left() == 0)
+        EndsEarlyFailure();
+    ReadFailure(GifErrorString(error));
+}
 
 int ReadBytes(GifFileType* gif, GifByteType* out, int count)
 {
@@ -85,6 +100,9 @@ public:
     explicit BlockReader(Source& source) : source_(source) {}
 
     // -1 once the data has ended.
+    // True once the file ended inside the data, before its empty block.
+    bool Truncated() const { return truncated_; }
+
     int NextByte()
     {
         if (left_ == 0 && !ended_)
@@ -100,11 +118,19 @@ public:
     }
 
 private:
-    int TakeByte() { return source_.Left() < 1 ? -1 : source_.data[source_.pos++]; }
+    int TakeByte()
+    {
+        if (source_.Left() < 1) {
+            truncated_ = true;
+            return -1;
+        }
+        return source_.data[source_.pos++];
+    }
 
     Source& source_;
     int left_ = 0;
     bool ended_ = false;
+    bool truncated_ = false;
 };
 
 // Keeps what was decoded when the data ends early or lacks its end code.
@@ -121,11 +147,12 @@ public:
         Reset();
     }
 
-    // Fills Out[0..Capacity) as far as the data goes; returns the count of
-    // pixels decoded. Extra pixels are dropped.
-    qint64 Decode(uchar* out, qint64 capacity)
+    // Fills Out with at most Capacity pixels, as far as the data goes; returns
+    // the count of pixels decoded. Extra pixels are dropped. Out grows with
+    // the pixels decoded, never to the declared size of data that is not there.
+    qint64 Decode(std::vector<uchar>& out, qint64 capacity)
     {
-        out_ = out;
+        out_ = &out;
         capacity_ = capacity;
         int code;
         while (pos_ < capacity_ && (code = ReadCode()) >= 0) {
@@ -214,8 +241,22 @@ private:
 
     void Put(qint64 at, uchar value)
     {
-        if (at < capacity_)
-            out_[at] = value;
+        if (at >= capacity_)
+            return;
+        if (at >= static_cast<qint64>(out_->size()))
+            Grow(at + 1);
+        (*out_)[static_cast<size_t>(at)] = value;
+    }
+
+    void Grow(qint64 needed)
+    {
+        constexpr qint64 FirstSize = 1 << 16;
+        const qint64 size = std::min(capacity_, std::max({needed, FirstSize, 2 * qint64(out_->size())}));
+        try {
+            out_->resize(static_cast<size_t>(size));
+        } catch (const std::bad_alloc&) {
+            ReadFailure("not enough memory");
+        }
     }
 
     // Writes the string of Code, last pixel first.
@@ -244,7 +285,7 @@ private:
     std::array<uchar, MaxCodes> suffix_{};
     std::array<uchar, MaxCodes> first_{};
     std::array<quint16, MaxCodes> length_{};
-    uchar* out_ = nullptr;
+    std::vector<uchar>* out_ = nullptr;
     qint64 capacity_ = 0;
     qint64 pos_ = 0;
 };
@@ -254,6 +295,7 @@ private:
 struct Frame {
     int left = 0, top = 0, width = 0, height = 0;
     bool interlaced = false;
+    int transparent = NO_TRANSPARENT_COLOR;
     Palette palette;
 };
 
@@ -282,7 +324,7 @@ bool ReadFrameHeader(Source& source, const Palette& global, Frame& frame)
 {
     constexpr int DescriptorSize = 9;
     if (source.Left() < DescriptorSize)
-        ReadFailure("the file is truncated");
+        EndsEarlyFailure();
     const uchar* d = source.data + source.pos;
     frame.left = Word(d);
     frame.top = Word(d + 2);
@@ -298,7 +340,7 @@ bool ReadFrameHeader(Source& source, const Palette& global, Frame& frame)
     if (flags & 0x80) {
         const int count = 2 << (flags & 7);
         if (source.Left() < 3 * count)
-            ReadFailure("the file is truncated");
+            EndsEarlyFailure();
         for (int i = 0; i < count; ++i) {
             const uchar* c = source.data + source.pos + 3 * i;
             frame.palette.colors[static_cast<size_t>(i)] = qRgb(c[0], c[1], c[2]);
@@ -309,23 +351,31 @@ bool ReadFrameHeader(Source& source, const Palette& global, Frame& frame)
     return true;
 }
 
-std::vector<uchar> ReadIndices(Source& source, const Frame& frame, int transparent, qint64& decoded)
+// The first image: its frame and the colour indices its data delivered.
+struct FirstImage {
+    bool record = false;   // an image record was met (else the trailer)
+    bool present = false;  // with pixels
+    Frame frame;
+    std::vector<uchar> indices;
+    qint64 decoded = 0;
+    bool endsEarly = false;  // the file ended before the image was complete
+};
+
+std::vector<uchar> ReadIndices(Source& source, const Frame& frame, int transparent, qint64& decoded,
+                               bool& endsEarly)
 {
     if (source.Left() < 1)
-        ReadFailure("the file is truncated");
+        EndsEarlyFailure();
     const int minCodeSize = source.data[source.pos++];
     // Codes are at most 12 bits wide and start one bit wider than this.
     if (minCodeSize < 1 || minCodeSize > 11)
         ReadFailure("invalid LZW code size");
     std::vector<uchar> indices;
-    try {
-        indices.resize(static_cast<size_t>(qint64(frame.width) * frame.height));
-    } catch (const std::bad_alloc&) {
-        ReadFailure("not enough memory");
-    }
+    const qint64 pixels = qint64(frame.width) * frame.height;
     BlockReader blocks(source);
     auto lzw = std::make_unique<LzwDecoder>(blocks, minCodeSize, frame.palette.count, transparent);
-    decoded = lzw->Decode(indices.data(), static_cast<qint64>(indices.size()));
+    decoded = lzw->Decode(indices, pixels);
+    endsEarly = decoded < pixels && blocks.Truncated();
     return indices;
 }
 
@@ -349,14 +399,13 @@ void DrawFrame(QImage& screen, const Frame& frame, const std::vector<uchar>& ind
     }
 }
 
-void DrawFirstImage(Source& source, const Palette& global, int transparent, QImage& screen)
+FirstImage ReadFirstImage(Source& source, const Palette& global, int transparent)
 {
-    Frame frame;
-    if (!ReadFrameHeader(source, global, frame))
-        return;
-    qint64 decoded = 0;
-    const std::vector<uchar> indices = ReadIndices(source, frame, transparent, decoded);
-    DrawFrame(screen, frame, indices, decoded, transparent);
+    FirstImage image;
+    image.present = ReadFrameHeader(source, global, image.frame);
+    if (image.present)
+        image.indices = ReadIndices(source, image.frame, transparent, image.decoded, image.endsEarly);
+    return image;
 }
 
 int TransparentIndex(const GifByteType* extension)
@@ -373,23 +422,51 @@ int ReadExtension(GifFileType* gif, int current)
 {
     int code = 0;
     GifByteType* block = nullptr;
+    const Source& source = *static_cast<const Source*>(gif->UserData);
     if (DGifGetExtension(gif, &code, &block) == GIF_ERROR)
-        ReadFailure(GifErrorString(gif->Error));
+        GiflibFailure(source, gif->Error);
     int transparent = current;
     if (code == GRAPHICS_EXT_FUNC_CODE && block)
         transparent = TransparentIndex(block);
     while (block) {
         if (DGifGetExtensionNext(gif, &block) == GIF_ERROR)
-            ReadFailure(GifErrorString(gif->Error));
+            GiflibFailure(source, gif->Error);
     }
     return transparent;
 }
 
-QImage BlankScreen(const GifFileType* gif, const Palette& global)
+void CheckScreen(const GifFileType* gif)
 {
     if (gif->SWidth <= 0 || gif->SHeight <= 0)
         ReadFailure("the logical screen is empty");
     CheckPictureSize(gif->SWidth, gif->SHeight);
+}
+
+// Reads the records up to the first image (or the trailer); the transparent
+// index is that of the last graphic control extension before it.
+FirstImage ReadRecords(GifFileType* gif, Source& source, const Palette& global)
+{
+    int transparent = NO_TRANSPARENT_COLOR;
+    for (;;) {
+        GifRecordType type = UNDEFINED_RECORD_TYPE;
+        if (DGifGetRecordType(gif, &type) == GIF_ERROR)
+            GiflibFailure(source, gif->Error);
+        if (type == EXTENSION_RECORD_TYPE) {
+            transparent = ReadExtension(gif, transparent);
+        } else if (type == IMAGE_DESC_RECORD_TYPE) {
+            // Only the first image counts; the rest of the file is not read.
+            FirstImage image = ReadFirstImage(source, global, transparent);
+            image.frame.transparent = transparent;
+            image.record = true;
+            return image;
+        } else {
+            return {};  // the trailer: a file without images shows its screen
+        }
+    }
+}
+
+QImage BlankScreen(const GifFileType* gif, const Palette& global)
+{
     QImage screen(gif->SWidth, gif->SHeight, QImage::Format_RGB32);
     if (screen.isNull())
         ReadFailure("not enough memory");
@@ -621,38 +698,33 @@ QByteArray WriteGif(Quantized& q, int width, int height)
 
 }  // namespace
 
-QImage DecodeGif(const QByteArray& data, bool keepAlpha)
+QImage DecodeGif(const QByteArray& data, bool keepAlpha, QString* damage)
 {
     Source source{reinterpret_cast<const uchar*>(data.constData()), data.size(), 0};
     int error = 0;
     DecoderHandle gif(DGifOpen(&source, ReadBytes, &error));
     if (!gif)
-        ReadFailure(GifErrorString(error));
+        GiflibFailure(source, error);
+    CheckScreen(gif.get());
     const Palette global = PaletteOf(gif->SColorMap);
-    QImage screen = BlankScreen(gif.get(), global);
-    int transparent = NO_TRANSPARENT_COLOR;
-    for (;;) {
-        GifRecordType type = UNDEFINED_RECORD_TYPE;
-        if (DGifGetRecordType(gif.get(), &type) == GIF_ERROR)
-            ReadFailure(GifErrorString(gif->Error));
-        if (type == EXTENSION_RECORD_TYPE) {
-            transparent = ReadExtension(gif.get(), transparent);
-        } else if (type == IMAGE_DESC_RECORD_TYPE) {
-            // Only the first image counts; the rest of the file is not read.
-            if (!keepAlpha || transparent == NO_TRANSPARENT_COLOR) {
-                DrawFirstImage(source, global, transparent, screen);
-                return screen;
-            }
-            screen = QImage(screen.size(), QImage::Format_ARGB32);
-            if (screen.isNull())
-                ReadFailure("not enough memory");
-            screen.fill(Qt::transparent);
-            DrawFirstImage(source, global, transparent, screen);
-            return KeepAlphaIfAny(screen);
-        } else {
-            return screen;  // the trailer: a file without images shows its screen
-        }
-    }
+    // The screen is only allocated once the data has delivered its image:
+    // a header alone never costs the size it declares.
+    const FirstImage image = ReadRecords(gif.get(), source, global);
+    if (image.endsEarly && !damage)
+        EndsEarlyFailure();
+    // With KeepAlpha, a transparent index makes the screen transparent outside
+    // what the frame draws.
+    const bool alpha = keepAlpha && image.record && image.frame.transparent != NO_TRANSPARENT_COLOR;
+    QImage screen = alpha ? QImage(gif->SWidth, gif->SHeight, QImage::Format_ARGB32) : BlankScreen(gif.get(), global);
+    if (screen.isNull())
+        ReadFailure("not enough memory");
+    if (alpha)
+        screen.fill(Qt::transparent);
+    if (image.present)
+        DrawFrame(screen, image.frame, image.indices, image.decoded, image.frame.transparent);
+    if (image.endsEarly)
+        *damage = QStringLiteral("Error reading GIF: ") + QString::fromLatin1(EndsEarly);
+    return alpha ? KeepAlphaIfAny(screen) : screen;
 }
 
 QByteArray EncodeGif(const QImage& image)

@@ -3,6 +3,7 @@
 #include "IptcEdit.h"
 #include "Picture.h"
 #include "PixelFormats.h"
+#include "SafeWrite.h"
 
 #include <QFile>
 
@@ -13,7 +14,11 @@
 #include <memory>
 #include <vector>
 
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <jpeglib.h>
+#include <jerror.h>
 
 namespace {
 
@@ -29,6 +34,10 @@ struct ErrorManager {
     jpeg_error_mgr pub;
     jmp_buf jump;
     char message[JMSG_LENGTH_MAX];
+    // What libjpeg's warnings said of the data: it fills what is missing with
+    // grey and goes on, so the damage is only known from them.
+    bool endsEarly = false;
+    bool corrupt = false;
 };
 
 void ErrorExit(j_common_ptr cinfo)
@@ -39,6 +48,27 @@ void ErrorExit(j_common_ptr cinfo)
 }
 
 void SilentMessage(j_common_ptr, int) {}
+
+// Warnings (level -1) that mean the data is damaged; the others (an unknown
+// JFIF revision, say) leave a sound picture.
+void NoteDamage(j_common_ptr cinfo, int level)
+{
+    if (level != -1)
+        return;
+    auto* err = reinterpret_cast<ErrorManager*>(cinfo->err);
+    switch (cinfo->err->msg_code) {
+    case JWRN_JPEG_EOF:
+        err->endsEarly = true;
+        break;
+    case JWRN_HUFF_BAD_CODE:
+    case JWRN_ARITH_BAD_CODE:
+    case JWRN_MUST_RESYNC:
+        err->corrupt = true;
+        break;
+    default:
+        break;
+    }
+}
 
 void ScanLimit(j_common_ptr cinfo)
 {
@@ -58,7 +88,7 @@ struct Decompressor {
     {
         cinfo.err = jpeg_std_error(&err.pub);
         err.pub.error_exit = ErrorExit;
-        err.pub.emit_message = SilentMessage;
+        err.pub.emit_message = NoteDamage;
         jpeg_create_decompress(&cinfo);
         progress.progress_monitor = ScanLimit;
         cinfo.progress = &progress;
@@ -171,9 +201,17 @@ QByteArray FirstComment(const jpeg_decompress_struct& cinfo)
 bool OpenAndReadHeader(const JpegSource& source, Decompressor& d, FileHandle& file, int markers = CommentOnly)
 {
     if (!source.FileName.isEmpty()) {
-        file.reset(std::fopen(QFile::encodeName(source.FileName).constData(), "rb"));
-        if (!file)
+        int fd = -1;
+        try {
+            fd = OpenRegularFile(source.FileName);
+        } catch (const EImageError&) {
             return false;
+        }
+        file.reset(::fdopen(fd, "rb"));
+        if (!file) {
+            ::close(fd);
+            return false;
+        }
         return ReadHeaderRaw(&d, nullptr, 0, file.get(), markers) == 0;
     }
     if (!source.Bytes || source.Bytes->isEmpty())
@@ -260,6 +298,33 @@ void FillHeader(const jpeg_decompress_struct& cinfo, JpegHeader& header)
     header.Comment = FirstComment(cinfo);
 }
 
+qint64 SourceSize(const JpegSource& source, FILE* file)
+{
+    if (!file)
+        return source.Bytes ? source.Bytes->size() : 0;
+    struct stat info {};
+    return ::fstat(::fileno(file), &info) == 0 ? info.st_size : 0;
+}
+
+// Huffman-coded data spends at least one bit on each block of the largest
+// component (its DC difference). Data shorter than that cannot hold the
+// picture its header declares: decoding it would cost the declared size to
+// show grey, so it is refused before anything is allocated. (Arithmetic
+// coding has no such floor.)
+bool TooShortForItsSize(const jpeg_decompress_struct& cinfo, qint64 dataSize)
+{
+    if (cinfo.arith_code)
+        return false;
+    qint64 blocks = 0;
+    for (int i = 0; i < cinfo.num_components; ++i) {
+        const jpeg_component_info& c = cinfo.comp_info[i];
+        blocks = std::max(blocks, qint64(c.width_in_blocks) * c.height_in_blocks);
+    }
+    return dataSize < blocks / 8;
+}
+
+constexpr char EndsEarlyText[] = "Error reading JPEG: the picture's data ends early";
+constexpr char CorruptText[] = "Error reading JPEG: the picture's data is corrupt";
 
 }  // namespace
 
@@ -284,9 +349,11 @@ constexpr char ReadFailureText[] = "Error reading JPEG";
 
 // Decodes the picture whose header D has read; with Extras, a CMYK picture
 // that carries a profile is kept raw.
-QImage DecodeAfterHeader(Decompressor& d, int scale, JpegDecodeExtras* extras)
+QImage DecodeAfterHeader(Decompressor& d, qint64 dataSize, int scale, JpegDecodeExtras* extras)
 {
     CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+    if (TooShortForItsSize(d.cinfo, dataSize))
+        throw EDamagedPicture(EndsEarlyText);
     // From here on the file is a JPEG: a failure means its data is damaged.
     if (StartDecodeRaw(&d, scale) != 0)
         throw EDamagedPicture(ReadFailureText);
@@ -302,6 +369,11 @@ QImage DecodeAfterHeader(Decompressor& d, int scale, JpegDecodeExtras* extras)
         extras->InvertedCmyk = d.cinfo.saw_Adobe_marker;
     if (ReadRowsRaw(&d, image.bits(), static_cast<long>(image.bytesPerLine()), scratch.empty() ? nullptr : scratch.data()) != 0)
         throw EDamagedPicture(ReadFailureText);
+    const char* damage = d.err.endsEarly ? EndsEarlyText : d.err.corrupt ? CorruptText : nullptr;
+    if (damage && !(extras && extras->AcceptDamaged))
+        throw EDamagedPicture(damage);
+    if (damage)
+        extras->Damage = QString::fromLatin1(damage);
     return image;
 }
 
@@ -315,7 +387,7 @@ QImage JpegDecode(const JpegSource& source, int scale)
     FileHandle file;
     if (!OpenAndReadHeader(source, d, file))
         throw EReadError(ReadFailureText);
-    return DecodeAfterHeader(d, scale, nullptr);
+    return DecodeAfterHeader(d, SourceSize(source, file.get()), scale, nullptr);
 }
 
 QImage JpegDecode(const QByteArray& data, int scale)
@@ -337,7 +409,7 @@ QImage JpegDecode(const JpegSource& source, const std::function<int(const JpegDe
     const int scale = chooseScale(extras);
     if (scale < 0 || scale > 3)
         throw EReadError(ReadFailureText);
-    return DecodeAfterHeader(d, scale, &extras);
+    return DecodeAfterHeader(d, SourceSize(source, file.get()), scale, &extras);
 }
 
 namespace {

@@ -33,7 +33,8 @@ bool JpegReadHeader(const QByteArray& data, JpegHeader& header);
 // is the full size divided by 2^Scale, rounded up. Grey pictures come out as
 // grey blue-green-red; CMYK and YCCK pictures are converted to blue-green-red.
 // Raises EReadError("Error reading JPEG") when the data cannot be read and
-// EDamagedPicture (same text) when a readable header leads to damaged data.
+// EDamagedPicture when a readable header leads to damaged data: data too short
+// for the size declared, ending early or corrupt (its text then says which).
 QImage JpegDecode(const JpegSource& source, int scale);
 QImage JpegDecode(const QByteArray& data, int scale);
 
@@ -49,6 +50,11 @@ struct JpegDecodeExtras {
     // as stored), for the profile to convert.
     bool RawCmyk = false;
     bool InvertedCmyk = false;  // Adobe's writers store 0 as full ink
+    // Given true, data that ends early or is corrupt gives what could be
+    // decoded (the rest grey), with the reason in Damage, instead of raising
+    // EDamagedPicture.
+    bool AcceptDamaged = false;
+    QString Damage;
 };
 // Decodes as above with one header read: Extras is filled with the header and
 // the metadata blocks (IPTC only when WithIptc), then ChooseScale picks the

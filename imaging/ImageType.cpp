@@ -26,8 +26,7 @@ ImageKind DetectImageKindOfBytes(const char* bytes, qsizetype count)
 ImageKind DetectImageKind(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
+    OpenRegularFile(file);
     char bytes[3];
     const qint64 count = file.read(bytes, sizeof bytes);
     return DetectImageKindOfBytes(bytes, std::max<qint64>(count, 0));

@@ -11,7 +11,7 @@ class TPicture;
 enum ImageKind : std::uint8_t { ikJpeg = 0, ikBmp = 1, ikGif = 2, ikPng = 3, ikUnknown = 4 };
 
 // Reads at most three bytes from the file's start. Raises EFOpenError when the
-// file cannot be opened.
+// file cannot be opened or is not a regular file.
 ImageKind DetectImageKind(const QString& fileName);
 // The same test on bytes already in memory (only the bytes given count).
 ImageKind DetectImageKindOfBytes(const char* bytes, qsizetype count);

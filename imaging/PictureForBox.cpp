@@ -35,6 +35,7 @@ TDecoded DecodeJpeg(const QString& fileName, const TLoadOptions& options, TLoade
 {
     TDecoded decoded;
     JpegDecodeExtras extras;
+    extras.AcceptDamaged = options.AcceptDamaged;
     auto chooseScale = [&](const JpegDecodeExtras& found) {
         decoded.Orientation = ExifOrientation(found.Exif);
         const int orientation = options.AutoRotate ? decoded.Orientation : 1;
@@ -47,6 +48,7 @@ TDecoded DecodeJpeg(const QString& fileName, const TLoadOptions& options, TLoade
     decoded.RawCmyk = extras.RawCmyk;
     decoded.InvertedCmyk = extras.InvertedCmyk;
     result.JpegComment = extras.Header.Comment;
+    result.Damage = extras.Damage;
     result.Metadata = TPictureMetadata{extras.Exif, extras.Xmp, extras.Iptc, extras.Icc};
     return decoded;
 }
@@ -59,7 +61,7 @@ TDecoded DecodeWhole(ImageKind kind, const QString& fileName, const TLoadOptions
         decoded.Image = DecodePng(data, options.KeepAlpha, &result.Metadata);
         decoded.Orientation = ExifOrientation(result.Metadata.Exif);
     } else if (kind == ikGif) {
-        decoded.Image = DecodeGif(data, options.KeepAlpha);
+        decoded.Image = DecodeGif(data, options.KeepAlpha, options.AcceptDamaged ? &result.Damage : nullptr);
     } else {
         decoded.Image = DecodeBmp(data, options.KeepAlpha);
     }

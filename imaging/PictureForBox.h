@@ -23,6 +23,9 @@ struct TLoadOptions {
     // false composes transparent pixels over white.
     bool KeepAlpha = false;
     bool ReadMetadata = false;
+    // true gives what could be decoded of a JPEG or GIF whose data ends early
+    // or is corrupt, with the reason in Damage, instead of EDamagedPicture.
+    bool AcceptDamaged = false;
 };
 
 struct TLoadedPicture {
@@ -35,9 +38,12 @@ struct TLoadedPicture {
     TPictureMetadata Metadata;  // filled when ReadMetadata
     int JpegScale = 0;          // the JPEG reduction used (3 = 1/8, 2 = 1/4, 1 = 1/2, 0 = none or not a JPEG)
     QByteArray JpegComment;     // a JPEG's first comment
+    QString Damage;             // with AcceptDamaged: why the picture is incomplete, else empty
 };
 
 // Raises EFOpenError when the file cannot be opened, EReadError("Unsupported
 // format") for an unknown kind, EReadError for an unreadable picture and
-// EDamagedPicture when its data proves damaged.
+// EDamagedPicture when its data proves damaged (unless AcceptDamaged allows
+// what could be decoded of it). A FIFO, socket or device is never opened:
+// EFOpenError ("Not a regular file").
 TLoadedPicture LoadPictureForBox(const QString& fileName, const TLoadOptions& options);

@@ -6,6 +6,12 @@
 #include <QFileInfo>
 #include <QSaveFile>
 
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 QString FileOpenErrorText(const QString& fileName, const QString& reason)
 {
     return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
@@ -27,15 +33,50 @@ void WriteFileSafely(const QString& fileName, const QByteArray& data)
     // would rename a truncated file over the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
-    if (file.write(data) != data.size() || !file.commit())
+    const qint64 written = file.write(data);
+    // A short write sets no error text; writing the rest again fails at once
+    // and then carries the system's reason (disk full, file too large).
+    if (written >= 0 && written < data.size())
+        file.write(data.constData() + written, data.size() - written);
+    if (written != data.size() || !file.commit())
         throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+}
+
+int OpenRegularFile(const QString& fileName)
+{
+    const QByteArray name = QFile::encodeName(fileName);
+    const auto notRegular = [&] { return EFOpenError(FileOpenErrorText(fileName, QStringLiteral("Not a regular file"))); };
+    // Told before opening, since opening some (a socket) fails with a vaguer reason.
+    struct stat info {};
+    if (::stat(name.constData(), &info) == 0 && !S_ISREG(info.st_mode))
+        throw notRegular();
+    // Non-blocking, so that opening a FIFO never waits for a writer, even one
+    // put in the file's place since; the descriptor is made blocking again
+    // once it proves to be a regular file.
+    const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0)
+        throw EFOpenError(FileOpenErrorText(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        throw notRegular();
+    }
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
+}
+
+void OpenRegularFile(QFile& file)
+{
+    const int fd = OpenRegularFile(file.fileName());
+    if (!file.open(fd, QIODevice::ReadOnly, QFileDevice::AutoCloseHandle)) {
+        ::close(fd);
+        throw EFOpenError(FileOpenErrorText(file.fileName(), file.errorString()));
+    }
 }
 
 QByteArray ReadWholeFile(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
+    OpenRegularFile(file);
     QByteArray data = file.readAll();
     if (file.error() != QFileDevice::NoError)
         throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
@@ -45,6 +86,5 @@ QByteArray ReadWholeFile(const QString& fileName)
 void CheckReadable(const QString& fileName)
 {
     QFile file(fileName);
-    if (!file.open(QIODevice::ReadOnly))
-        throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
+    OpenRegularFile(file);
 }

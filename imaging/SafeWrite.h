@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
 // Writes Data to a temporary file next to FileName and renames it over
@@ -9,7 +10,14 @@
 // when the file cannot be created or written; an existing file is then untouched.
 void WriteFileSafely(const QString& fileName, const QByteArray& data);
 
-// Reads a whole file; raises EFOpenError ('Cannot open file "%s". %s').
+// Opens a regular file for reading and returns its descriptor, which the
+// caller closes. A FIFO, socket, device or folder raises EFOpenError ('Cannot
+// open file "%s". Not a regular file') at once: nothing ever waits on an open.
+int OpenRegularFile(const QString& fileName);
+// The same, into File (named already), which then owns the descriptor.
+void OpenRegularFile(QFile& file);
+
+// Reads a whole regular file; raises EFOpenError ('Cannot open file "%s". %s').
 QByteArray ReadWholeFile(const QString& fileName);
 // Raises the same error when the file cannot be opened for reading.
 void CheckReadable(const QString& fileName);

@@ -2,17 +2,21 @@
 # Installs what is missing (Debian packages), then configures and builds.
 # Safe to run again: installed packages and an existing build are reused.
 # Build logs go to stderr; the last line on stdout is the build folder.
-#   scripts/setup.sh [--sanitize] [--build-dir DIR] [--target NAME]...
+#   scripts/setup.sh [--sanitize] [--fuzz] [--build-dir DIR] [--target NAME]...
 # --target builds only the named targets (and what they need), not everything.
+# --fuzz builds only the libFuzzer targets, with clang, AddressSanitizer and
+# UndefinedBehaviorSanitizer, in build-fuzz/ (see fuzz/run.sh).
 set -euo pipefail
 
 root=$(cd "$(dirname "$0")/.." && pwd)
 build="$root/build"
 sanitize=OFF
 targets=()
+fuzz=OFF
 while [ $# -gt 0 ]; do
   case "$1" in
     --sanitize) sanitize=ON; build="$root/build-asan" ;;
+    --fuzz) fuzz=ON; sanitize=ON; build="$root/build-fuzz" ;;
     --build-dir) build="$2"; shift ;;
     --target) targets+=(--target "$2"); shift ;;
     *) echo "setup.sh: unknown option $1" >&2; exit 2 ;;
@@ -26,6 +30,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   parallel
 )
+[ "$fuzz" = ON ] && packages+=(clang libclang-rt-14-dev)
 
 missing=()
 for p in "${packages[@]}"; do
@@ -41,6 +46,12 @@ fi
 
 build_type=Release
 [ "$sanitize" = ON ] && build_type=RelWithDebInfo
-cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DVIGNAR_SANITIZE="$sanitize" >&2
-cmake --build "$build" -j"$(nproc)" "${targets[@]}" >&2
+if [ "$fuzz" = ON ]; then
+  CC=clang CXX=clang++ cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DVIGNAR_SANITIZE=ON \
+    -DVIGNAR_FUZZ=ON >&2
+  cmake --build "$build" -j"$(nproc)" --target fuzz_all >&2
+else
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE="$build_type" -DVIGNAR_SANITIZE="$sanitize" >&2
+  cmake --build "$build" -j"$(nproc)" "${targets[@]}" >&2
+fi
 echo "$build"

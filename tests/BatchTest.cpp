@@ -341,15 +341,19 @@ TEST(BatchRun, SkipsGoOnFailuresFollowThePolicy)
         const TRunSummary summary =
             RunBatch(Settings(TBatchMode::Thumbnails, dir.Path("out"), PngRow), Items(files), ui, policy);
         const bool goOn = policy == TFailurePolicy::GoOn;
-        ASSERT_EQ(ui.Reports.size(), 4);
+        // A JPEG whose data proves damaged fails, as a missing file does.
+        ASSERT_EQ(ui.Reports.size(), goOn ? 4 : 3);
         EXPECT_EQ(ui.Reports[0], "text.jpg skipped: Unsupported format");
         EXPECT_TRUE(ui.Reports[1].startsWith("damaged.png skipped: "));
-        EXPECT_EQ(ui.Reports[2], "damaged.jpg skipped: Error reading JPEG");
-        EXPECT_TRUE(ui.Reports[3].startsWith("gone.png failed: ")) << ui.Reports[3].toStdString();
+        EXPECT_EQ(ui.Reports[2], "damaged.jpg failed: Error reading JPEG");
+        if (goOn) {
+            EXPECT_TRUE(ui.Reports[3].startsWith("gone.png failed: ")) << ui.Reports[3].toStdString();
+        }
         EXPECT_TRUE(QFile::exists(dir.Path("out/TN-one.png")));
+        EXPECT_FALSE(QFile::exists(dir.Path("out/TN-damaged.png")));
         EXPECT_EQ(QFile::exists(dir.Path("out/TN-two.png")), goOn);
         EXPECT_EQ(summary.Completed, goOn);
-        EXPECT_EQ(ui.Progress.back(), std::make_pair(goOn ? 6 : 5, 6));
+        EXPECT_EQ(ui.Progress.back(), std::make_pair(goOn ? 6 : 4, 6));
         EXPECT_EQ(ui.Ends, 1);
         EXPECT_FALSE(summary.AllDone());
     }

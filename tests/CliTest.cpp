@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <sys/stat.h>
 #include <unistd.h>
 
 namespace {
@@ -105,6 +106,30 @@ TEST(Cli, FailedFilesAreReportedAndTheOthersWritten)
     const TToolRun blocked = RunTool({"convert", dir.Path("one.png"), "-o", dir.Path("text.jpg/sub")});
     EXPECT_EQ(blocked.Exit, 1);
     EXPECT_TRUE(blocked.Err.contains("text.jpg/sub"));
+}
+
+// A FIFO named like a picture and pictures cut in half: each fails alone,
+// nothing is written for them, and the run ends.
+TEST(Cli, HostileFilesFailAloneAndTheRunEnds)
+{
+    TempDir dir;
+    ASSERT_EQ(::mkfifo(QFile::encodeName(dir.Path("pipe.png")).constData(), 0600), 0);
+    const auto cut = [&](const QString& name, int kind) {
+        const QByteArray whole = ReadBytes(MakePicture(dir.Path("whole"), kind, 300, 200));
+        return WriteFile(dir.Path(name), whole.left(whole.size() / 2));
+    };
+    const QString out = dir.Path("out");
+    const TToolRun run = RunTool({"thumbs", "-j", "2", dir.Path("pipe.png"), cut("cut.jpg", ikJpeg),
+                                  MakePicture(dir.Path("good.png"), ikPng, 30, 20), cut("cut.gif", ikGif), "-o", out});
+    EXPECT_EQ(run.Exit, 1);
+    QStringList lines = run.Err.split('\n', Qt::SkipEmptyParts);
+    lines.sort();
+    ASSERT_EQ(lines.size(), 3) << run.Err.toStdString();
+    EXPECT_EQ(lines[0], "vignar-batch: " + dir.Path("cut.gif") + ": Error reading GIF: the picture's data ends early");
+    EXPECT_EQ(lines[1], "vignar-batch: " + dir.Path("cut.jpg") + ": Error reading JPEG: the picture's data ends early");
+    EXPECT_EQ(lines[2], "vignar-batch: " + dir.Path("pipe.png") + ": Cannot open file \"" + dir.Path("pipe.png") +
+                            "\". Not a regular file");
+    EXPECT_EQ(QDir(out).entryList(QDir::Files), QStringList{"TN-good.jpg"});
 }
 
 TEST(Cli, SharedOutputsInParallelKeepTheOrderOfTheCommandLine)

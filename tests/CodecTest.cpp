@@ -2,6 +2,7 @@
 // expected pixels, and the damaged files each reader must refuse.
 #include "Bitmap.h"
 #include "BmpCodec.h"
+#include "DOzid.h"
 #include "GifCodec.h"
 #include "GifImage.h"
 #include "ImageType.h"
@@ -192,6 +193,8 @@ TEST(BmpCodec, ReadsPalettesMasksRleAndTopDownRows)
         {"RLE8",
          {4, 2, 8, Bytes({2, 1, 0, 2, 1, 0, 1, 2, 0, 0, 0, 3, 2, 1, 2, 0, 5, 1, 0, 1}), {Black, Red, Green}, 1},
          Rows(4, {Green, Red, Green, Red, Red, Red, Black, Green})},
+        {"RLE8 filling its last row without an end code", {2, 1, 8, Bytes({2, 1}), {Black, Red}, 1},
+         Rows(2, {Red, Red})},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -230,6 +233,8 @@ TEST(BmpCodec, RefusesBrokenFiles)
          "Error reading BMP"},
         {"palette larger than the file",
          MakeBmp({1, 1, 8, Bytes({0, 0, 0, 0}), {Red}}).replace(46, 4, Le32(0x12341234)),
+         "Error reading BMP"},
+        {"RLE data stopping before the last row", MakeBmp({2, 2, 8, Bytes({2, 1}), {Black, Red}, 1}),
          "Error reading BMP"},
         {"absurd size, refused before allocation", MakeBmp({70000, 70000, 24, Bytes({0})}),
          "Picture too large"},
@@ -520,9 +525,17 @@ TEST(GifCodec, DrawsTheFirstImageOntoItsScreen)
         ExpectSamePixels(image, c.expected);
     }
 
-    // A file cut inside the pixel data keeps what arrived.
+    // A file cut inside the pixel data is damaged; asked for, what arrived
+    // comes back with the reason.
     const QByteArray whole = MakeGif({4, 1, rgb, 3, -1, {{0, 0, 4, 1, {0, 1, 2, 0}}}});
-    ExpectSamePixels(DecodeGif(whole.left(whole.size() - 4)), Rows(4, {Red, Green, Grey, Grey}));
+    const QByteArray cut = whole.left(whole.size() - 4);
+    EXPECT_THROW(DecodeGif(cut), EDamagedPicture);
+    QString damage;
+    ExpectSamePixels(DecodeGif(cut, false, &damage), Rows(4, {Red, Green, Grey, Grey}));
+    EXPECT_EQ(damage, "Error reading GIF: the picture's data ends early");
+    damage.clear();
+    DecodeGif(whole, false, &damage);
+    EXPECT_TRUE(damage.isEmpty()) << damage.toStdString();
 }
 
 TEST(GifCodec, RefusesBrokenFiles)
@@ -640,4 +653,49 @@ TEST(CodecPictures, SaveAndLoadThroughFiles)
     QFile written(dir.Path("interlaced.png"));
     ASSERT_TRUE(written.open(QIODevice::ReadOnly));
     EXPECT_EQ(written.readAll()[28], 1) << "the PNG picture's interlace flag reaches the file";
+}
+
+// Headers declaring huge pictures over a few bytes of data: each is refused,
+// and what it costs follows its data, not its header.
+TEST(CodecPictures, TinyFilesDeclaringHugePicturesCostLittle)
+{
+    TempDir dir;
+    const std::vector<QRgb> rgb{Red, Green, Blue, Grey};
+    const QByteArray screenOnly = MakeGif({12545, 17712, rgb, 0, -1, {}});
+    const QByteArray wholeScreenImage = MakeGif({12545, 17712, rgb, 0, -1, {{0, 0, 12545, 17712, {0}}}});
+    QByteArray jpeg = ReadBytes(MakePicture(dir.Path("small.jpg"), ikJpeg, 16, 16));
+    const qsizetype sof = jpeg.indexOf("\xFF\xC0");
+    ASSERT_GT(sof, 0);
+    jpeg.replace(sof + 5, 4, QByteArray("\x3E\x80\x3E\x80", 4));  // 16000 x 16000
+    QByteArray runs;
+    for (int i = 0; i < 512; ++i)
+        runs += Bytes({255, 1});
+    struct Case {
+        const char* name;
+        QByteArray bytes;
+        bool damaged;  // else refused as unreadable
+    } cases[] = {
+        {"GIF screen, the file ending before any image", screenOnly.chopped(1), true},
+        {"GIF image, the file ending inside its data", wholeScreenImage.chopped(4), true},
+        {"RLE8 BMP with 1 KiB of runs", MakeBmp({16384, 16384, 8, runs, {Black, Red}, 1}), false},
+        {"JPEG of 16000 x 16000 in a few hundred bytes", jpeg, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        ASSERT_LT(c.bytes.size(), 2000);
+        const QString path = WriteFile(dir.Path("bomb"), c.bytes);
+        const auto load = [&] {
+            auto picture = CreatePicture(DetectImageKind(path));
+            if (auto* j = dynamic_cast<TIJpeg*>(picture.get()))
+                j->DecodeOnLoad = true;
+            picture->LoadFromFile(path);
+        };
+        EXPECT_LT(ExtraPeakMemoryMiB(load), 64);
+        try {
+            load();
+            ADD_FAILURE() << "accepted";
+        } catch (const EReadError& e) {
+            EXPECT_EQ(dynamic_cast<const EDamagedPicture*>(&e) != nullptr, c.damaged) << e.what();
+        }
+    }
 }

@@ -245,14 +245,18 @@ TEST(JpegPicture, Errors)
     TIJpeg tooLarge;
     EXPECT_THROW(tooLarge.LoadFromFile(WriteFile(dir.Path("huge.jpg"), huge)), EReadError);
 
-    // Entropy-coded data cut short still decodes (the rest grey), as readers do.
+    // Entropy-coded data cut short is a damaged picture, never a grey one.
     QByteArray cut = ReadBytes(TestData("testorig.jpg"));
     cut.truncate(cut.size() / 2);
     TIJpeg truncated;
     truncated.LoadFromFile(WriteFile(dir.Path("cut.jpg"), cut));
     TBitmap bitmap;
-    EXPECT_NO_THROW(bitmap.Assign(&truncated));
-    EXPECT_EQ(bitmap.Width(), 227);
+    try {
+        bitmap.Assign(&truncated);
+        ADD_FAILURE() << "a cut JPEG was accepted";
+    } catch (const EDamagedPicture& e) {
+        EXPECT_EQ(e.Message(), "Error reading JPEG: the picture's data ends early");
+    }
 }
 
 TEST(JpegPicture, NamesWithAccentsAndOtherScripts)

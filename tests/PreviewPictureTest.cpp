@@ -113,3 +113,21 @@ TEST(PreviewPicture, PhotosShowUprightInSrgb)
     preview.Load(photo, {200, 200});
     EXPECT_EQ(preview.FullSize(), QSize(80, 60));
 }
+
+// The preview shows what arrived of a picture whose data ends early, and why.
+TEST(PreviewPicture, ShowsWhatArrivedOfADamagedPicture)
+{
+    TempDir dir;
+    for (const auto& [name, kind] : {std::pair{"cut.jpg", int(ikJpeg)}, std::pair{"cut.gif", int(ikGif)}}) {
+        SCOPED_TRACE(name);
+        const QString path = MakePicture(dir.Path(name), kind, 300, 200);
+        TPreviewPicture preview;
+        preview.Load(path, {400, 400});
+        EXPECT_TRUE(preview.Damage().isEmpty());
+        QByteArray bytes = ReadBytes(path);
+        WriteFile(path, bytes.left(bytes.size() / 2));
+        ASSERT_NO_THROW(preview.Load(path, {400, 400}));
+        EXPECT_EQ(preview.FullSize(), QSize(300, 200));
+        EXPECT_TRUE(preview.Damage().endsWith("the picture's data ends early")) << preview.Damage().toStdString();
+    }
+}

@@ -10,6 +10,10 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/vignar-test-XXXXXX"))
 {
     EXPECT_TRUE(dir_.isValid());
@@ -67,6 +71,37 @@ bool ProcessUntil(const std::function<bool()>& done)
     while (!done() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+namespace {
+
+// The child's peak resident memory in KiB, -1 when it did not end normally.
+qint64 ChildPeakKiB(const std::function<void()>& work)
+{
+    const pid_t pid = ::fork();
+    if (pid == 0) {
+        try {
+            work();
+        } catch (...) {
+        }
+        ::_exit(0);
+    }
+    int status = 0;
+    rusage usage{};
+    if (pid < 0 || ::wait4(pid, &status, 0, &usage) != pid || !WIFEXITED(status))
+        return -1;
+    return usage.ru_maxrss;
+}
+
+}  // namespace
+
+qint64 ExtraPeakMemoryMiB(const std::function<void()>& work)
+{
+    const qint64 idle = ChildPeakKiB([] {});
+    const qint64 busy = ChildPeakKiB(work);
+    EXPECT_GE(idle, 0);
+    EXPECT_GE(busy, 0) << "the child did not end normally";
+    return (busy - idle) / 1024;
 }
 
 TToolRun RunProgram(const QString& program, const QStringList& args, const QByteArray& input, const QString& folder)

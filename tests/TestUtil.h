@@ -36,6 +36,10 @@ QString TestData(const QString& name);
 // from hanging the suite.
 bool ProcessUntil(const std::function<bool()>& done);
 
+// How far Work raises the peak resident memory, in MiB: it runs in a forked
+// child, whose peak is compared with that of a child doing nothing. Any
+// exception Work raises is swallowed there; the caller checks outcomes itself.
+qint64 ExtraPeakMemoryMiB(const std::function<void()>& work);
 struct TToolRun {
     int Exit = -1;
     QString Out;

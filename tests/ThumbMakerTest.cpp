@@ -150,3 +150,29 @@ TEST(ThumbMaker, PhotosShowUprightInSrgbWithTheirUprightSize)
     EXPECT_EQ(sideways.Image.width(), 130);
     EXPECT_NEAR(sideways.Image.height(), 104, 1);
 }
+
+// A JPEG or GIF whose data ends early is an icon cell that says why.
+TEST(ThumbMaker, ADamagedPictureIsAnIconThatSaysWhy)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        int kind;
+        const char* damage;
+    } cases[] = {
+        {"cut.jpg", ikJpeg, "Error reading JPEG: the picture's data ends early"},
+        {"cut.gif", ikGif, "Error reading GIF: the picture's data ends early"},
+        {"whole.gif", ikGif, ""},
+    };
+    TIconImages icons;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QString path = MakePicture(dir.Path(c.name), c.kind, 300, 200);
+        if (*c.damage)
+            path = TruncatedFile(path);
+        icons.Prepare(FileAt(path));
+        const TThumbResult thumb = MakeThumb(FileAt(path), 7, icons);
+        EXPECT_EQ(thumb.Decoded, !*c.damage);
+        EXPECT_EQ(thumb.Damage, c.damage);
+    }
+}
