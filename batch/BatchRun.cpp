@@ -27,6 +27,14 @@ bool TBatchRun::PrepareFolder()
     return true;
 }
 
+void TBatchRun::SetSources(const std::vector<TBatchItem>& items)
+{
+    QStringList sources;
+    for (const TBatchItem& item : items)
+        sources << item.FullName;
+    rule_.SetSources(sources);
+}
+
 void TBatchRun::Begin(int total)
 {
     total_ = total;
@@ -95,12 +103,12 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
             return {TFileStatus::Skipped, e.Message()};
         }
     }
-    return Write(*target, OutputPathOf(item));
+    return Write(*target, OutputPathOf(item), item.FullName);
 }
 
-TFileOutcome TBatchRun::Write(TPicture& target, const QString& path)
+TFileOutcome TBatchRun::Write(TPicture& target, const QString& path, const QString& source)
 {
-    if (!rule_.MayWrite(path))
+    if (!rule_.MayWrite(path, source))
         return {TFileStatus::Kept, {}};
     target.SaveToFile(path);
     return {TFileStatus::Written, {}};
@@ -109,7 +117,7 @@ TFileOutcome TBatchRun::Write(TPicture& target, const QString& path)
 TFileOutcome TBatchRun::Convert(const TBatchItem& item)
 {
     const QString path = OutputPathOf(item);
-    if (!rule_.MayWrite(path))
+    if (!rule_.MayWrite(path, item.FullName))
         return {TFileStatus::Kept, {}};
     ConvertImage(item.FullName, path, TargetFormat(settings_.Format).Kind, &settings_.SaveOptions);
     return {TFileStatus::Written, {}};
@@ -124,6 +132,7 @@ TRunSummary RunBatch(const TBatchSettings& settings, const std::vector<TBatchIte
         summary.Declined = true;
         return summary;
     }
+    run.SetSources(items);
     run.Begin(int(items.size()));
     for (const TBatchItem& item : items) {
         if (ui.StopRequested())

@@ -27,6 +27,7 @@ int Run(const TCliOptions& options)
         items.push_back(ItemForFile(file));
     const int jobs = options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     TBatchRun run(options.Settings, ui);
+    run.SetSources(items);
     return RunInParallel(run, items, jobs).AllDone() ? 0 : 1;
 }
 
