@@ -19,6 +19,7 @@
 #include <QFileSystemModel>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
 #include <QMenu>
 #include <QStatusBar>
 #include <QStatusTipEvent>
@@ -480,11 +481,13 @@ TEST_F(MainWindowTest, DesktopHabitsOfTheWindow)
     EXPECT_EQ(window.actQuitter->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
     EXPECT_TRUE(window.findChild<QMenu*>("menuFichier")->actions().contains(window.actQuitter));
     // Tab goes from the tree to the grid, which takes the keys.
-    QWidget* next = window.DirList->nextInFocusChain();
-    while (next != window.DirList && !(next->focusPolicy() & Qt::TabFocus))
-        next = next->nextInFocusChain();
-    EXPECT_EQ(next, window.ImagesView);
-    EXPECT_EQ(window.ImagesView->focusPolicy(), Qt::StrongFocus);
+    window.show();
+    window.activateWindow();
+    window.DirList->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return window.DirList->hasFocus(); }));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(window.DirList, &tab);
+    EXPECT_TRUE(window.ImagesView->hasFocus()) << qPrintable(QApplication::focusWidget()->objectName());
     // A hint never covers the status panels.
     QStatusTipEvent tip("Créer un nouveau répertoire");
     QApplication::sendEvent(&window, &tip);
