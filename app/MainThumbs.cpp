@@ -17,6 +17,7 @@
 #include "SearchFiles.h"
 #include "PreviewPicture.h"
 #include "QtTranslations.h"
+#include "Checkerboard.h"
 #include "StatusPanels.h"
 #include "Variables.h"
 #include "WindowPlace.h"
@@ -744,7 +745,7 @@ void TfrmThumbs::DrawPreviewPicture()
     TBitmap shown;
     ResizeToBox(*PreviewPicture->Picture(), shown, box.width(), box.height(),
                 ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
-    Preview->setPixmap(QPixmap::fromImage(shown.Image()));
+    Preview->setPixmap(QPixmap::fromImage(OverCheckerboard(shown.Image())));
 }
 
 void TfrmThumbs::Panel1Resize()
