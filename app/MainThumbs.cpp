@@ -17,10 +17,13 @@
 #include "IniFile.h"
 #include "SearchFiles.h"
 #include "PreviewPicture.h"
+#include "QtTranslations.h"
 #include "Checkerboard.h"
 #include "StatusPanels.h"
 #include "Variables.h"
+#include "WindowPlace.h"
 
+#include <QAbstractItemDelegate>
 #include <QAction>
 #include <QApplication>
 #include <QDialog>
@@ -49,6 +52,9 @@ namespace {
 
 constexpr int QualityCount = static_cast<int>(ResizeQualities.size());
 constexpr int PriorityCount = 7;
+// A new folder's name editor is watched for two seconds.
+constexpr int EditTries = 40;
+constexpr int EditRetryMs = 50;
 
 // Colours of the grid's name strips, stored with red in the low byte.
 QColor FromBgr(unsigned value)
@@ -86,6 +92,8 @@ TfrmThumbs::TfrmThumbs(QWidget* parent) : QMainWindow(parent)
     Splitter1->setStretchFactor(1, 1);
     Splitter1->setCollapsible(0, false);
     setCentralWidget(Splitter1);
+    // Tab goes from the folder tree to the grid.
+    setTabOrder(DirList, ImagesView);
     CreateStatusBar();
     connect(Splitter1, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
     connect(Splitter2, &QSplitter::splitterMoved, this, [this] { Splitter1Moved(); });
@@ -106,15 +114,21 @@ void TfrmThumbs::closeEvent(QCloseEvent* event)
     QMainWindow::closeEvent(event);
 }
 
+bool TfrmThumbs::event(QEvent* event)
+{
+    // Hints stay tool tips: a status tip would cover the status panels.
+    if (event->type() == QEvent::StatusTip)
+        return true;
+    return QMainWindow::event(event);
+}
+
 void TfrmThumbs::CreateActions()
 {
     auto make = [this](const char* name, const QString& caption, const QString& hint, int image) {
         auto* action = new QAction(caption, this);
         action->setObjectName(name);
-        if (!hint.isEmpty()) {
+        if (!hint.isEmpty())
             action->setToolTip(hint);
-            action->setStatusTip(hint);
-        }
         if (image >= 0)
             action->setIcon(ImageListIcon(image));
         addAction(action);
@@ -128,6 +142,7 @@ void TfrmThumbs::CreateActions()
     actRefresh->setShortcut(QKeySequence(Qt::Key_F5));
     actDelDir = make("actDelDir", "Supprimer un répertoire", "Supprimer un répertoire", 6);
     actQuitter = make("actQuitter", "&Quitter", {}, 0);
+    actQuitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     actAbout = make("actAbout", "À &propos...", {}, 2);
     connect(SelectAll, &QAction::triggered, this, [this] { SelectAllExecute(); });
     connect(actQuitter, &QAction::triggered, this, &QWidget::close);
@@ -212,6 +227,7 @@ QWidget* TfrmThumbs::CreateLeftColumn()
     DirList->setHeaderHidden(true);
     DirList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     DirList->setSelectionMode(QAbstractItemView::SingleSelection);
+    connect(DirList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { nameEditClosed_ = true; });
     // The view makes a node current when it takes the focus without selecting
     // it: only a selection chooses a folder.
     connect(DirList->selectionModel(), &QItemSelectionModel::selectionChanged, this,
@@ -335,8 +351,9 @@ void TfrmThumbs::ReadMain(const TMemIniFile& ini)
         CurrentPath = DirListPath();
         return;
     }
-    setGeometry(ini.ReadInteger("Main", "Left", StoredLeft), ini.ReadInteger("Main", "Top", StoredTop),
-                ini.ReadInteger("Main", "Width", StoredWidth), ini.ReadInteger("Main", "Height", StoredHeight));
+    const QRect stored(ini.ReadInteger("Main", "Left", StoredLeft), ini.ReadInteger("Main", "Top", StoredTop),
+                       ini.ReadInteger("Main", "Width", StoredWidth), ini.ReadInteger("Main", "Height", StoredHeight));
+    setGeometry(PlaceOnScreens(stored, AvailableScreens()));
     splitH_ = ini.ReadInteger("Main", "SplitH", 217);
     splitV_ = ini.ReadInteger("Main", "SplitV", 321);
     if (ini.ReadBool("Main", "FullScreen", false))
@@ -420,13 +437,47 @@ void TfrmThumbs::showEvent(QShowEvent* event)
     FormShow();
 }
 
+void TfrmThumbs::OpenAtStart(const QString& path)
+{
+    startPath_ = path;
+}
+
+QString TfrmThumbs::StartFolder()
+{
+    const QFileInfo start(startPath_);
+    if (!startPath_.isEmpty() && start.exists()) {
+        if (start.isDir())
+            return start.absoluteFilePath();
+        startFile_ = start.fileName();
+        startFolder_ = start.canonicalPath();
+        startFileScan_ = 0;
+        return start.absolutePath();
+    }
+    // A stored folder that is gone opens nothing: the user chooses.
+    return CurrentPath.isEmpty() ? FirstStartFolder() : CurrentPath;
+}
+
 void TfrmThumbs::FormShow()
 {
     LanguageFile.clear();
     // After the folder, once every window exists, so the language reaches them all.
+    CurrentPath = StartFolder();
     if (!CurrentPath.isEmpty() && BrowseTo(CurrentPath))
         FollowShownFolder();
     ApplyChosenLanguage();
+}
+
+void TfrmThumbs::SelectStartFile()
+{
+    TImages& cells = ImagesView->Images;
+    for (; !startFile_.isEmpty() && startFileScan_ < cells.Count(); ++startFileScan_) {
+        if (cells[startFileScan_].File.Name != startFile_)
+            continue;
+        startFile_.clear();
+        ImagesView->MoveTo(startFileScan_, false);
+        ImagesView->EnsureVisible(startFileScan_);
+        ImagesView->setFocus();
+    }
 }
 
 void TfrmThumbs::FollowShownFolder()
@@ -452,6 +503,9 @@ void TfrmThumbs::DirListChange(const QModelIndex& node)
     if ((path == CurrentPath && !ReloadPending) || !node.isValid() || BatchRunning())
         return;
     ReloadPending = false;
+    // The start file belongs to the first folder shown.
+    if (QFileInfo(path).canonicalFilePath() != startFolder_)
+        startFile_.clear();
     Gauge1->setValue(0);
     ImagesView->Path = path;
     CurrentPath = path;
@@ -484,10 +538,13 @@ void TfrmThumbs::ShowGauge()
 void TfrmThumbs::ImagesViewSearchProgress(int percent)
 {
     Gauge1->setValue(percent);
+    SelectStartFile();
 }
 
 void TfrmThumbs::ImagesViewEndSearch()
 {
+    SelectStartFile();
+    startFile_.clear();
     const QString elapsed = LoadStopwatch ? (LoadStopwatch->Stop(), LoadStopwatch->StrPastTime()) : QString();
     LoadStopwatch.reset();
     Gauge1->hide();
@@ -615,8 +672,10 @@ void TfrmThumbs::actOptionsExecute()
 
 void TfrmThumbs::ApplyChosenLanguage()
 {
-    if (ListLanguageFiles().isEmpty())
+    if (ListLanguageFiles().isEmpty()) {
+        UseQtTranslations(QString::fromLatin1(BuiltInLocale));
         return;
+    }
     LanguageFile = ChooseLanguageFile(Language, LanguageFile);
     ApplyLanguageFile(LanguageFile);
 }
@@ -640,8 +699,31 @@ void TfrmThumbs::actCreateDirExecute()
     if (!created.isValid())
         return;
     // The user types the final name at once.
+    nameEditClosed_ = false;
+    EditNewName(DirModel->filePath(created), EditTries);
+}
+
+void TfrmThumbs::EditNewName(const QString& path, int triesLeft)
+{
+    // Found again by its path each time: while the tree lists a folder for the
+    // first time it may replace the row (and close its editor). Ends once the
+    // user closed the editor or renamed the folder.
+    const QModelIndex created = DirModel->index(path);
+    if (nameEditClosed_ || !created.isValid())
+        return;
     DirList->scrollTo(created);
-    DirList->edit(created);
+    QWidget* editor = DirList->indexWidget(created);
+    if (!editor) {
+        DirList->edit(created);
+        editor = DirList->indexWidget(created);
+    }
+    // In a folder listed for the first time the row is not laid out yet and
+    // the editor stays hidden, leaving the keys to the tree's type-to-find:
+    // try again until the editor shows, then give it the keys.
+    if (editor && editor->isVisible() && !editor->hasFocus())
+        editor->setFocus();
+    if (triesLeft > 0)
+        QTimer::singleShot(EditRetryMs, DirList, [this, path, triesLeft] { EditNewName(path, triesLeft - 1); });
 }
 
 void TfrmThumbs::actDelDirExecute()

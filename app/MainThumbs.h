@@ -82,6 +82,10 @@ public:
     // Selects Path in the tree (collapsing the other branches first); false
     // when the folder does not exist.
     bool BrowseTo(const QString& path);
+    // What the window opens when shown, instead of the stored folder: a folder,
+    // or a file's folder with the file selected once its cell is there. A
+    // path that does not exist is ignored.
+    void OpenAtStart(const QString& path);
     // Heights and widths the splitters give the preview pane and the left column.
     int SplitH() const;
     int SplitV() const;
@@ -114,6 +118,7 @@ public:
 protected:
     void showEvent(QShowEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool event(QEvent* event) override;
     bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
@@ -131,6 +136,13 @@ private:
     void ShowFolderDate(const QString& path);
     void ShowGauge();
     void FollowShownFolder();
+    // Opens the name of the folder just created at Path for editing, and again
+    // while the tree lays it out or lists its folder, until the user closes it.
+    void EditNewName(const QString& path, int triesLeft);
+    // The folder to show first: the start argument's, the stored one, else the first-start folder.
+    QString StartFolder();
+    // Selects the start file once the loader has made its cell.
+    void SelectStartFile();
     void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image);
     void ShowFileInfo(const class TFile& file);
     void ShowPreview(const QString& fileName);
@@ -144,4 +156,9 @@ private:
     int splitH_ = 217;
     int splitV_ = 321;
     bool shown_ = false;
+    QString startPath_;
+    QString startFile_;
+    QString startFolder_;  // canonical
+    int startFileScan_ = 0;
+    bool nameEditClosed_ = false;
 };

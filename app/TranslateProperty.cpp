@@ -4,6 +4,7 @@
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGroupBox>
 #include <QKeySequence>
@@ -12,8 +13,10 @@
 #include <QLineEdit>
 #include <QMenu>
 #include <QMetaProperty>
+#include <QRadioButton>
 #include <QTextDocument>
 #include <QToolBar>
+#include <algorithm>
 #include <optional>
 
 namespace {
@@ -27,16 +30,34 @@ QString PlainTip(const QString& text)
     return Qt::mightBeRichText(text) ? Qt::convertFromPlainText(text, Qt::WhiteSpaceNormal) : text;
 }
 
-// A label keeps markup only when it was built for it; it grows with its text
-// unless a layout places it.
+// Outside a layout, a control takes the width of its new text; a box higher
+// than the text is kept, so that text centred on a field stays centred.
+void FitToText(QWidget* control)
+{
+    const QWidget* parent = control->parentWidget();
+    if (parent && parent->layout())
+        return;
+    const QSize wanted = control->sizeHint();
+    control->resize(wanted.width(), std::max(control->height(), wanted.height()));
+}
+
+// A label keeps markup only when it was built for it.
 void SetLabelText(QLabel* label, const QString& text)
 {
     if (label->textFormat() == Qt::AutoText && Qt::mightBeRichText(text))
         label->setTextFormat(Qt::PlainText);
     label->setText(text);
-    const QWidget* parent = label->parentWidget();
-    if (!label->wordWrap() && (!parent || !parent->layout()))
-        label->adjustSize();
+    if (!label->wordWrap())
+        FitToText(label);
+}
+
+// A check box or radio button wider than designed grows to show its whole text.
+void SetButtonText(QAbstractButton* button, const QString& text)
+{
+    button->setText(text);
+    if ((qobject_cast<QCheckBox*>(button) || qobject_cast<QRadioButton*>(button)) &&
+        button->sizeHint().width() > button->width())
+        FitToText(button);
 }
 
 void SetCaption(QObject* target, const QString& text)
@@ -46,7 +67,7 @@ void SetCaption(QObject* target, const QString& text)
     else if (auto* action = qobject_cast<QAction*>(target))
         action->setText(text);
     else if (auto* button = qobject_cast<QAbstractButton*>(target))
-        button->setText(text);
+        SetButtonText(button, text);
     else if (auto* label = qobject_cast<QLabel*>(target))
         SetLabelText(label, text);
     else if (auto* group = qobject_cast<QGroupBox*>(target))
@@ -72,7 +93,7 @@ void SetText(QObject* target, const QString& text)
     else if (auto* label = qobject_cast<QLabel*>(target))
         SetLabelText(label, text);
     else if (auto* button = qobject_cast<QAbstractButton*>(target))
-        button->setText(text);
+        SetButtonText(button, text);
     else if (auto* combo = qobject_cast<QComboBox*>(target); combo && combo->isEditable())
         combo->setEditText(text);
 }

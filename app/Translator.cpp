@@ -1,5 +1,6 @@
 #include "Translator.h"
 
+#include "QtTranslations.h"
 #include "TranslateObject.h"
 #include "TranslateProperty.h"
 #include "XmlTree.h"
@@ -67,6 +68,7 @@ void ApplyLanguageFile(const QString& path)
     const std::optional<TXmlElement> root = ParseXml(file.readAll());
     if (!root)
         return;
+    UseQtTranslations(LanguageLocale(*root));
     try {
         ApplyLanguage(*root);
     } catch (const std::exception&) {

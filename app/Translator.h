@@ -10,7 +10,9 @@ struct TXmlElement;
 // window (its object name, case ignored); under it, elements name the
 // window's components (object names anywhere below it, actions and menus
 // included, case ignored) or its own properties, and "Variables" its table
-// of translatable texts. Nothing is reported.
+// of translatable texts. The root's "Locale" attribute ("en", "fr", ...)
+// chooses Qt's own translations; without it Qt speaks English. Nothing is
+// reported.
 void ApplyLanguageFile(const QString& path);
 
 // The same for a document already read.

@@ -27,6 +27,14 @@ bool TBatchRun::PrepareFolder()
     return true;
 }
 
+void TBatchRun::SetSources(const std::vector<TBatchItem>& items)
+{
+    QStringList sources;
+    for (const TBatchItem& item : items)
+        sources << item.FullName;
+    rule_.SetSources(sources);
+}
+
 void TBatchRun::Begin(int total)
 {
     total_ = total;
@@ -125,12 +133,12 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
         else
             ResizeToSize(*source.Picture, *target, s.Width, s.Height, s.Method, s.Clever);
     }
-    return Write(*target, OutputPathOf(item));
+    return Write(*target, OutputPathOf(item), item.FullName);
 }
 
-TFileOutcome TBatchRun::Write(TPicture& target, const QString& path)
+TFileOutcome TBatchRun::Write(TPicture& target, const QString& path, const QString& source)
 {
-    if (!rule_.MayWrite(path))
+    if (!rule_.MayWrite(path, source))
         return {TFileStatus::Kept, {}};
     target.SaveToFile(path);
     return {TFileStatus::Written, {}};
@@ -139,7 +147,7 @@ TFileOutcome TBatchRun::Write(TPicture& target, const QString& path)
 TFileOutcome TBatchRun::Convert(const TBatchItem& item)
 {
     const QString path = OutputPathOf(item);
-    if (!rule_.MayWrite(path))
+    if (!rule_.MayWrite(path, item.FullName))
         return {TFileStatus::Kept, {}};
     ConvertImage(item.FullName, path, TargetFormat(settings_.Format).Kind, &settings_.SaveOptions, LoadOptions());
     return {TFileStatus::Written, {}};
@@ -154,6 +162,7 @@ TRunSummary RunBatch(const TBatchSettings& settings, const std::vector<TBatchIte
         summary.Declined = true;
         return summary;
     }
+    run.SetSources(items);
     run.Begin(int(items.size()));
     for (const TBatchItem& item : items) {
         if (ui.StopRequested())

@@ -44,6 +44,8 @@ public:
     // and on yes it is created (one level; a failed creation shows at the
     // first write). False when the user declines: the run does not take place.
     bool PrepareFolder();
+    // The pictures the run reads: an output landing on one of them is asked about on its own.
+    void SetSources(const std::vector<TBatchItem>& items);
     // Progress set-up for Total files.
     void Begin(int total);
     // One file from start to end: status text, the work, the report of a
@@ -67,7 +69,7 @@ private:
     TLoadOptions LoadOptions() const;
     TFileOutcome MakePicture(const TBatchItem& item);
     TFileOutcome Convert(const TBatchItem& item);
-    TFileOutcome Write(TPicture& target, const QString& path);
+    TFileOutcome Write(TPicture& target, const QString& path, const QString& source);
 
     TBatchSettings settings_;
     TBatchUi& ui_;

@@ -22,6 +22,14 @@ public:
     // The output file exists. All is offered only when OfferAll is set; any
     // answer but Yes or an offered All keeps the file.
     virtual TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) = 0;
+    // The output file is one of the pictures the run reads: true replaces the
+    // original. Put for each such file whatever the overwrite choice (an All
+    // answered before does not cover it); without an answer the original stays.
+    virtual bool AskReplaceSource(const QString& path)
+    {
+        (void)path;
+        return false;
+    }
 
     // Progress set-up: Total files to handle.
     virtual void RunStarted(int total) { (void)total; }

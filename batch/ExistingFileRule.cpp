@@ -9,10 +9,31 @@ TExistingFileRule::TExistingFileRule(TReplace replace, bool offerAll, TBatchUi& 
 {
 }
 
-bool TExistingFileRule::MayWrite(const QString& path)
+void TExistingFileRule::SetSources(const QStringList& sources)
+{
+    sources_.clear();
+    for (const QString& source : sources)
+        sources_.insert(QFileInfo(source).canonicalFilePath());
+}
+
+bool TExistingFileRule::IsSource(const QString& path, const QString& source) const
+{
+    const QString canonical = QFileInfo(path).canonicalFilePath();
+    return sources_.contains(canonical) || (!source.isEmpty() && canonical == QFileInfo(source).canonicalFilePath());
+}
+
+bool TExistingFileRule::MayWrite(const QString& path, const QString& source)
 {
     if (!QFileInfo::exists(path))
         return true;
+    // A proposed destination may be the source folder itself: one Yes to All
+    // must not turn the originals into small copies.
+    if (IsSource(path, source)) {
+        if (replace_ == TReplace::No)
+            return false;
+        const std::lock_guard lock(mutex_);
+        return ui_.AskReplaceSource(path);
+    }
     switch (replace_) {
     case TReplace::Yes: return true;
     case TReplace::No: return false;

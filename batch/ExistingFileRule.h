@@ -3,6 +3,9 @@
 
 #include "BatchTypes.h"
 
+#include <QSet>
+#include <QString>
+#include <QStringList>
 #include <mutex>
 
 class TBatchUi;
@@ -13,19 +16,26 @@ public:
     // overwrites every later existing file of the run without a question.
     TExistingFileRule(TReplace replace, bool offerAll, TBatchUi& ui);
 
+    // The pictures the run reads, set before it starts.
+    void SetSources(const QStringList& sources);
+
     // True when the run may write Path: no file is there, All was answered,
-    // Replace is Yes, or the user answers Yes (or All). Safe to call from
-    // several threads: the questions are put one at a time.
-    bool MayWrite(const QString& path);
+    // Replace is Yes, or the user answers Yes (or All). When Path is one of
+    // the sources (or Source, the picture in hand), only a Yes to the question
+    // naming that case replaces it, and Replace No keeps it without asking.
+    // Safe to call from several threads: the questions are put one at a time.
+    bool MayWrite(const QString& path, const QString& source = {});
 
     bool OverwriteAll() const;
 
 private:
     bool Ask(const QString& path);
+    bool IsSource(const QString& path, const QString& source) const;
 
     TReplace replace_;
     bool offerAll_;
     TBatchUi& ui_;
     mutable std::mutex mutex_;
     bool overwriteAll_ = false;
+    QSet<QString> sources_;  // canonical paths
 };

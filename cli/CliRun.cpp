@@ -133,6 +133,7 @@ int Run(const TCliOptions& options)
         return 1;
     const int jobs = options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     TBatchRun run(options.Settings, ui);
+    run.SetSources(items);
     return RunInParallel(run, items, jobs).AllDone() && allUsable ? 0 : 1;
 }
 

@@ -10,6 +10,7 @@
 #include <QMouseEvent>
 #include <QPaintEvent>
 #include <QPainter>
+#include <QPen>
 #include <QScrollBar>
 #include <QToolTip>
 #include <QWheelEvent>
@@ -64,6 +65,7 @@ void TCase::SetSelected(bool value)
         PrevIndex = Images->ItemIndex;
         Images->ItemIndex = Index;
         Selected = true;
+        Images->View->MarkCurrent(Index);
         Images->View->UpdateCase(*this);
         Images->Changed();
     } else {
@@ -92,6 +94,13 @@ void TImages::Add(std::unique_ptr<TCase> cell)
     cell->Index = Count();
     cell->Images = this;
     cases_.push_back(std::move(cell));
+}
+
+void TImages::Clear()
+{
+    View->current_ = -1;
+    View->anchor_ = -1;
+    cases_.clear();
 }
 
 void TImages::SelectAll()
@@ -134,7 +143,7 @@ TImagesView::TImagesView(QWidget* parent)
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(ScrollIncrement);
     verticalScrollBar()->setTracking(true);
-    setFocusPolicy(Qt::ClickFocus);
+    setFocusPolicy(Qt::StrongFocus);
     viewport()->setAutoFillBackground(true);
     QPalette pal = viewport()->palette();
     pal.setColor(QPalette::Window, Qt::white);
@@ -333,6 +342,10 @@ void TImagesView::PaintCase(QPainter& painter, const TCase& cell, int scrollY) c
     painter.setPen(cell.Selected ? Qt::white : Qt::black);
     painter.setFont(font());
     painter.drawText(name, Qt::AlignCenter, cell.NameText);
+    if (cell.Index == current_ && hasFocus()) {
+        painter.setPen(QPen(cell.Selected ? Qt::white : Qt::black, 1, Qt::DotLine));
+        painter.drawRect(own.adjusted(3, 3, -4, -4));
+    }
     painter.restore();
 }
 
@@ -370,9 +383,129 @@ void TImagesView::mousePressEvent(QMouseEvent* event)
 
 void TImagesView::keyPressEvent(QKeyEvent* event)
 {
-    // The grid has no keys of its own (no scrolling by arrows either); the
-    // window's shortcuts see them.
-    event->ignore();
+    const int target = KeyTarget(event->key());
+    // Other keys, and these with Ctrl or Alt, belong to the window's shortcuts.
+    if (target < 0 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+        event->ignore();
+        return;
+    }
+    const bool extend = Images.MultiSelect && event->modifiers().testFlag(Qt::ShiftModifier);
+    MoveTo(target, extend);
+    EnsureVisible(target);
+    event->accept();
+}
+
+int TImagesView::ColumnCount() const
+{
+    int columns = 1;
+    while (columns < Images.Count() && Images[columns].Top == Images[0].Top)
+        ++columns;
+    return columns;
+}
+
+int TImagesView::KeyTarget(int key) const
+{
+    const int count = Images.Count();
+    if (count == 0)
+        return -1;
+    const int last = count - 1;
+    const int current = current_ >= 0 && current_ < count ? current_ : -1;
+    const int columns = ColumnCount();
+    const int page = std::max(1, viewport()->height() / (TCase::Height + RowGap)) * columns;
+    switch (key) {
+    case Qt::Key_Home: return 0;
+    case Qt::Key_End: return last;
+    case Qt::Key_Left:
+    case Qt::Key_Right:
+    case Qt::Key_Up:
+    case Qt::Key_Down:
+    case Qt::Key_PageUp:
+    case Qt::Key_PageDown:
+        if (current < 0)
+            return 0;
+        break;
+    default: return -1;
+    }
+    switch (key) {
+    case Qt::Key_Left: return std::max(current - 1, 0);
+    case Qt::Key_Right: return std::min(current + 1, last);
+    case Qt::Key_Up: return current >= columns ? current - columns : current;
+    // Down from the row above a short last row lands on its last cell.
+    case Qt::Key_Down:
+        return current + columns <= last ? current + columns : Images[last].Top > Images[current].Top ? last : current;
+    case Qt::Key_PageUp: return current >= page ? current - page : current % columns;
+    default: return std::min(current + page, last);
+    }
+}
+
+void TImagesView::MarkCurrent(int index)
+{
+    if (index == current_)
+        return;
+    const int old = current_;
+    current_ = index;
+    for (int cell : {old, index})
+        if (cell >= 0 && cell < Images.Count())
+            UpdateCase(Images[cell]);
+}
+
+void TImagesView::MoveTo(int index, bool extend)
+{
+    if (index < 0 || index >= Images.Count())
+        return;
+    if (extend && Images.MultiSelect) {
+        if (anchor_ < 0 || anchor_ >= Images.Count())
+            anchor_ = current_ >= 0 && current_ < Images.Count() ? current_ : index;
+        SelectRange(anchor_, index);
+        return;
+    }
+    anchor_ = index;
+    if (Images.MultiSelect)
+        Images.ClearSelection();
+    Images[index].SetSelected(true);
+}
+
+void TImagesView::SelectRange(int from, int to)
+{
+    const int low = std::min(from, to);
+    const int high = std::max(from, to);
+    for (int i = 0; i < Images.Count(); ++i) {
+        TCase& cell = Images[i];
+        const bool wanted = i >= low && i <= high && i != to;
+        if (cell.Selected != wanted) {
+            cell.Selected = wanted;
+            UpdateCase(cell);
+        }
+    }
+    // The end cell last, so that it becomes current and the change is told once.
+    Images[to].SetSelected(true);
+}
+
+void TImagesView::EnsureVisible(int index)
+{
+    if (index < 0 || index >= Images.Count())
+        return;
+    const TCase& cell = Images[index];
+    QScrollBar* bar = verticalScrollBar();
+    if (cell.Top < bar->value())
+        bar->setValue(cell.Top - RowGap);
+    else if (cell.Top + TCase::Height > bar->value() + viewport()->height())
+        bar->setValue(cell.Top + TCase::Height + RowGap - viewport()->height());
+}
+
+void TImagesView::focusInEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusInEvent(event);
+    // Tabbing in marks a cell for the keys to start from.
+    if (current_ < 0 && Images.Count() > 0)
+        MarkCurrent(Images.ItemIndex >= 0 && Images.ItemIndex < Images.Count() ? Images.ItemIndex : 0);
+    viewport()->update();
+}
+
+void TImagesView::focusOutEvent(QFocusEvent* event)
+{
+    QAbstractScrollArea::focusOutEvent(event);
+    viewport()->update();
 }
 
 void TImagesView::PressOnCase(TCase& cell, QMouseEvent* event)
@@ -393,11 +526,12 @@ void TImagesView::PressOnCase(TCase& cell, QMouseEvent* event)
     }
     if (toggle) {
         cell.SetSelected(!cell.Selected);
+        MarkCurrent(cell.Index);
+        anchor_ = cell.Index;
         return;
     }
-    if (Images.MultiSelect)
-        Images.ClearSelection();
-    cell.SetSelected(true);
+    const Qt::KeyboardModifiers keys = event->modifiers() & (Qt::ControlModifier | Qt::ShiftModifier);
+    MoveTo(cell.Index, keys == Qt::ShiftModifier);
 }
 
 bool TImagesView::viewportEvent(QEvent* event)

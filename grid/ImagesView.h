@@ -86,8 +86,8 @@ public:
     const TCase& operator[](int index) const { return *cases_[static_cast<std::size_t>(index)]; }
 
     void Add(std::unique_ptr<TCase> cell);
-    // Frees every cell; ItemIndex keeps its value.
-    void Clear() { cases_.clear(); }
+    // Frees every cell; ItemIndex keeps its value, the grid forgets its current cell.
+    void Clear();
 
     void SelectAll();
     void ClearSelection();
@@ -154,22 +154,39 @@ public:
     // Repaints one cell if it shows.
     void UpdateCase(const TCase& cell);
 
+    // The cell the keyboard works on (framed while the grid has the focus), or -1.
+    int Current() const { return current_; }
+    void MarkCurrent(int index);
+    // Makes Index current and selects it as a click does, or, with Extend,
+    // selects the cells from the anchor to it.
+    void MoveTo(int index, bool extend);
+    // Scrolls the least that shows the whole cell.
+    void EnsureVisible(int index);
+
 protected:
     void paintEvent(QPaintEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
     void wheelEvent(QWheelEvent* event) override;
     void mousePressEvent(QMouseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
+    void focusInEvent(QFocusEvent* event) override;
+    void focusOutEvent(QFocusEvent* event) override;
     bool viewportEvent(QEvent* event) override;
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    friend class TImages;
     void StopLoader();
     void UpdateScrollRange();
     void PressOnCase(TCase& cell, QMouseEvent* event);
     void PaintCase(QPainter& painter, const TCase& cell, int scrollY) const;
     // Index of the first cell whose bottom lies below Y (cells come in rows).
     int FirstCaseBelow(int y) const;
+    // Where a navigation key takes the current cell; -1 for another key.
+    int KeyTarget(int key) const;
+    int ColumnCount() const;
+    // Selects From..To (either order) and nothing else; To ends current, with one change event.
+    void SelectRange(int from, int to);
 
     TSearchFiles finder_;
     QStringList extentions_;
@@ -178,4 +195,7 @@ private:
     QPointer<TCreateThumb> loader_;
     TThumbMaker maker_;
     std::shared_ptr<TIconImages> icons_;
+    int current_ = -1;
+    // Where a Shift range starts: the last cell clicked or reached without Shift.
+    int anchor_ = -1;
 };

@@ -111,9 +111,9 @@ protected:
         dialog.btnOkClick();
     }
     QString Status(int panel = 0) const { return dialog.StatusBar->Panel(panel).Text; }
-    bool Idle() const
+    bool Idle(const QString& status = QStringLiteral("Attente")) const
     {
-        return dialog.StatusBar->Count() == 1 && Status() == "Attente" && dialog.btnOk->isEnabled() &&
+        return dialog.StatusBar->Count() == 1 && Status() == status && dialog.btnOk->isEnabled() &&
                dialog.ProgressBar->isHidden() && !dialog.Running() && dialog.grpDest->isEnabled();
     }
     QStringList StoredKeys(const QString& section) const { return TMemIniFile(Ini()).Keys(section); }
@@ -199,7 +199,7 @@ TEST_F(BatchDialog, FirstOpeningDefaultsAndSelectionStatus)
     EXPECT_TRUE(dialog.btnOptions->isEnabled());
     EXPECT_EQ(Status(), "2 dans la sélection");
     EXPECT_EQ(dialog.Repertoire->toolTip(), Photos() + "/thumbnail");
-    EXPECT_EQ(dialog.findChild<TVariables*>("Variables")->Keys().size(), 17);
+    EXPECT_EQ(dialog.findChild<TVariables*>("Variables")->Keys().size(), 20);
 }
 
 TEST_F(BatchDialog, StoredChoicesAndTheOptionsButtonRule)
@@ -440,7 +440,10 @@ TEST_F(BatchDialog, RunsThatDoNotCompleteStoreNothing)
         dialog.btnOkClick();
 
         EXPECT_EQ(QDir(Out()).entryList(QDir::Files), row.written);
-        EXPECT_TRUE(asked.Informed.isEmpty());
+        // A stopped run says how many of the selected files were written.
+        const bool stopped = row.way == Way::CancelButton || row.way == Way::CloseBox;
+        const QString count = QStringLiteral("Interrompu : 1 fichier(s) écrit(s) sur 3");
+        EXPECT_EQ(asked.Informed, stopped ? QStringList{count} : QStringList{});
         EXPECT_EQ(asked.Errors.size(), row.errorShown ? 1 : 0);
         if (row.errorShown) {
             EXPECT_TRUE(asked.Errors.value(0).contains("b.png")) << asked.Errors.value(0).toStdString();
@@ -449,7 +452,7 @@ TEST_F(BatchDialog, RunsThatDoNotCompleteStoreNothing)
         if (row.way == Way::Declined)
             EXPECT_EQ(Status(), "3 dans la sélection");  // the run never started
         else
-            EXPECT_TRUE(Idle());
+            EXPECT_TRUE(Idle(stopped ? count : QStringLiteral("Attente")));
         QCoreApplication::processEvents();  // nothing left over for the next row
     }
 }
@@ -499,6 +502,28 @@ TEST_F(BatchDialog, OverwriteQuestionsThroughTheDialog)
     EXPECT_EQ(asked.Lines, QStringList{"overwrite (all): Le fichier " + Out("a.jpg") + " existe déjà. L'écraser ?"});
     EXPECT_EQ(PictureSize(Out("b.jpg")), QSize(128, 96));
     EXPECT_EQ(asked.Informed, QStringList{"Miniaturisation terminée :)"});
+}
+
+// The proposed destination of a resize is the source folder: JPEG names meet their originals.
+TEST_F(BatchDialog, OriginalsAreAskedAboutOneByOneWithoutAll)
+{
+    AddCell("a.jpg", true, ikJpeg, 400, 300);
+    AddCell("b.jpg", true, ikJpeg, 400, 300);
+    answers = {TOverwriteAnswer::All, TOverwriteAnswer::No};
+    Open(TBatchMode::Resize);
+    EXPECT_EQ(dialog.Repertoire->text(), Photos() + "/");
+    dialog.comboFormat->setCurrentIndex(0);
+    dialog.btnOkClick();
+    const QString question = "overwrite: Le fichier %1 est une des images lues. Remplacer l'original ?";
+    EXPECT_EQ(asked.Lines, (QStringList{question.arg(Photos() + "/a.jpg"), question.arg(Photos() + "/b.jpg")}));
+    // An All answered to this question is no Yes: nothing was replaced.
+    EXPECT_EQ(PictureSize(Photos() + "/a.jpg"), QSize(400, 300));
+    EXPECT_EQ(PictureSize(Photos() + "/b.jpg"), QSize(400, 300));
+    answers = {TOverwriteAnswer::Yes, TOverwriteAnswer::No};
+    asked = {};
+    dialog.btnOkClick();
+    EXPECT_EQ(PictureSize(Photos() + "/a.jpg"), QSize(128, 96));
+    EXPECT_EQ(PictureSize(Photos() + "/b.jpg"), QSize(400, 300));
 }
 
 TEST_F(BatchDialog, FailedWriteKeepsTheExistingFile)

@@ -59,6 +59,15 @@ public:
         Answers.pop_front();
         return answer;
     }
+    bool AskReplaceSource(const QString& path) override
+    {
+        SourceQuestions << path;
+        if (SourceAnswers.empty())
+            return false;
+        const bool answer = SourceAnswers.front();
+        SourceAnswers.pop_front();
+        return answer;
+    }
     void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) override
     {
         Reports << item.Name + (outcome.Status == TFileStatus::Skipped ? " skipped: " : " failed: ") + outcome.Reason;
@@ -68,6 +77,8 @@ public:
 
     bool CreateFolder = true;
     std::deque<TOverwriteAnswer> Answers;
+    std::deque<bool> SourceAnswers;
+    QStringList SourceQuestions;
     QStringList FolderQuestions;
     QStringList Questions;
     std::vector<bool> OfferedAll;
@@ -322,6 +333,58 @@ TEST(BatchRun, ConvertAsksYesOrNo)
     EXPECT_EQ(Look(dir.Path("out/x.jpg")), (TFileLook{ikJpeg, {30, 20}}));
     EXPECT_EQ(ReadBytes(dir.Path("out/y.jpg")), "old");
     EXPECT_EQ(summary.Of(TFileStatus::Kept), 1);
+}
+
+// Resizing into the source folder: JPEG names meet their own sources.
+TEST(BatchRun, OwnSourcesAreReplacedOnlyOnTheirOwnYes)
+{
+    const struct {
+        TReplace replace;
+        std::deque<TOverwriteAnswer> answers;
+        std::deque<bool> sourceAnswers;
+        int overwriteQuestions;
+        bool sourcesAsked;
+        QSize a, b;          // the sources afterwards
+        bool otherReplaced;  // c.jpg, an existing file that is no source
+    } cases[] = {
+        {TReplace::Ask, {TOverwriteAnswer::All}, {true, false}, 1, true, {20, 10}, {40, 20}, true},
+        {TReplace::Yes, {}, {false, false}, 0, true, {40, 20}, {40, 20}, true},
+        {TReplace::No, {}, {}, 0, false, {40, 20}, {40, 20}, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(int(c.replace));
+        TempDir dir;
+        // c first: its All comes before the sources' questions and does not cover them.
+        const QStringList sources{MakePicture(dir.Path("c.png"), ikPng, 40, 20),
+                                  MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20),
+                                  MakePicture(dir.Path("b.jpg"), ikJpeg, 40, 20)};
+        WriteFile(dir.Path("c.jpg"), "old");
+        TBatchSettings settings = Settings(TBatchMode::Resize, dir.Path());
+        settings.Width = 20;
+        settings.Height = 10;
+        settings.Replace = c.replace;
+        TScriptedUi ui;
+        ui.Answers = c.answers;
+        ui.SourceAnswers = c.sourceAnswers;
+        const TRunSummary summary = RunBatch(settings, Items(sources), ui, TFailurePolicy::StopAtFirst);
+        EXPECT_EQ(ui.Questions.size(), c.overwriteQuestions);
+        const QStringList asked = c.sourcesAsked ? QStringList{dir.Path("a.jpg"), dir.Path("b.jpg")} : QStringList{};
+        EXPECT_EQ(ui.SourceQuestions, asked);
+        EXPECT_EQ(Look(dir.Path("a.jpg")).Size, c.a);
+        EXPECT_EQ(Look(dir.Path("b.jpg")).Size, c.b);
+        EXPECT_EQ(ReadBytes(dir.Path("c.jpg")) != "old", c.otherReplaced);
+        EXPECT_TRUE(summary.Completed);
+    }
+    // The picture in hand is protected even when the caller listed no sources.
+    TempDir dir;
+    const QString alone = MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20);
+    TBatchSettings settings = Settings(TBatchMode::Convert, dir.Path());
+    settings.Replace = TReplace::Yes;
+    TScriptedUi ui;
+    TBatchRun run(settings, ui);
+    run.Begin(1);
+    EXPECT_EQ(run.Handle(ItemForFile(alone)).Status, TFileStatus::Kept);
+    EXPECT_EQ(ui.SourceQuestions, QStringList{alone});
 }
 
 TEST(BatchRun, SkipsGoOnFailuresFollowThePolicy)

@@ -86,6 +86,9 @@ TEST_F(FormatOptions, ShowingLoadsTheSectionClampedAndPointsTheHintAtTheThumb)
         dialog.Button1->click();
         EXPECT_EQ(Stored("DoThumbs").JpgQuality, row.shown);
         EXPECT_FALSE(dialog.ValueHint->isVisible());
+        // The number beside the slider stays, dragging or not.
+        EXPECT_TRUE(dialog.QualityValue->isVisibleTo(dialog.pJPG));
+        EXPECT_EQ(dialog.QualityValue->text(), QString::number(row.shown));
     }
 }
 

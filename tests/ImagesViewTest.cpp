@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QToolTip>
@@ -66,6 +67,21 @@ void Press(TImagesView& view, int index, Qt::KeyboardModifiers modifiers = Qt::N
     QMouseEvent event(QEvent::MouseButtonPress, pos, view.viewport()->mapToGlobal(pos), button, button,
                       modifiers);
     QApplication::sendEvent(view.viewport(), &event);
+}
+
+bool ProcessUntilFocused(TImagesView& view)
+{
+    for (int i = 0; i < 100 && !view.hasFocus(); ++i)
+        QApplication::processEvents(QEventLoop::AllEvents, 10);
+    return view.hasFocus();
+}
+
+// Returns whether the grid took the key.
+bool Key(TImagesView& view, int key, Qt::KeyboardModifiers modifiers = Qt::NoModifier)
+{
+    QKeyEvent event(QEvent::KeyPress, key, modifiers);
+    QApplication::sendEvent(&view, &event);
+    return event.isAccepted();
 }
 
 void PressAt(TImagesView& view, QPoint pos)
@@ -144,9 +160,9 @@ TEST_F(ImagesViewTest, PlainPressLeavesOnlyThatCellSelected)
     EXPECT_EQ(Selected(), std::vector<int>{1});
     EXPECT_EQ(view.Images.ItemIndex, 1);
     EXPECT_EQ(events, (std::vector<std::string>{"change", "select"}));
-    // Shift means nothing more than a plain press.
+    // Shift selects from the last plain press on.
     Press(view, 2, Qt::ShiftModifier);
-    EXPECT_EQ(Selected(), std::vector<int>{2});
+    EXPECT_EQ(Selected(), (std::vector<int>{1, 2}));
 }
 
 TEST_F(ImagesViewTest, CtrlPressTogglesAndRestoresTheCurrentCell)
@@ -305,3 +321,97 @@ TEST_F(ImagesViewTest, HintShowsOverItsCell)
 }
 
 }  // namespace
+
+// 452 pixels: three cells a row; 400 high: two rows a page.
+TEST_F(ImagesViewTest, KeysMoveTheCurrentCellAndTheSelectionFollows)
+{
+    AddCells(view, 10);  // rows 0-2, 3-5, 6-8, 9
+    const struct {
+        int from, key, to;
+    } cases[] = {
+        {4, Qt::Key_Left, 3},      {4, Qt::Key_Right, 5},     {4, Qt::Key_Up, 1},     {4, Qt::Key_Down, 7},
+        {4, Qt::Key_Home, 0},      {4, Qt::Key_End, 9},       {4, Qt::Key_PageUp, 1}, {4, Qt::Key_PageDown, 9},
+        {1, Qt::Key_PageDown, 7},  {7, Qt::Key_PageUp, 1},    {0, Qt::Key_Left, 0},   {0, Qt::Key_Up, 0},
+        {9, Qt::Key_Right, 9},     {9, Qt::Key_Down, 9},      {9, Qt::Key_Up, 6},     {8, Qt::Key_Down, 9},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.from << " key " << std::hex << c.key);
+        Press(view, c.from);
+        events.clear();
+        EXPECT_TRUE(Key(view, c.key));
+        EXPECT_EQ(view.Current(), c.to);
+        EXPECT_EQ(view.Images.ItemIndex, c.to);
+        EXPECT_EQ(Selected(), std::vector<int>{c.to});
+        if (c.to != c.from) {
+            EXPECT_EQ(events, (std::vector<std::string>{"change", "select"}));
+        }
+    }
+    // Ctrl and Alt keys are the window's.
+    Press(view, 4);
+    EXPECT_FALSE(Key(view, Qt::Key_Right, Qt::ControlModifier));
+    EXPECT_FALSE(Key(view, Qt::Key_A));
+    EXPECT_EQ(view.Current(), 4);
+}
+
+TEST_F(ImagesViewTest, ShiftWithKeysOrPressSelectsFromTheAnchor)
+{
+    AddCells(view, 10);
+    const struct {
+        int key;  // 0: a Shift press on cell `at`
+        int at;
+        std::vector<int> selected;
+    } steps[] = {
+        {Qt::Key_Right, 5, {4, 5}},
+        {Qt::Key_Down, 8, {4, 5, 6, 7, 8}},
+        {Qt::Key_Up, 5, {4, 5}},
+        {Qt::Key_Home, 0, {0, 1, 2, 3, 4}},
+        {0, 9, {4, 5, 6, 7, 8, 9}},
+        {0, 2, {2, 3, 4}},
+    };
+    Press(view, 4);
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.at);
+        events.clear();
+        if (step.key)
+            Key(view, step.key, Qt::ShiftModifier);
+        else
+            Press(view, step.at, Qt::ShiftModifier);
+        EXPECT_EQ(Selected(), step.selected);
+        EXPECT_EQ(view.Current(), step.at);
+        EXPECT_EQ(view.Images.ItemIndex, step.at);
+        EXPECT_EQ(events, (std::vector<std::string>{"change", "select"})) << "one change per step";
+    }
+    // A Ctrl press moves the anchor; a plain key leaves one cell.
+    Press(view, 7, Qt::ControlModifier);
+    Key(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), (std::vector<int>{7, 8}));
+    Key(view, Qt::Key_Left);
+    EXPECT_EQ(Selected(), std::vector<int>{7});
+    // Single selection: Shift is a plain move.
+    view.SetMultiSelect(false);
+    Key(view, Qt::Key_Right, Qt::ShiftModifier);
+    EXPECT_EQ(Selected(), std::vector<int>{8});
+}
+
+TEST_F(ImagesViewTest, KeysScrollTheCurrentCellIntoViewAndFocusMarksACell)
+{
+    AddCells(view, 30);  // ten rows
+    QScrollBar* bar = view.verticalScrollBar();
+    view.activateWindow();
+    view.setFocus(Qt::TabFocusReason);
+    ASSERT_TRUE(ProcessUntilFocused(view));
+    EXPECT_EQ(view.Current(), 0) << "the focus marks the first cell";
+    EXPECT_EQ(view.Images.SelectedCount(), 0);
+    Key(view, Qt::Key_End);
+    const TCase& last = view.Images[29];
+    EXPECT_GE(last.Top - bar->value(), 0);
+    EXPECT_LE(last.Top + TCase::Height - bar->value(), view.viewport()->height());
+    Key(view, Qt::Key_Home);
+    EXPECT_EQ(bar->value(), 0);
+    Key(view, Qt::Key_PageDown);
+    EXPECT_EQ(view.Current(), 6);
+    EXPECT_LE(view.Images[6].Top + TCase::Height - bar->value(), view.viewport()->height());
+    // A new folder forgets the current cell.
+    view.LoadFiles({}, 0, 3);
+    EXPECT_EQ(view.Current(), -1);
+}

@@ -12,9 +12,11 @@
 #include "frmAbout1.h"
 #include "frmCreatePict.h"
 #include "OptionsThumbs.h"
+#include "QtTranslations.h"
 
 #include <QAbstractButton>
 #include <QAction>
+#include <QCheckBox>
 #include <QColor>
 #include <QComboBox>
 #include <QDialog>
@@ -23,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMenu>
+#include <QMessageBox>
 #include <QPalette>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -399,6 +402,23 @@ TEST_F(TranslatorTest, BoundsOfControlsAndOfAFixedSizeWindow)
     EXPECT_EQ(child->maximumSize(), QSize(300, 260));
 }
 
+TEST_F(TranslatorTest, LabelsKeepTheirCentredBoxAndCheckBoxesGrowToTheirText)
+{
+    label->setGeometry(8, 16, 60, 22);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    auto* check = Named(new QCheckBox("Court", window.get()), "chkProbe");
+    check->setGeometry(24, 64, 60, 17);
+    Apply("wide.xml", R"(<frmProbe><Label1 Caption="A much longer folder label:"/>
+        <chkProbe Caption="A check box text far wider than designed"/></frmProbe>)");
+    EXPECT_EQ(label->geometry(), QRect(8, 16, label->sizeHint().width(), 22));
+    EXPECT_GT(label->width(), 60);
+    EXPECT_EQ(check->width(), check->sizeHint().width());
+    EXPECT_EQ(check->pos(), QPoint(24, 64));
+    // A shorter text leaves a check box at its width.
+    Apply("narrow.xml", R"(<frmProbe><chkProbe Caption="Ok"/></frmProbe>)");
+    EXPECT_GT(check->width(), check->sizeHint().width());
+}
+
 TEST_F(TranslatorTest, AFileNameIsOnlyAPlainNameInsideTheLanguagesFolder)
 {
     WriteLanguage("Page.html", "<p>page</p>");
@@ -511,6 +531,33 @@ TEST_F(ShippedLanguagesTest, EnglishReplacesEveryFrenchTextAndFrenchBringsThemBa
     ASSERT_EQ(back.size(), french.size());
     for (std::size_t i = 0; i < french.size(); ++i)
         EXPECT_EQ(back[i].Text, french[i].Text) << qPrintable(french[i].Where);
+}
+
+// Message-box buttons and the folder browser come from Qt's own translations.
+TEST_F(ShippedLanguagesTest, QtsOwnTextsFollowTheLanguageFile)
+{
+    const QString bare = WriteLanguage("bare.xml", "<Language><frmNone/></Language>");
+    const struct {
+        QString file;
+        const char* yes;
+        const char* cancel;
+    } cases[] = {
+        {ShippedLanguage("Français.xml"), "&Oui", "Annuler"},
+        {ShippedLanguage("English.xml"), "&Yes", "Cancel"},
+        {ShippedLanguage("Français.xml"), "&Oui", "Annuler"},
+        {bare, "&Yes", "Cancel"},  // no Locale: Qt's English
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.file));
+        ApplyLanguageFile(c.file);
+        QMessageBox box;
+        box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
+        EXPECT_EQ(box.button(QMessageBox::Yes)->text(), c.yes);
+        EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), c.cancel);
+    }
+    EXPECT_TRUE(UseQtTranslations("fr"));
+    EXPECT_FALSE(UseQtTranslations("xx"));
+    EXPECT_FALSE(UseQtTranslations({}));
 }
 
 } // namespace

@@ -10,6 +10,7 @@
 #include "MainThumbs.h"
 #include "Option1.h"
 #include "StatusPanels.h"
+#include "WindowPlace.h"
 #include "TestUtil.h"
 
 #include <QAction>
@@ -18,6 +19,10 @@
 #include <QFileSystemModel>
 #include <QComboBox>
 #include <QLabel>
+#include <QKeyEvent>
+#include <QMenu>
+#include <QStatusBar>
+#include <QStatusTipEvent>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRegularExpression>
@@ -398,4 +403,120 @@ TEST_F(MainWindowTest, LanguageAtStartAndOptionsTakenOverAfterCancel)
     EXPECT_EQ(window.actRefresh->text(), "Reload B");
     EXPECT_FALSE(TMemIniFile(Ini()).SectionExists("Options"));
     SetLanguagesFolder({});
+}
+
+TEST_F(MainWindowTest, StartArgumentOpensAFolderOrSelectsAFile)
+{
+    const QString photos = PictureFolder("photos", 3);
+    const QString stored = PictureFolder("stored", 1);
+    const QString first = PictureFolder("first/inner", 0);
+    const struct {
+        QString argument;
+        bool storedPath;
+        QString shown;
+        int selected;  // -1: none
+    } cases[] = {
+        {photos, true, photos, -1},
+        {photos + "/p2.png", true, photos, 2},
+        {dir.Path("missing.png"), true, stored, -1},  // ignored: the stored folder
+        {{}, true, stored, -1},
+        {{}, false, dir.Path("first"), -1},  // first start: the first-start folder, expanded
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(qPrintable(c.argument));
+        WriteIni(c.storedPath ? ("[Main]\nPath=" + stored + "\n").toUtf8() : QByteArray());
+        SetFirstStartFolder(dir.Path("first"));
+        TfrmThumbs window;
+        window.OpenAtStart(c.argument);
+        window.show();
+        ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+        SetFirstStartFolder(QDir::tempPath() + "/vignar-tests-no-such-folder");
+        EXPECT_EQ(window.DirListPath(), c.shown);
+        EXPECT_TRUE(window.DirList->isExpanded(window.SelectedNode()));
+        TImages& cells = window.ImagesView->Images;
+        EXPECT_EQ(cells.SelectedCount(), c.selected < 0 ? 0 : 1);
+        if (c.selected >= 0) {
+            EXPECT_TRUE(cells.IsSelected(c.selected));
+            EXPECT_EQ(window.ImagesView->Current(), c.selected);
+            EXPECT_FALSE(window.Preview->pixmap().isNull());
+        }
+    }
+}
+
+TEST(WindowPlace, AStoredPlaceOffTheScreensComesBack)
+{
+    const QRect screen(0, 0, 1280, 900);
+    const QRect right(1280, 0, 1920, 1080);
+    const struct {
+        QRect stored;
+        QList<QRect> screens;
+        bool kept;
+    } cases[] = {
+        {{126, 112, 784, 608}, {screen}, true},
+        {{900, 700, 784, 608}, {screen}, true},        // partly off, the top shows
+        {{1500, 100, 784, 608}, {screen, right}, true},  // on the second monitor
+        {{1500, 100, 784, 608}, {screen}, false},       // that monitor is gone
+        {{3000, 2000, 2400, 1600}, {screen}, false},    // another scale
+        {{100, -300, 784, 608}, {screen}, false},       // title bar above the screen
+        {{-760, 100, 784, 608}, {screen}, false},       // 24 pixels show
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.x() << "," << c.stored.y());
+        const QRect placed = PlaceOnScreens(c.stored, c.screens);
+        if (c.kept) {
+            EXPECT_EQ(placed, c.stored);
+        } else {
+            EXPECT_TRUE(screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width();
+            EXPECT_GE(placed.top(), 32) << "room for the title bar";
+            EXPECT_EQ(placed.size(), c.stored.size().boundedTo(QSize(1280, 900 - 32)));
+        }
+    }
+}
+
+TEST_F(MainWindowTest, DesktopHabitsOfTheWindow)
+{
+    const QString photos = PictureFolder("photos", 2);
+    TfrmThumbs window;
+    // Ctrl+Q quits, and the File menu shows it.
+    EXPECT_EQ(window.actQuitter->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
+    EXPECT_TRUE(window.findChild<QMenu*>("menuFichier")->actions().contains(window.actQuitter));
+    // Tab goes from the tree to the grid, which takes the keys.
+    window.show();
+    window.activateWindow();
+    window.DirList->setFocus(Qt::OtherFocusReason);
+    ASSERT_TRUE(ProcessUntil([&] { return window.DirList->hasFocus(); }));
+    QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+    QApplication::sendEvent(window.DirList, &tab);
+    EXPECT_TRUE(window.ImagesView->hasFocus()) << qPrintable(QApplication::focusWidget()->objectName());
+    // A hint never covers the status panels.
+    QStatusTipEvent tip("Créer un nouveau répertoire");
+    QApplication::sendEvent(&window, &tip);
+    EXPECT_TRUE(window.statusBar()->currentMessage().isEmpty());
+    EXPECT_TRUE(window.actCreateDir->statusTip().isEmpty());
+}
+
+// Chosen for the first time and never expanded, with sub-folders to list.
+TEST_F(MainWindowTest, ANewFolderNameOpensForEditingEveryTime)
+{
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        const QString base = dir.Path(QString("base%1").arg(i));
+        for (const char* name : {"a", "b", "c", "Nouveau"})
+            QDir().mkpath(base + "/" + name + "/deeper");
+        TfrmThumbs window;
+        window.show();
+        window.activateWindow();
+        window.DirList->setCurrentIndex(window.DirModel->index(base));
+        ASSERT_EQ(window.DirListPath(), base);
+        window.actCreateDir->trigger();
+        const QString created = base + "/Nouveau Dossier";
+        ASSERT_TRUE(QFileInfo(created).isDir());
+        // Still open once the tree has listed the folder.
+        QElapsedTimer listing;
+        listing.start();
+        ASSERT_TRUE(ProcessUntil([&] {
+            QWidget* editor = window.DirList->indexWidget(window.DirModel->index(created));
+            return listing.elapsed() > 500 && editor && editor->isVisible() && editor->hasFocus();
+        }));
+    }
 }

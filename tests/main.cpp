@@ -1,11 +1,16 @@
 // Tests run with a QApplication (offscreen) so that fonts, painting and widgets work.
+#include "AppPaths.h"
+
 #include <QApplication>
+#include <QDir>
 #include <gtest/gtest.h>
 
 int main(int argc, char** argv)
 {
     qputenv("QT_QPA_PLATFORM", qgetenv("QT_QPA_PLATFORM").isEmpty() ? "offscreen" : qgetenv("QT_QPA_PLATFORM"));
     QApplication app(argc, argv);
+    // Windows made by the tests never open the user's folders: a first start finds no folder.
+    SetFirstStartFolder(QDir::tempPath() + "/vignar-tests-no-such-folder");
     ::testing::InitGoogleTest(&argc, argv);
     return RUN_ALL_TESTS();
 }

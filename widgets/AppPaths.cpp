@@ -18,19 +18,32 @@ QString& LanguagesOverride()
     return path;
 }
 
+QString& FirstFolderOverride()
+{
+    static QString path;
+    return path;
+}
+
 QString ExecutableFolder() { return QCoreApplication::applicationDirPath(); }
 } // namespace
+
+QString SettingsFileFor(const QString& executablePath, const QString& configFolder)
+{
+    const QString besideProgram = executablePath + ".ini";
+    if (QFileInfo(besideProgram).isFile())
+        return besideProgram;
+    return configFolder + "/Vignar/" + QFileInfo(besideProgram).fileName();
+}
 
 QString SettingsFilePath()
 {
     if (!SettingsOverride().isEmpty())
         return SettingsOverride();
-    const QString besideProgram = QCoreApplication::applicationFilePath() + ".ini";
-    if (QFileInfo(ExecutableFolder()).isWritable())
-        return besideProgram;
-    const QString configFolder = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    QDir().mkpath(configFolder);
-    return configFolder + "/" + QFileInfo(besideProgram).fileName();
+    const QString path = SettingsFileFor(QCoreApplication::applicationFilePath(),
+                                         QStandardPaths::writableLocation(QStandardPaths::GenericConfigLocation));
+    // Written at exit through a temporary file beside it: the folder must exist.
+    QDir().mkpath(QFileInfo(path).absolutePath());
+    return path;
 }
 
 void SetSettingsFilePath(const QString& path) { SettingsOverride() = path; }
@@ -47,3 +60,15 @@ QString LanguagesFolder()
 }
 
 void SetLanguagesFolder(const QString& path) { LanguagesOverride() = path; }
+
+QString FirstStartFolder()
+{
+    if (!FirstFolderOverride().isEmpty())
+        return FirstFolderOverride();
+    const QString pictures = QStandardPaths::writableLocation(QStandardPaths::PicturesLocation);
+    if (!pictures.isEmpty() && QFileInfo(pictures).isDir())
+        return pictures;
+    return QDir::homePath();
+}
+
+void SetFirstStartFolder(const QString& path) { FirstFolderOverride() = path; }

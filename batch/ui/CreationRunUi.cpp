@@ -17,6 +17,12 @@ TOverwriteAnswer TCreationRunUi::AskOverwrite(const QString& path, bool offerAll
     return dialog_.Prompts.AskOverwrite(text, offerAll);
 }
 
+bool TCreationRunUi::AskReplaceSource(const QString& path)
+{
+    const QString text = dialog_.Text(QStringLiteral("TheFile")) + path + dialog_.Text(QStringLiteral("IsSource"));
+    return dialog_.Prompts.AskOverwrite(text, false) == TOverwriteAnswer::Yes;
+}
+
 void TCreationRunUi::RunStarted(int total) { dialog_.StartRun(total); }
 
 void TCreationRunUi::ShowStatus(const QString& text) { dialog_.ShowFile(text); }

@@ -15,6 +15,8 @@ public:
 
     bool AskCreateFolder(const QString& folder) override;
     TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) override;
+    // Yes or No only.
+    bool AskReplaceSource(const QString& path) override;
     void RunStarted(int total) override;
     void ShowStatus(const QString& text) override;
     // Skipped files go unreported; a failure's reason is kept for the error box.

@@ -32,7 +32,7 @@ void DrawPhoto(QPainter& painter, const QRect& frame)
 
 }  // namespace
 
-QPixmap GalleryLogo()
+QPixmap GalleryLogo(const QString& text)
 {
     QPixmap logo(LogoWidth, LogoHeight);
     logo.fill(Qt::transparent);
@@ -55,8 +55,7 @@ QPixmap GalleryLogo()
     font.setBold(true);
     painter.setFont(font);
     painter.setPen(Qt::white);
-    painter.drawText(QRect(68, 0, LogoWidth - 72, LogoHeight), Qt::AlignVCenter | Qt::AlignLeft,
-                     QStringLiteral("Galerie web"));
+    painter.drawText(QRect(68, 0, LogoWidth - 72, LogoHeight), Qt::AlignVCenter | Qt::AlignLeft, text);
     return logo;
 }
 

@@ -8,8 +8,8 @@
 
 inline constexpr int LogoWidth = 200, LogoHeight = 40;
 
-// A 200 x 40 picture: a small framed photo and the words "Galerie web".
-QPixmap GalleryLogo();
+// A 200 x 40 picture: a small framed photo and Text (the words "web gallery").
+QPixmap GalleryLogo(const QString& text);
 // Section "Links", key "GalleryUrl" of the settings file, or the default address.
 QString GalleryUrl(const QString& iniFileName);
 // Only web addresses are handed to the browser: a settings file must not make

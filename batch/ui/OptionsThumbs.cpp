@@ -73,6 +73,9 @@ void TfrmOptions::BuildJpegPanel()
     barQuality->setValue(100);
     barQuality->setTickInterval(10);
     barQuality->setTickPosition(QSlider::TicksAbove);
+    QualityValue = Named(new QLabel(QStringLiteral("100"), pJPG), "QualityValue");
+    QualityValue->setGeometry(80, 49, 150, 14);
+    QualityValue->setAlignment(Qt::AlignCenter);
     chkProgresive = NewTextControl<QCheckBox>(pJPG, "chkProgresive", QStringLiteral("Progressif"), 24, 64);
     Button1 = NewButton(pJPG, "Button1", QStringLiteral("&Ok"), 128);
     Button2 = NewButton(pJPG, "Button2", QStringLiteral("&Cancel"), 216);
@@ -163,7 +166,11 @@ void TfrmOptions::FormShow()
     ShownProgressive = chkProgresive->isChecked();
 }
 
-void TfrmOptions::barQualityChange() { ShowValueHint(); }
+void TfrmOptions::barQualityChange()
+{
+    QualityValue->setText(QString::number(barQuality->value()));
+    ShowValueHint();
+}
 
 void TfrmOptions::ShowValueHint()
 {

@@ -47,6 +47,8 @@ public:
     QCheckBox* chkKeepProfile = nullptr;
     // The slider's value above its thumb; owned by the slider.
     QLabel* ValueHint = nullptr;
+    // The slider's value, shown under it at all times.
+    QLabel* QualityValue = nullptr;
 
     // The encoder settings the controls hold now.
     TSaveOptions CurrentSaveOptions() const;

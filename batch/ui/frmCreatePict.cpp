@@ -98,6 +98,10 @@ const TText Texts[] = {
     {"Size", "Taille des images : "},
     {"Aspect", "Maintenir l'aspect"},
     {"MinSize", "La taille doit être d'au moins 1 x 1 pixel."},
+    {"IsSource", " est une des images lues. Remplacer l'original ?"},
+    // %1 written of %2 selected files.
+    {"Stopped", "Interrompu : %1 fichier(s) écrit(s) sur %2"},
+    {"Gallery", "Galerie web"},
 };
 
 // The designed 11-pixel dialog font, else the system's face at that size.
@@ -154,7 +158,7 @@ void TfrmCreation::BuildUpperBand()
     connect(btnOptions, &QPushButton::clicked, this, [this] { btnOptionsClick(); });
 
     imgLogo = Named(new QLabel(grp1), "imgLogo");
-    imgLogo->setPixmap(GalleryLogo());
+    imgLogo->setPixmap(GalleryLogo(Text(QStringLiteral("Gallery"))));
     imgLogo->setGeometry(253, 36, LogoWidth, LogoHeight);
     imgLogo->setCursor(Qt::PointingHandCursor);
     imgLogo->installEventFilter(this);
@@ -278,6 +282,7 @@ void TfrmCreation::FormShow()
                                                 SavDir()));
         comboFormatChange();
     }
+    imgLogo->setPixmap(GalleryLogo(Text(QStringLiteral("Gallery"))));
     imgLogo->move(imgLogo->x(), (grp1->height() - imgLogo->height()) / 2);
     const QString url = GalleryUrl(SettingsFilePath());
     actGotoWeb->setData(url);
@@ -440,6 +445,13 @@ void TfrmCreation::FinishRun(const TRunSummary& summary, const TBatchSettings& s
         Prompts.ShowError(failure);
     }
     ReturnToIdle();
+    if (summary.Stopped) {
+        // A stopped run tells how far it got.
+        const QString text = Text(QStringLiteral("Stopped")).arg(summary.Of(TFileStatus::Written)).arg(summary.Total);
+        StatusBar->SetWidth(0, std::max(StatusBar->Panel(0).Width, StatusBar->fontMetrics().horizontalAdvance(text) + 10));
+        StatusBar->SetText(0, text);
+        Prompts.Inform(text);
+    }
     if (summary.Completed)
         StoreRunSettings(SettingsFilePath(), Opt.Section, settings);
 }
