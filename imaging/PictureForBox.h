@@ -16,7 +16,9 @@ struct TPictureMetadata {
     QByteArray Exif;        // TIFF-structured EXIF (without the "Exif\0\0" marker prefix)
     QByteArray Xmp;         // the XMP packet
     QByteArray Iptc;        // IPTC-IIM records
-    QByteArray IccProfile;  // the source's embedded colour profile
+    // The source's embedded colour profile, left only while the pixels are in
+    // its colours (ConvertToSrgb false): converted pixels are sRGB.
+    QByteArray IccProfile;
 };
 
 struct TLoadOptions {
