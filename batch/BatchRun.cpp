@@ -84,9 +84,13 @@ qint64 PixelCount(const TBitmap& bitmap)
 
 TLoadOptions TBatchRun::LoadOptions() const
 {
+    const TSaveOptions& save = settings_.SaveOptions;
     TLoadOptions options;
     options.AutoRotate = settings_.AutoRotate;
-    options.ConvertToSrgb = !settings_.KeepProfile;
+    options.ConvertToSrgb = !save.KeepProfile;
+    // Formats without transparency get it composed over white at load.
+    options.KeepAlpha = TargetFormat(settings_.Format).HoldsAlpha;
+    options.ReadMetadata = save.Metadata != TMetadataChoice::None;
     return options;
 }
 
@@ -104,7 +108,8 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
             return {TFileStatus::Skipped, source.SkipReason};
         const QByteArray profile = source.Metadata.IccProfile;
         TBitmap& pixels = *source.Picture;
-        const bool before = !s.KeepProfile && !profile.isEmpty() && PixelCount(pixels) <= s.Width * qint64(s.Height);
+        const bool keep = s.SaveOptions.KeepProfile;
+        const bool before = !keep && !profile.isEmpty() && PixelCount(pixels) <= s.Width * qint64(s.Height);
         if (before)
             ConvertToSrgb(pixels.Image(), profile);
         TBitmap sized;
@@ -112,11 +117,14 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
             MakeThumbnail(pixels, sized, s.Width, s.Height, s.Clever, s.Method);
         else
             ResizeToSize(pixels, sized, s.Width, s.Height, s.Method, s.Clever);
-        if (!s.KeepProfile && !profile.isEmpty() && !before)
+        if (!keep && !profile.isEmpty() && !before)
             ConvertToSrgb(sized.Image(), profile);
         target = CreateTargetPicture(s.Format, s.SaveOptions);
         target->Assign(&sized);
-        target->EmbedProfile(s.KeepProfile ? profile : QByteArray());
+        TPictureMetadata metadata = source.Metadata;
+        if (!keep)
+            metadata.IccProfile.clear();  // the pixels are sRGB now
+        target->SetMetadata(MetadataToWrite(metadata, s.SaveOptions.MetadataRules()));
     }
     return Write(*target, OutputPathOf(item));
 }
