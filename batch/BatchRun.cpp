@@ -1,6 +1,8 @@
 #include "BatchRun.h"
 
 #include "BatchUi.h"
+#include "Bitmap.h"
+#include "ColourProfile.h"
 #include "FilePaths.h"
 #include "FoncForImages.h"
 #include "OutputPath.h"
@@ -105,6 +107,15 @@ TFileOutcome TBatchRun::Process(const TBatchItem& item)
     }
 }
 
+namespace {
+
+qint64 PixelCount(const TBitmap& bitmap)
+{
+    return qint64(bitmap.Width()) * bitmap.Height();
+}
+
+}  // namespace
+
 TLoadOptions TBatchRun::LoadOptions() const
 {
     const TSaveOptions& save = settings_.SaveOptions;
@@ -122,16 +133,32 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
     const TBatchSettings& s = settings_;
     std::unique_ptr<TPicture> target;
     {
-        // The source lives only until the target holds its pixels.
-        TSource source = LoadSource(item.FullName, s.Width, s.Height, LoadOptions());
+        // The source lives only until the target holds its pixels. Its colours
+        // are converted here, on whichever of it and the result is smaller.
+        TLoadOptions load = LoadOptions();
+        load.ConvertToSrgb = false;
+        TSource source = LoadSource(item.FullName, s.Width, s.Height, load);
         if (!source.Picture)
             return {TFileStatus::Skipped, source.SkipReason};
-        target = CreateTargetPicture(s.Format, s.SaveOptions);
-        target->SetMetadata(MetadataToWrite(source.Metadata, s.SaveOptions.MetadataRules()));
+        const QByteArray profile = source.Metadata.IccProfile;
+        TBitmap& pixels = *source.Picture;
+        const bool keep = s.SaveOptions.KeepProfile;
+        const bool before = !keep && !profile.isEmpty() && PixelCount(pixels) <= s.Width * qint64(s.Height);
+        if (before)
+            ConvertToSrgb(pixels.Image(), profile);
+        TBitmap sized;
         if (s.Mode == TBatchMode::Thumbnails)
-            MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
+            MakeThumbnail(pixels, sized, s.Width, s.Height, s.Clever, s.Method);
         else
-            ResizeToSize(*source.Picture, *target, s.Width, s.Height, s.Method, s.Clever);
+            ResizeToSize(pixels, sized, s.Width, s.Height, s.Method, s.Clever);
+        if (!keep && !profile.isEmpty() && !before)
+            ConvertToSrgb(sized.Image(), profile);
+        target = CreateTargetPicture(s.Format, s.SaveOptions);
+        target->Assign(&sized);
+        TPictureMetadata metadata = source.Metadata;
+        if (!keep)
+            metadata.IccProfile.clear();  // the pixels are sRGB now
+        target->SetMetadata(MetadataToWrite(metadata, s.SaveOptions.MetadataRules()));
     }
     return Write(*target, OutputPathOf(item), item.FullName);
 }

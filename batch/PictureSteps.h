@@ -7,10 +7,11 @@
 #include <QString>
 #include <memory>
 
+class TBitmap;
 class TPicture;
 
 struct TSource {
-    std::unique_ptr<TPicture> Picture;  // upright, decoded; null when the file is skipped
+    std::unique_ptr<TBitmap> Picture;  // upright, decoded; null when the file is skipped
     QString SkipReason;
     ImageKind Kind = ikUnknown;  // what the content is
     int JpegScale = 0;           // the JPEG reduction used (0 = none or not a JPEG)

@@ -31,6 +31,19 @@ struct SourceMap {
     }
 };
 
+// A fixed pixel size lets the copy compile to plain moves.
+template <int Bytes>
+void CopyPixels(const QImage& image, QImage& upright, const SourceMap& from)
+{
+    for (int y = 0; y < upright.height(); ++y) {
+        uchar* out = upright.scanLine(y);
+        for (int x = 0; x < upright.width(); ++x) {
+            const QPoint p = from(x, y);
+            std::memcpy(out + x * Bytes, image.constScanLine(p.y()) + p.x() * Bytes, Bytes);
+        }
+    }
+}
+
 }  // namespace
 
 int ExifOrientation(const QByteArray& exif)
@@ -73,12 +86,9 @@ QImage ApplyOrientation(const QImage& image, int orientation)
     if (upright.isNull())
         throw EImageError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(size.width()).arg(size.height()));
     const SourceMap from{orientation, image.width(), image.height()};
-    for (int y = 0; y < size.height(); ++y) {
-        uchar* out = upright.scanLine(y);
-        for (int x = 0; x < size.width(); ++x) {
-            const QPoint p = from(x, y);
-            std::memcpy(out + x * bytes, image.constScanLine(p.y()) + p.x() * bytes, bytes);
-        }
-    }
+    if (bytes == 3)
+        CopyPixels<3>(image, upright, from);
+    else
+        CopyPixels<4>(image, upright, from);
     return upright;
 }

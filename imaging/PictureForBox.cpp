@@ -85,8 +85,12 @@ void ConvertColours(TDecoded& decoded, const QString& fileName, int orientation,
 {
     if (decoded.RawCmyk)
         ConvertCmyk(decoded, fileName, orientation, result);
-    else if (options.ConvertToSrgb && !result.Metadata.IccProfile.isEmpty())
+    else if (options.ConvertToSrgb && !result.Metadata.IccProfile.isEmpty()) {
+        // Converted, or unusable and so taken as sRGB: either way the pixels
+        // are sRGB now, and a writer must not tag them with the old profile.
         ConvertToSrgb(decoded.Image, result.Metadata.IccProfile);
+        result.Metadata.IccProfile.clear();
+    }
 }
 
 }  // namespace
@@ -111,11 +115,10 @@ TLoadedPicture LoadPictureForBox(const QString& fileName, const TLoadOptions& op
     result.Picture = std::make_unique<TBitmap>();
     result.Picture->SetImage(decoded.Image);
     if (!options.ReadMetadata) {
+        // The profile stays for a caller that embeds it instead of converting.
         const QByteArray profile = result.Metadata.IccProfile;
         result.Metadata = TPictureMetadata();
-        // Kept for a caller that embeds the profile instead of converting.
-        if (!options.ConvertToSrgb)
-            result.Metadata.IccProfile = profile;
+        result.Metadata.IccProfile = profile;
     }
     return result;
 }

@@ -386,10 +386,13 @@ TEST(Cli, PhotosComeOutUprightInSrgbUnlessToldOtherwise)
             EXPECT_EQ(converted.FullSize, c.converted);
             EXPECT_EQ(converted.Orientation, 1) << "written files carry no orientation";
             EXPECT_EQ(converted.Metadata.IccProfile, c.keepsProfile ? profile : QByteArray());
-            const QImage pixels = converted.Picture->Image().convertToFormat(QImage::Format_RGB32);
-            for (int q = 0; q < 4 && c.upright; ++q) {
-                const QColor expected = c.keepsProfile ? QuadrantColours[q] : inSrgb[q];
-                EXPECT_LE(ColourDistance(QuadrantColour(pixels, q), expected), 20) << "quadrant " << q;
+            EXPECT_EQ(thumb.Metadata.IccProfile, converted.Metadata.IccProfile);
+            for (const TLoadedPicture* written : {&thumb, &converted}) {
+                const QImage pixels = written->Picture->Image().convertToFormat(QImage::Format_RGB32);
+                for (int q = 0; q < 4 && c.upright; ++q) {
+                    const QColor expected = c.keepsProfile ? QuadrantColours[q] : inSrgb[q];
+                    EXPECT_LE(ColourDistance(QuadrantColour(pixels, q), expected), 20) << "quadrant " << q;
+                }
             }
         }
     }

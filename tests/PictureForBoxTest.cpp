@@ -86,7 +86,9 @@ TEST(PictureForBox, EmbeddedProfileIsConvertedToSrgbOrKept)
                              PhotoPng(dir.Path("p.png"), pixels, 0, profile)};
     for (const QString& file : files) {
         SCOPED_TRACE(file.toStdString());
-        const TLoadedPicture converted = LoadPictureForBox(file, {});
+        TLoadOptions convert;
+        convert.ReadMetadata = true;
+        const TLoadedPicture converted = LoadPictureForBox(file, convert);
         ExpectQuadrants(PixelsOf(converted), shown, 16);
         EXPECT_TRUE(converted.Metadata.IccProfile.isEmpty()) << "converted: nothing left to embed";
 
