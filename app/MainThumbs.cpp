@@ -12,6 +12,7 @@
 #include "frmAbout1.h"
 #include "frmCreatePict.h"
 #include "ImagesView.h"
+#include "ThumbnailCache.h"
 #include "ImageList.h"
 #include "IniFile.h"
 #include "SearchFiles.h"
@@ -307,6 +308,7 @@ void TfrmThumbs::FormCreate()
     for (int slot = 0; slot < 5; ++slot)
         ImagesView->SetExtColor(slot, FromBgr(colours[slot]));
     ReadOptions(*ini);
+    UseThumbnailCache();
     ReadMain(*ini);
     Splitter1->setSizes({splitV_, std::max(1, width() - splitV_)});
     Splitter2->setSizes({std::max(1, height() - splitH_), splitH_});
@@ -322,6 +324,12 @@ void TfrmThumbs::ReadOptions(const TMemIniFile& ini)
     SavDir = ini.ReadString("Options", "SavDir", "thumbnail");
     OutPriority = std::clamp(ini.ReadInteger("Options", "OutPriority", 2), 0, PriorityCount - 1);
     Language = ini.ReadInteger("Options", "Language", -1);
+    ThumbnailCache = ini.ReadBool("Options", "ThumbnailCache", true);
+}
+
+void TfrmThumbs::UseThumbnailCache()
+{
+    ImagesView->SetThumbnailCache(ThumbnailCache ? std::make_shared<TThumbnailCache>() : nullptr);
 }
 
 void TfrmThumbs::ReadMain(const TMemIniFile& ini)
@@ -583,7 +591,7 @@ void TfrmThumbs::actOptionsExecute()
 {
     if (!frmOption)
         return;
-    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language});
+    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language, ThumbnailCache});
     frmOption->exec();
     // Cancel too: the values shown stay in force until the program ends; only OK stored them.
     const TProgramOptions chosen = frmOption->Values();
@@ -592,6 +600,8 @@ void TfrmThumbs::actOptionsExecute()
     SavDir = chosen.SavDir;
     OutPriority = std::clamp(chosen.OutPriority, 0, PriorityCount - 1);
     Language = chosen.Language;
+    ThumbnailCache = chosen.ThumbnailCache;
+    UseThumbnailCache();
     ApplyChosenLanguage();
 }
 

@@ -47,6 +47,7 @@ public:
     QString SavDir = "thumbnail";
     int OutPriority = 2;
     int Language = 0;
+    bool ThumbnailCache = true;
     // The windows this one opens (set once all exist).
     class TfrmCreation* frmCreation = nullptr;
     class TfrmAbout* frmAbout = nullptr;
@@ -125,6 +126,8 @@ private:
     void RegisterVariables();
     void FormCreate();
     void ReadOptions(const class TMemIniFile& ini);
+    // The grid keeps thumbnails in the shared cache, or not, as the option says.
+    void UseThumbnailCache();
     void ReadMain(const TMemIniFile& ini);
     void FormDestroy();
     void ShowFolderDate(const QString& path);

@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "LanguageFiles.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -82,6 +83,8 @@ void TfrmOption::BuildQualityGroup()
     grid->addWidget(OutQ, 0, 1);
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(SavQ, 1, 1);
+    ThumbnailCache = Named(new QCheckBox("Garder les miniatures entre les visites", GroupBox1), "ThumbnailCache");
+    grid->addWidget(ThumbnailCache, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     FillQualities(OutQ);
     FillQualities(SavQ);
@@ -147,6 +150,7 @@ void TfrmOption::FormShow(const TProgramOptions& current)
     OutQ->setCurrentIndex(RowOrDefault(OutQ, current.OutQ, Defaults.OutQ));
     SavQ->setCurrentIndex(RowOrDefault(SavQ, current.SavQ, Defaults.SavQ));
     SavDir->setText(current.SavDir);
+    ThumbnailCache->setChecked(current.ThumbnailCache);
     ThreadPriority->setCurrentIndex(RowOrDefault(ThreadPriority, current.OutPriority, Defaults.OutPriority));
     Language->clear();
     for (const QString& file : ListLanguageFiles())
@@ -163,6 +167,7 @@ TProgramOptions TfrmOption::Values() const
     values.SavDir = SavDir->text();
     values.OutPriority = ThreadPriority->currentIndex();
     values.Language = Language->currentIndex();
+    values.ThumbnailCache = ThumbnailCache->isChecked();
     return values;
 }
 
@@ -176,6 +181,7 @@ void TfrmOption::OkClick()
         ini.WriteString("Options", "SavDir", values.SavDir);
         ini.WriteInteger("Options", "OutPriority", values.OutPriority);
         ini.WriteInteger("Options", "Language", values.Language);
+        ini.WriteBool("Options", "ThumbnailCache", values.ThumbnailCache);
         ini.UpdateFile();
     } catch (const std::exception&) {
         // Nothing is reported about the settings file; the values stay in

@@ -5,6 +5,7 @@
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -18,6 +19,8 @@ struct TProgramOptions {
     QString SavDir = "thumbnail";
     int OutPriority = 2;
     int Language = 0;
+    // Thumbnails kept between visits in the shared cache.
+    bool ThumbnailCache = true;
 };
 
 class TfrmOption : public QDialog {
@@ -39,6 +42,7 @@ public:
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
     QComboBox *OutQ = nullptr, *SavQ = nullptr, *ThreadPriority = nullptr, *Language = nullptr;
     QLineEdit* SavDir = nullptr;
+    QCheckBox* ThumbnailCache = nullptr;
     QPushButton *Ok = nullptr, *Cancel = nullptr;
 
 protected:

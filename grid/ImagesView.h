@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SearchFiles.h"
+#include "ThumbSink.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -12,15 +13,21 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QTimer;
 class TCreateThumb;
 class TIconImages;
 class TImages;
 class TImagesView;
+class TPictureLru;
+class TThumbJobs;
+class TThumbnailCache;
 struct TThumbResult;
+enum class TPictureNeed;
 
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TOnProgress = std::function<void(QObject* sender, int percent)>;
@@ -100,7 +107,10 @@ private:
     std::vector<std::unique_ptr<TCase>> cases_;
 };
 
-class TImagesView : public QAbstractScrollArea {
+// The cell's hint: name, size, dimensions and date on four lines.
+QString CaseHint(const TFile& file, int picWidth, int picHeight);
+
+class TImagesView : public QAbstractScrollArea, private TThumbSink {
     Q_OBJECT
 public:
     explicit TImagesView(QWidget* parent = nullptr);
@@ -132,13 +142,18 @@ public:
     // How the loader makes a thumbnail; tests put their own in.
     using TThumbMaker = std::function<TThumbResult(const TFile& file, int method)>;
     void SetThumbMaker(TThumbMaker maker) { maker_ = std::move(maker); }
+    // The shared thumbnail cache the loads read and write; null: none.
+    void SetThumbnailCache(std::shared_ptr<const TThumbnailCache> cache) { cache_ = std::move(cache); }
+    // How many cells out of view keep their picture (at least a few screens
+    // full are kept whatever is asked); the others get it back when they show.
+    void SetPictureCapacity(int cells);
+    int PicturesHeld() const;
     // Stops a running loader and waits until its thread has ended and the
     // loader is freed (the window does this before it closes).
     void StopLoad();
     // The running loader, or nullptr.
     TCreateThumb* Loader() const;
 
-    // Loader steps, on the GUI thread.
     // A finished cell joins the list after its predecessor.
     void AddCase(std::unique_ptr<TCase> cell);
     void LoaderTerminated();
@@ -161,6 +176,28 @@ protected:
     void scrollContentsBy(int dx, int dy) override;
 
 private:
+    // What the loader hands over.
+    void FilesListed(QObject* loader, int count, const std::vector<TFile>& samples) override;
+    void ThumbReady(QObject* loader, int index, const TFile& file, TThumbResult&& thumb) override;
+    void LoadEnded(QObject* loader) override;
+
+    void StartLoader(TCreateThumb* loader, int method, int priority);
+    std::unique_ptr<TCase> MakeCase(const TFile& file, TThumbResult&& thumb) const;
+    // Shows Image in Cell at the size the picture has in a 130 x 130 box,
+    // with as many device pixels as it brings.
+    void SetPicture(TCase& cell, const QImage& image);
+    // Cells in view without their picture ask for it; pictures of cells far
+    // from the view go.
+    void KeepPictures(int first, int end);
+    void Request(int index, int priority, TPictureNeed need);
+    void TakeRequested();
+    // Side of the cells' picture area in device pixels.
+    int CellBox() const;
+    // Index range of the cells a viewport shows at this scroll position and
+    // width (cells need not exist yet).
+    std::pair<int, int> IndexesInView() const;
+    void UpdateWanted();
+
     void StopLoader();
     void UpdateScrollRange();
     void PressOnCase(TCase& cell, QMouseEvent* event);
@@ -175,4 +212,13 @@ private:
     QPointer<TCreateThumb> loader_;
     TThumbMaker maker_;
     std::shared_ptr<TIconImages> icons_;
+    std::shared_ptr<TThumbJobs> jobs_;
+    std::shared_ptr<const TThumbnailCache> cache_;
+    // The shown load's maker, count and each file's picture state.
+    std::function<TThumbResult(const TFile&, TPictureNeed)> make_;
+    int loadCount_ = 0;
+    std::vector<std::uint8_t> pictureState_;
+    std::unique_ptr<TPictureLru> lru_;
+    int pictureCapacity_ = 0;
+    QTimer* requestTimer_ = nullptr;
 };

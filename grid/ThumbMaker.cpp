@@ -11,6 +11,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
+#include <QSet>
 #include <QPalette>
 #include <optional>
 
@@ -51,7 +52,7 @@ TThumbResult IconResult(const QImage& cell)
 
 // Loads Name into Picture and fixes a JPEG's reduced decoding; nothing when
 // the file's format is unknown or its picture has no size.
-std::optional<TThumbResult> Load(TPicture& picture, const QString& name)
+std::optional<TThumbResult> Load(TPicture& picture, const QString& name, int boxWidth, int boxHeight)
 {
     auto* jpeg = dynamic_cast<TIJpeg*>(&picture);
     if (jpeg)
@@ -63,30 +64,29 @@ std::optional<TThumbResult> Load(TPicture& picture, const QString& name)
     result.PicWidth = picture.Width();
     result.PicHeight = picture.Height();
     if (jpeg) {
-        result.JpegScale = ChooseJpegScale(result.PicWidth, result.PicHeight, ThumbBoxWidth, ThumbBoxHeight);
+        result.JpegScale = ChooseJpegScale(result.PicWidth, result.PicHeight, boxWidth, boxHeight);
         jpeg->SetScale(result.JpegScale);
     }
     return result;
 }
 
-// Throws whatever loading, decoding or resizing raise.
-std::optional<TThumbResult> Decode(const TFile& file, int method)
+}  // namespace
+
+std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight)
 {
-    const auto picture = CreatePicture(DetectImageKind(file.FullName));
+    const auto picture = CreatePicture(DetectImageKind(fileName));
     if (!picture)
         return std::nullopt;
-    auto result = Load(*picture, file.FullName);
+    auto result = Load(*picture, fileName, boxWidth, boxHeight);
     if (!result)
         return std::nullopt;
     TBitmap thumb;
-    ResizeToBox(*picture, thumb, ThumbBoxWidth, ThumbBoxHeight, method);
+    ResizeToBox(*picture, thumb, boxWidth, boxHeight, method);
     thumb.SetPixelFormat(TPixelFormat::pf24bit);
     result->Image = thumb.Image();
     result->Decoded = true;
     return result;
 }
-
-}  // namespace
 
 TIconImages::TIconImages()
 {
@@ -123,11 +123,28 @@ QImage TIconImages::Find(const TFile& file) const
 TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept
 {
     try {
-        if (auto result = Decode(file, method))
+        if (auto result = DecodeIntoBox(file.FullName, method, ThumbBoxWidth, ThumbBoxHeight))
             return *std::move(result);
     } catch (...) {
         // Unreadable, damaged, vanished or not a file: shown as its icon.
     }
+    return IconThumb(file, icons);
+}
+
+std::vector<TFile> OnePerExtension(const std::vector<TFile>& files)
+{
+    std::vector<TFile> samples;
+    QSet<QString> seen;
+    for (const TFile& file : files)
+        if (!seen.contains(ExtensionKey(file))) {
+            seen.insert(ExtensionKey(file));
+            samples.push_back(file);
+        }
+    return samples;
+}
+
+TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept
+{
     try {
         return IconResult(icons.Find(file));
     } catch (...) {

@@ -8,6 +8,8 @@
 #include <QImage>
 #include <QString>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 class TFile;
 
@@ -24,6 +26,8 @@ struct TThumbResult {
     bool Decoded = false;
     // The JPEG reduction used (3 = 1/8, 2 = 1/4, 1 = 1/2, 0 = full size or not a JPEG).
     int JpegScale = 0;
+    // A quick stand-in (a JPEG's own small thumbnail) that the real picture replaces later.
+    bool StandIn = false;
 };
 
 // Ready-made icon cells (the 32 x 32 icon drawn on the button-face colour),
@@ -54,6 +58,18 @@ private:
     QImage folderCell_;
     QImage fileCell_;
 };
+
+// One file of each name extension among Files, for TIconImages::PrepareAll.
+std::vector<TFile> OnePerExtension(const std::vector<TFile>& files);
+
+// Any thread. The picture of FileName reduced by Method to fit BoxWidth x
+// BoxHeight (never enlarged), JPEGs decoded at the smallest reduction still
+// covering the box; nothing when the format is unknown or the picture has no
+// size. Throws what loading, decoding or resizing raise.
+std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight);
+
+// Any thread: File's icon cell. Never throws.
+TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept;
 
 // Loader thread (never touches a widget). The thumbnail of File resized by
 // Method (a ResizeToBox method, 0 to 7); the icon cell from Icons when the file
