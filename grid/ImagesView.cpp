@@ -332,6 +332,7 @@ void TImagesView::UpdateWanted()
 
 void TImagesView::KeepPictures(int first, int end)
 {
+    lru_->SetCapacity(std::size_t(std::max(pictureCapacity_, (end - first) * ScreensKept)));
     end = std::min(end, Images.Count());
     for (int i = first; i < end; ++i) {
         const std::size_t at = std::size_t(i);
@@ -340,7 +341,6 @@ void TImagesView::KeepPictures(int first, int end)
         else if (!Images[i].Picture.isNull())
             lru_->Touch(i);
     }
-    lru_->SetCapacity(std::size_t(std::max(pictureCapacity_, (end - first) * ScreensKept)));
     for (const int index : lru_->TakeOverflow()) {
         if (index >= Images.Count() || std::size_t(index) >= pictureState_.size())
             continue;
@@ -483,11 +483,7 @@ void TImagesView::paintEvent(QPaintEvent* event)
     for (int i = FirstCaseBelow(area.top()); i < Images.Count() && Images[i].Top <= area.bottom(); ++i)
         if (Images[i].Geometry().intersects(area))
             PaintCase(painter, Images[i], scrollY);
-    const QRect shown = viewport()->rect().translated(0, scrollY);
-    const int first = FirstCaseBelow(shown.top());
-    int end = first;
-    while (end < Images.Count() && Images[end].Top <= shown.bottom())
-        ++end;
+    const auto [first, end] = IndexesInView();
     KeepPictures(first, end);
 }
 
