@@ -1,10 +1,10 @@
 #include "ExifThumb.h"
 
 #include "FoncForImages.h"
+#include "Orientation.h"
 
 #include <QFile>
 #include <QImageReader>
-#include <QTransform>
 #include <cstdlib>
 #include <libexif/exif-data.h>
 #include <memory>
@@ -36,21 +36,6 @@ bool SameProportions(QSize a, QSize b)
 
 }  // namespace
 
-QImage Upright(const QImage& picture, int orientation)
-{
-    QTransform turn;
-    switch (orientation) {
-    case 3: case 4: turn.rotate(180); break;
-    case 5: case 6: turn.rotate(90); break;
-    case 7: case 8: turn.rotate(270); break;
-    default: break;
-    }
-    // 2, 4, 5 and 7 are mirrored before the turn.
-    const bool mirrored = orientation == 2 || orientation == 4 || orientation == 5 || orientation == 7;
-    const QImage flipped = mirrored ? picture.mirrored(true, false) : picture;
-    return turn.isIdentity() ? flipped : flipped.transformed(turn);
-}
-
 QImage ExifStandIn(const QString& fileName, QSize box, QSize& fullSize) noexcept
 {
     try {
@@ -63,13 +48,11 @@ QImage ExifStandIn(const QString& fileName, QSize box, QSize& fullSize) noexcept
         if (!data || !data->data || data->size == 0)
             return {};
         const int orientation = OrientationOf(data.get());
-        const QImage thumb = Upright(
+        const QImage thumb = ApplyOrientation(
             QImage::fromData(reinterpret_cast<const uchar*>(data->data), int(data->size), "JPEG"), orientation);
-        QSize size = QImageReader(fileName, "JPEG").size();
+        const QSize size = UprightSize(QImageReader(fileName, "JPEG").size(), orientation);
         if (thumb.isNull() || size.isEmpty())
             return {};
-        if (orientation >= 5)
-            size.transpose();
         const QSize cell = FitIntoBox(size.width(), size.height(), box.width(), box.height());
         if (thumb.width() < cell.width() || thumb.height() < cell.height() || !SameProportions(thumb.size(), size))
             return {};

@@ -11,6 +11,3 @@
 // as that picture fitted into Box; else a null image. FullSize receives the
 // main picture's upright size. Never throws.
 QImage ExifStandIn(const QString& fileName, QSize box, QSize& fullSize) noexcept;
-
-// Picture turned upright from EXIF orientation 1 to 8.
-QImage Upright(const QImage& picture, int orientation);

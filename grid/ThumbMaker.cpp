@@ -1,9 +1,8 @@
 #include "ThumbMaker.h"
 
 #include "Bitmap.h"
-#include "DOzid.h"
 #include "FoncForImages.h"
-#include "ImageType.h"
+#include "PictureForBox.h"
 #include "SearchFiles.h"
 
 #include <QApplication>
@@ -13,7 +12,6 @@
 #include <QPainter>
 #include <QSet>
 #include <QPalette>
-#include <optional>
 
 namespace {
 
@@ -50,41 +48,23 @@ TThumbResult IconResult(const QImage& cell)
     return result;
 }
 
-// Loads Name into Picture and fixes a JPEG's reduced decoding; nothing when
-// the file's format is unknown or its picture has no size.
-std::optional<TThumbResult> Load(TPicture& picture, const QString& name, int boxWidth, int boxHeight)
-{
-    auto* jpeg = dynamic_cast<TIJpeg*>(&picture);
-    if (jpeg)
-        jpeg->ReadOnDecode = true;  // decoded once: the compressed bytes need not stay
-    picture.LoadFromFile(name);
-    if (picture.Width() <= 0 || picture.Height() <= 0)
-        return std::nullopt;  // a JPEG whose header cannot be read
-    TThumbResult result;
-    result.PicWidth = picture.Width();
-    result.PicHeight = picture.Height();
-    if (jpeg) {
-        result.JpegScale = ChooseJpegScale(result.PicWidth, result.PicHeight, boxWidth, boxHeight);
-        jpeg->SetScale(result.JpegScale);
-    }
-    return result;
-}
-
 }  // namespace
 
 std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight)
 {
-    const auto picture = CreatePicture(DetectImageKind(fileName));
-    if (!picture)
-        return std::nullopt;
-    auto result = Load(*picture, fileName, boxWidth, boxHeight);
-    if (!result)
-        return std::nullopt;
+    TLoadOptions options;
+    options.BoxWidth = boxWidth;
+    options.BoxHeight = boxHeight;
+    const TLoadedPicture loaded = LoadPictureForBox(fileName, options);
+    TThumbResult result;
+    result.PicWidth = loaded.FullSize.width();
+    result.PicHeight = loaded.FullSize.height();
+    result.JpegScale = loaded.JpegScale;
     TBitmap thumb;
-    ResizeToBox(*picture, thumb, boxWidth, boxHeight, method);
+    ResizeToBox(*loaded.Picture, thumb, boxWidth, boxHeight, method);
     thumb.SetPixelFormat(TPixelFormat::pf24bit);
-    result->Image = thumb.Image();
-    result->Decoded = true;
+    result.Image = thumb.Image();
+    result.Decoded = true;
     return result;
 }
 

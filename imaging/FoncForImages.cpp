@@ -2,7 +2,7 @@
 
 #include "Bitmap.h"
 #include "DOzid.h"
-#include "PngImage.h"
+#include "PictureForBox.h"
 #include "Resample.h"
 #include "SaveOptions.h"
 
@@ -74,12 +74,7 @@ void ResizeTo(TPicture& source, TPicture& dest, QSize size, int method)
 
 void ApplySaveOptions(TPicture& dest, const TSaveOptions& options)
 {
-    if (auto* jpeg = dynamic_cast<TIJpeg*>(&dest)) {
-        jpeg->Quality = std::uint8_t(std::clamp(options.JpgQuality, 0, 100));
-        jpeg->Progressive = options.JpgPEncoding;
-    } else if (auto* png = dynamic_cast<TPNGImage*>(&dest)) {
-        png->Interlaced = options.PNGEntrlaced;
-    }
+    dest.TakeSaveOptions(options);
 }
 
 QSize FitIntoBox(int width, int height, int maxWidth, int maxHeight)
@@ -110,25 +105,23 @@ void ResizeToSize(TPicture& source, TPicture& dest, int width, int height, int m
     ResizeTo(source, dest, size, method);
 }
 
-void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options)
+void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options,
+                  const TLoadOptions& load)
 {
     if (!QFileInfo(sourceFile).isFile())
         throw EImageError("Source file doesn't exists");
-    auto source = CreatePicture(DetectImageKind(sourceFile));
-    if (!source)
+    if (DetectImageKind(sourceFile) == ikUnknown)
         throw EImageError("Unsupported format");
     auto dest = CreatePicture(kind);
     if (!dest)
         throw EImageError("Unsupported format");
-    source->LoadFromFile(sourceFile);
-    try {
-        dest->Assign(source.get());
-    } catch (const EAssignError&) {
-        // No direct hand-over between these two classes: go through a bitmap.
-        TBitmap bitmap;
-        bitmap.Assign(source.get());
-        dest->Assign(&bitmap);
-    }
+    TLoadOptions whole = load;
+    whole.BoxWidth = whole.BoxHeight = 0;
+    const TLoadedPicture source = LoadPictureForBox(sourceFile, whole);
+    dest->Assign(source.Picture.get());
+    // JPEG to JPEG keeps the source's comment.
+    if (kind == ikJpeg && !source.JpegComment.isEmpty())
+        static_cast<TIJpeg&>(*dest).Comment = source.JpegComment;
     if (options)
         ApplySaveOptions(*dest, *options);
     dest->SaveToFile(destFile);

@@ -52,16 +52,21 @@ std::unique_ptr<TPicture> CreatePicture(int kind)
     }
 }
 
-std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName)
+ImageKind KindOfExtension(const QString& fileName)
 {
     const QString extension = QFileInfo(fileName).suffix().toLower();
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return CreatePicture(ikJpeg);
+        return ikJpeg;
     if (extension == QLatin1String("bmp"))
-        return CreatePicture(ikBmp);
+        return ikBmp;
     if (extension == QLatin1String("gif"))
-        return CreatePicture(ikGif);
+        return ikGif;
     if (extension == QLatin1String("png"))
-        return CreatePicture(ikPng);
-    return nullptr;
+        return ikPng;
+    return ikUnknown;
+}
+
+std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName)
+{
+    return CreatePicture(KindOfExtension(fileName));
 }
