@@ -19,6 +19,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <qdrawutil.h>
+#include <utility>
 
 namespace {
 
@@ -223,6 +224,7 @@ void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
     Images.Clear();
     lru_->Clear();
     pictureState_.clear();
+    refineLater_.clear();
     loadCount_ = 0;
     ++jobs_->Generation;
     verticalScrollBar()->setValue(0);
@@ -274,7 +276,9 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
         SetPicture(cell, thumb.Image);
         pictureState_[std::size_t(index)] = PictureHeld;
         lru_->Touch(index);
-        if (thumb.StandIn)
+        if (thumb.StandIn && loader_)
+            refineLater_.push_back(index);  // the folder's stand-ins first: they show at once
+        else if (thumb.StandIn)
             Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
     }
     UpdateCase(cell);
@@ -417,6 +421,9 @@ void TImagesView::AddCase(std::unique_ptr<TCase> cell)
 
 void TImagesView::LoaderTerminated()
 {
+    for (const int index : std::exchange(refineLater_, {}))
+        if (index < Images.Count())
+            Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
     loader_ = nullptr;
     if (OnEndSearch)
         OnEndSearch(this);

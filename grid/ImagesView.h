@@ -218,6 +218,8 @@ private:
     std::function<TThumbResult(const TFile&, TPictureNeed)> make_;
     int loadCount_ = 0;
     std::vector<std::uint8_t> pictureState_;
+    // Stand-ins whose real picture is made once the load has ended.
+    std::vector<int> refineLater_;
     std::unique_ptr<TPictureLru> lru_;
     int pictureCapacity_ = 0;
     QTimer* requestTimer_ = nullptr;
