@@ -205,7 +205,6 @@ private:
     // Index of the first cell whose bottom lies below Y (cells come in rows).
     int FirstCaseBelow(int y) const;
 
-    TSearchFiles finder_;
     QStringList extentions_;
     std::vector<QColor> extColors_;
     bool placing_ = false;

@@ -115,8 +115,9 @@ std::vector<TFile> OnePerExtension(const std::vector<TFile>& files)
 {
     std::vector<TFile> samples;
     QSet<QString> seen;
+    // A folder named like a picture must not stand for its extension.
     for (const TFile& file : files)
-        if (!seen.contains(ExtensionKey(file))) {
+        if (!(file.Attr & faDirectory) && !seen.contains(ExtensionKey(file))) {
             seen.insert(ExtensionKey(file));
             samples.push_back(file);
         }
