@@ -324,6 +324,7 @@ void TfrmThumbs::ReadOptions(const TMemIniFile& ini)
     SavDir = ini.ReadString("Options", "SavDir", "thumbnail");
     OutPriority = std::clamp(ini.ReadInteger("Options", "OutPriority", 2), 0, PriorityCount - 1);
     Language = ini.ReadInteger("Options", "Language", -1);
+    AutoRotate = ini.ReadBool("Options", "AutoRotate", true);
     ThumbnailCache = ini.ReadBool("Options", "ThumbnailCache", true);
 }
 
@@ -465,6 +466,7 @@ void TfrmThumbs::DirListChange(const QModelIndex& node)
     ShowGauge();
     LoadStopwatch = std::make_unique<TChronos>();
     LoadStopwatch->Start();
+    ImagesView->LoadOptions.AutoRotate = AutoRotate;
     ImagesView->Load(ResizeQualities[static_cast<std::size_t>(OutQ)].Method, OutPriority);
 }
 
@@ -528,6 +530,7 @@ void TfrmThumbs::ShowPreview(const QString& fileName)
 {
     if (!PreviewPicture)
         PreviewPicture = std::make_unique<TPreviewPicture>();
+    PreviewPicture->Options.AutoRotate = AutoRotate;
     try {
         PreviewPicture->Load(fileName, PreviewBox());
         DrawPreviewPicture();
@@ -591,7 +594,7 @@ void TfrmThumbs::actOptionsExecute()
 {
     if (!frmOption)
         return;
-    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language, ThumbnailCache});
+    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language, AutoRotate, ThumbnailCache});
     frmOption->exec();
     // Cancel too: the values shown stay in force until the program ends; only OK stored them.
     const TProgramOptions chosen = frmOption->Values();
@@ -600,6 +603,7 @@ void TfrmThumbs::actOptionsExecute()
     SavDir = chosen.SavDir;
     OutPriority = std::clamp(chosen.OutPriority, 0, PriorityCount - 1);
     Language = chosen.Language;
+    AutoRotate = chosen.AutoRotate;
     ThumbnailCache = chosen.ThumbnailCache;
     UseThumbnailCache();
     ApplyChosenLanguage();

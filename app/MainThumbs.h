@@ -48,6 +48,7 @@ public:
     int OutPriority = 2;
     int Language = 0;
     bool ThumbnailCache = true;
+    bool AutoRotate = true;  // pictures shown upright by their EXIF orientation
     // The windows this one opens (set once all exist).
     class TfrmCreation* frmCreation = nullptr;
     class TfrmAbout* frmAbout = nullptr;

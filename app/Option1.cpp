@@ -84,7 +84,9 @@ void TfrmOption::BuildQualityGroup()
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(SavQ, 1, 1);
     ThumbnailCache = Named(new QCheckBox("Garder les miniatures entre les visites", GroupBox1), "ThumbnailCache");
-    grid->addWidget(ThumbnailCache, 2, 0, 1, 2);
+    grid->addWidget(ThumbnailCache, 3, 0, 1, 2);
+    AutoRotate = Named(new QCheckBox("Redresser les photos selon leur orientation EXIF", GroupBox1), "AutoRotate");
+    grid->addWidget(AutoRotate, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     FillQualities(OutQ);
     FillQualities(SavQ);
@@ -151,6 +153,7 @@ void TfrmOption::FormShow(const TProgramOptions& current)
     SavQ->setCurrentIndex(RowOrDefault(SavQ, current.SavQ, Defaults.SavQ));
     SavDir->setText(current.SavDir);
     ThumbnailCache->setChecked(current.ThumbnailCache);
+    AutoRotate->setChecked(current.AutoRotate);
     ThreadPriority->setCurrentIndex(RowOrDefault(ThreadPriority, current.OutPriority, Defaults.OutPriority));
     Language->clear();
     for (const QString& file : ListLanguageFiles())
@@ -168,6 +171,7 @@ TProgramOptions TfrmOption::Values() const
     values.OutPriority = ThreadPriority->currentIndex();
     values.Language = Language->currentIndex();
     values.ThumbnailCache = ThumbnailCache->isChecked();
+    values.AutoRotate = AutoRotate->isChecked();
     return values;
 }
 
@@ -182,6 +186,7 @@ void TfrmOption::OkClick()
         ini.WriteInteger("Options", "OutPriority", values.OutPriority);
         ini.WriteInteger("Options", "Language", values.Language);
         ini.WriteBool("Options", "ThumbnailCache", values.ThumbnailCache);
+        ini.WriteBool("Options", "AutoRotate", values.AutoRotate);
         ini.UpdateFile();
     } catch (const std::exception&) {
         // Nothing is reported about the settings file; the values stay in

@@ -1,5 +1,6 @@
-// The program options dialog: display and creation quality, the default
-// output sub-folder, the loader thread's priority and the language.
+// The program options dialog: display and creation quality, whether photos
+// are turned upright, the default output sub-folder, the loader thread's
+// priority and the language.
 #pragma once
 
 #include <QDialog>
@@ -19,6 +20,7 @@ struct TProgramOptions {
     QString SavDir = "thumbnail";
     int OutPriority = 2;
     int Language = 0;
+    bool AutoRotate = true;
     // Thumbnails kept between visits in the shared cache.
     bool ThumbnailCache = true;
 };
@@ -43,6 +45,7 @@ public:
     QComboBox *OutQ = nullptr, *SavQ = nullptr, *ThreadPriority = nullptr, *Language = nullptr;
     QLineEdit* SavDir = nullptr;
     QCheckBox* ThumbnailCache = nullptr;
+    QCheckBox* AutoRotate = nullptr;
     QPushButton *Ok = nullptr, *Cancel = nullptr;
 
 protected:

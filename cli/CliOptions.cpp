@@ -119,6 +119,10 @@ const std::vector<TOption>& Options()
          [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.JpgPEncoding = true; return QString(); }},
         {"--interlace", false,
          [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.PNGEntrlaced = true; return QString(); }},
+        {"--no-auto-rotate", false,
+         [](TCliOptions& o, const QString&) { o.Settings.AutoRotate = false; return QString(); }},
+        {"--keep-profile", false,
+         [](TCliOptions& o, const QString&) { o.Settings.KeepProfile = true; return QString(); }},
     };
     return options;
 }
@@ -286,6 +290,9 @@ QString HelpText()
         "  --jpeg-quality N            JPEG quality, 0 to 100 (100)\n"
         "  --progressive               progressive JPEG\n"
         "  --interlace                 Adam7-interlaced PNG\n"
+        "  --no-auto-rotate            keep the pixels as stored, ignoring the EXIF orientation\n"
+        "  --keep-profile              embed the source's colour profile instead of\n"
+        "                              converting to sRGB (JPEG and PNG outputs)\n"
         "  -j N                        files handled in parallel (number of cores)\n"
         "  --help                      this text\n"
         "\n"

@@ -235,7 +235,7 @@ void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
     if (maker_) {
         make_ = [maker = maker_, method](const TFile& file, TPictureNeed) { return maker(file, method); };
     } else {
-        auto source = std::make_shared<const TThumbSource>(method, CellBox(), cache_, icons_);
+        auto source = std::make_shared<const TThumbSource>(method, CellBox(), cache_, icons_, LoadOptions);
         make_ = [source](const TFile& file, TPictureNeed need) { return source->Make(file, need); };
     }
     loader->SetMaker(make_);

@@ -5,6 +5,7 @@
 
 #include "SearchFiles.h"
 #include "ThumbSink.h"
+#include "ThumbMaker.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -148,6 +149,8 @@ public:
     // full are kept whatever is asked); the others get it back when they show.
     void SetPictureCapacity(int cells);
     int PicturesHeld() const;
+    // How the default thumbnail maker reads pictures (taken at each load).
+    TLoadOptions LoadOptions;
     // Stops a running loader and waits until its thread has ended and the
     // loader is freed (the window does this before it closes).
     void StopLoad();

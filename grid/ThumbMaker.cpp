@@ -50,9 +50,9 @@ TThumbResult IconResult(const QImage& cell)
 
 }  // namespace
 
-std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight)
+std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight,
+                                          TLoadOptions options)
 {
-    TLoadOptions options;
     options.BoxWidth = boxWidth;
     options.BoxHeight = boxHeight;
     const TLoadedPicture loaded = LoadPictureForBox(fileName, options);
@@ -100,10 +100,10 @@ QImage TIconImages::Find(const TFile& file) const
     return cells_.value(key, fileCell_);
 }
 
-TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept
+TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons, const TLoadOptions& options) noexcept
 {
     try {
-        if (auto result = DecodeIntoBox(file.FullName, method, ThumbBoxWidth, ThumbBoxHeight))
+        if (auto result = DecodeIntoBox(file.FullName, method, ThumbBoxWidth, ThumbBoxHeight, options))
             return *std::move(result);
     } catch (...) {
         // Unreadable, damaged, vanished or not a file: shown as its icon.

@@ -4,6 +4,8 @@
 // icon on a button-face background.
 #pragma once
 
+#include "PictureForBox.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -65,8 +67,10 @@ std::vector<TFile> OnePerExtension(const std::vector<TFile>& files);
 // Any thread. The picture of FileName reduced by Method to fit BoxWidth x
 // BoxHeight (never enlarged), JPEGs decoded at the smallest reduction still
 // covering the box; nothing when the format is unknown or the picture has no
-// size. Throws what loading, decoding or resizing raise.
-std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight);
+// size. Options say how to read the picture (its box is set here). Throws
+// what loading, decoding or resizing raise.
+std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight,
+                                          TLoadOptions options = {});
 
 // Any thread: File's icon cell. Never throws.
 TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept;
@@ -74,4 +78,6 @@ TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept;
 // Loader thread (never touches a widget). The thumbnail of File resized by
 // Method (a ResizeToBox method, 0 to 7); the icon cell from Icons when the file
 // cannot be decoded for any reason. Never throws.
-TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept;
+// Options say how pictures are read (their box is the thumbnail's).
+TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons,
+                       const TLoadOptions& options = {}) noexcept;

@@ -39,8 +39,12 @@ QImage Opaque(const QImage& picture)
 }  // namespace
 
 TThumbSource::TThumbSource(int method, int cellBox, std::shared_ptr<const TThumbnailCache> cache,
-                           std::shared_ptr<const TIconImages> icons)
-    : method_(method), cellBox_(cellBox), cache_(std::move(cache)), icons_(std::move(icons))
+                           std::shared_ptr<const TIconImages> icons, const TLoadOptions& options)
+    : method_(method),
+      cellBox_(cellBox),
+      cache_(options.AutoRotate && options.ConvertToSrgb ? std::move(cache) : nullptr),
+      icons_(std::move(icons)),
+      options_(options)
 {
 }
 
@@ -50,7 +54,7 @@ TThumbResult TThumbSource::Make(const TFile& file, TPictureNeed need) const noex
         if (cache_ && cache_->Covers(file.FullName))
             if (const auto stamp = TPictureStamp::Of(file.FullName))
                 return FromCache(file, *stamp, need);
-        if (auto result = DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_))
+        if (auto result = DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_, options_))
             return *std::move(result);
     } catch (...) {
         // Unreadable, damaged, vanished or not a file: shown as its icon.
@@ -84,7 +88,7 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
     }
     std::optional<TThumbResult> large;
     try {
-        large = DecodeIntoBox(name, LargeMethod, LargeThumbSize, LargeThumbSize);
+        large = DecodeIntoBox(name, LargeMethod, LargeThumbSize, LargeThumbSize, options_);
     } catch (const EFOpenError&) {
         throw;  // gone or unreadable now: nothing to remember
     } catch (...) {

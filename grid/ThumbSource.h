@@ -20,9 +20,11 @@ enum class TPictureNeed {
 class TThumbSource {
 public:
     // Method: the cells' resize quality; CellBox: the side of the cells'
-    // picture area in device pixels. Cache may be null (no cache).
+    // picture area in device pixels. Cache may be null (no cache); it is
+    // only used for upright sRGB pictures, which is what it holds. Options:
+    // how pictures are read.
     TThumbSource(int method, int cellBox, std::shared_ptr<const TThumbnailCache> cache,
-                 std::shared_ptr<const TIconImages> icons);
+                 std::shared_ptr<const TIconImages> icons, const TLoadOptions& options = {});
 
     // Never throws: what cannot be shown becomes its icon cell. With
     // FactsOnly, a result may come without Image (its sizes filled).
@@ -38,4 +40,5 @@ private:
     int cellBox_;
     std::shared_ptr<const TThumbnailCache> cache_;
     std::shared_ptr<const TIconImages> icons_;
+    TLoadOptions options_;
 };
