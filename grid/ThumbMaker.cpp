@@ -1,6 +1,7 @@
 #include "ThumbMaker.h"
 
 #include "Bitmap.h"
+#include "Checkerboard.h"
 #include "FoncForImages.h"
 #include "PictureForBox.h"
 #include "SearchFiles.h"
@@ -55,6 +56,7 @@ std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, i
 {
     options.BoxWidth = boxWidth;
     options.BoxHeight = boxHeight;
+    options.KeepAlpha = true;  // shown over a checkerboard
     const TLoadedPicture loaded = LoadPictureForBox(fileName, options);
     TThumbResult result;
     result.PicWidth = loaded.FullSize.width();
@@ -62,6 +64,7 @@ std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, i
     result.JpegScale = loaded.JpegScale;
     TBitmap thumb;
     ResizeToBox(*loaded.Picture, thumb, boxWidth, boxHeight, method);
+    thumb.SetImage(OverCheckerboard(thumb.Image()));  // transparency shows as such
     thumb.SetPixelFormat(TPixelFormat::pf24bit);
     result.Image = thumb.Image();
     result.Decoded = true;

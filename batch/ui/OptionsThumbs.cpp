@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr int ClientWidth = 297, ClientHeight = 127;
+constexpr int ClientWidth = 297, ClientHeight = 205;
+constexpr int ButtonTop = ClientHeight - 31;
 
 }  // namespace
 
@@ -30,6 +32,7 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent)
     setFixedSize(ClientWidth, ClientHeight);
     BuildJpegPanel();
     BuildPngPanel();
+    BuildMetadataPanel();
     ValueHint = new QLabel(barQuality, Qt::ToolTip);
     ValueHint->setObjectName(QStringLiteral("ValueHint"));
     ValueHint->setAlignment(Qt::AlignCenter);
@@ -52,7 +55,7 @@ QPushButton* TfrmOptions::NewButton(QWidget* parent, const char* name, const QSt
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, 96, 75, 25);
+    button->setGeometry(left, ButtonTop, 75, 25);
     return button;
 }
 
@@ -90,12 +93,38 @@ void TfrmOptions::BuildPngPanel()
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 }
 
+// Above both panels, between their own controls and their buttons.
+void TfrmOptions::BuildMetadataPanel()
+{
+    pMeta = Named(new QFrame(this), "pMeta");
+    pMeta->setGeometry(2, 86, ClientWidth - 4, ButtonTop - 90);
+    Label5 = NewTextControl<QLabel>(pMeta, "Label5", QStringLiteral("Métadonnées :"), 14, 8);
+    cbMetadata = Named(new QComboBox(pMeta), "cbMetadata");
+    cbMetadata->addItems({QStringLiteral("Aucune"), QStringLiteral("Auteur et droits"), QStringLiteral("Toutes")});
+    cbMetadata->setGeometry(110, 4, 170, 22);
+    chkKeepLocation = NewTextControl<QCheckBox>(pMeta, "chkKeepLocation", QStringLiteral("Garder le lieu (GPS)"), 22, 32);
+    chkKeepProfile =
+        NewTextControl<QCheckBox>(pMeta, "chkKeepProfile", QStringLiteral("Garder le profil de couleurs"), 22, 54);
+    chkKeepLocation->setEnabled(false);
+    // The location only ever leaves with every metadata.
+    connect(cbMetadata, &QComboBox::currentIndexChanged, this,
+            [this](int index) { chkKeepLocation->setEnabled(index == int(TMetadataChoice::All)); });
+}
+
+void TfrmOptions::TakeMetadataControls(TSaveOptions& options) const
+{
+    options.Metadata = MetadataChoiceFromInt(cbMetadata->currentIndex());
+    options.KeepLocation = chkKeepLocation->isChecked();
+    options.KeepProfile = chkKeepProfile->isChecked();
+}
+
 TSaveOptions TfrmOptions::CurrentSaveOptions() const
 {
     TSaveOptions options;
     options.JpgQuality = barQuality->value();
     options.JpgPEncoding = chkProgresive->isChecked();
     options.PNGEntrlaced = chkEntrlaced->isChecked();
+    TakeMetadataControls(options);
     return options;
 }
 
@@ -121,7 +150,14 @@ void TfrmOptions::FormShow()
         chkProgresive->setChecked(SaveOptions->JpgPEncoding);
         barQuality->setValue(SaveOptions->JpgQuality);
         chkEntrlaced->setChecked(SaveOptions->PNGEntrlaced);
+        cbMetadata->setCurrentIndex(int(SaveOptions->Metadata));
+        chkKeepLocation->setChecked(SaveOptions->KeepLocation);
+        chkKeepProfile->setChecked(SaveOptions->KeepProfile);
     }
+    pMeta->raise();
+    ShownMetadata = cbMetadata->currentIndex();
+    ShownKeepLocation = chkKeepLocation->isChecked();
+    ShownKeepProfile = chkKeepProfile->isChecked();
     ShownInterlaced = chkEntrlaced->isChecked();
     ShownQuality = barQuality->value();
     ShownProgressive = chkProgresive->isChecked();
@@ -145,21 +181,24 @@ void TfrmOptions::Button1Click()
     if (SaveOptions) {
         SaveOptions->JpgQuality = barQuality->value();
         SaveOptions->JpgPEncoding = chkProgresive->isChecked();
+        TakeMetadataControls(*SaveOptions);
     }
     StoreOptions();
 }
 
 void TfrmOptions::Button4Click()
 {
-    if (SaveOptions)
+    if (SaveOptions) {
         SaveOptions->PNGEntrlaced = chkEntrlaced->isChecked();
+        TakeMetadataControls(*SaveOptions);
+    }
     StoreOptions();
 }
 
 void TfrmOptions::StoreOptions()
 {
-    // Both panels write all three keys; the values of the other panel are
-    // those loaded when the dialog was shown.
+    // Both panels write every key; the values of the other panel are those
+    // loaded when the dialog was shown.
     if (SaveOptions)
         SaveOptions->SaveToIni(SettingsFilePath(), IniSection);
     ValueHint->hide();
@@ -171,6 +210,9 @@ void TfrmOptions::Button2Click()
     chkEntrlaced->setChecked(ShownInterlaced);
     barQuality->setValue(ShownQuality);
     chkProgresive->setChecked(ShownProgressive);
+    cbMetadata->setCurrentIndex(ShownMetadata);
+    chkKeepLocation->setChecked(ShownKeepLocation);
+    chkKeepProfile->setChecked(ShownKeepProfile);
     ValueHint->hide();
     done(QDialog::Rejected);
 }

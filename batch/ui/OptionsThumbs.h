@@ -1,6 +1,7 @@
 // The format options dialog: JPEG quality and progressive encoding, or PNG
-// interlacing, of one batch mode, kept in that mode's section of the settings
-// file. Its controls keep their values between showings; the thumbnail and
+// interlacing, and for both what written pictures keep of their source's
+// metadata and colour profile, of one batch mode, kept in that mode's section
+// of the settings file. Its controls keep their values between showings; the thumbnail and
 // resize runs take their encoder settings from them.
 #pragma once
 
@@ -10,6 +11,7 @@
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -25,6 +27,9 @@ public:
     int ShownQuality = 100;
     bool ShownProgressive = false;
     bool ShownInterlaced = false;
+    int ShownMetadata = 0;
+    bool ShownKeepLocation = false;
+    bool ShownKeepProfile = false;
 
     QFrame* pJPG = nullptr;
     QFrame* pPNG = nullptr;
@@ -34,6 +39,12 @@ public:
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
     QCheckBox* chkEntrlaced = nullptr;
     QPushButton *Button3 = nullptr, *Button4 = nullptr;
+    // Shown with either panel: the metadata choice and the two keep flags.
+    QFrame* pMeta = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* cbMetadata = nullptr;
+    QCheckBox* chkKeepLocation = nullptr;
+    QCheckBox* chkKeepProfile = nullptr;
     // The slider's value above its thumb; owned by the slider.
     QLabel* ValueHint = nullptr;
 
@@ -55,6 +66,8 @@ protected:
 private:
     void BuildJpegPanel();
     void BuildPngPanel();
+    void BuildMetadataPanel();
+    void TakeMetadataControls(TSaveOptions& options) const;
     QFrame* NewPanel(const char* name);
     QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, int left);
     void ShowValueHint();
