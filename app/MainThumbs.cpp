@@ -12,6 +12,7 @@
 #include "frmAbout1.h"
 #include "frmCreatePict.h"
 #include "ImagesView.h"
+#include "ThumbnailCache.h"
 #include "ImageList.h"
 #include "ImageType.h"
 #include "IniFile.h"
@@ -327,6 +328,7 @@ void TfrmThumbs::FormCreate()
     for (int slot = 0; slot < 5; ++slot)
         ImagesView->SetExtColor(slot, FromBgr(colours[slot]));
     ReadOptions(*ini);
+    UseThumbnailCache();
     ReadMain(*ini);
     Splitter1->setSizes({splitV_, std::max(1, width() - splitV_)});
     Splitter2->setSizes({std::max(1, height() - splitH_), splitH_});
@@ -343,6 +345,12 @@ void TfrmThumbs::ReadOptions(const TMemIniFile& ini)
     OutPriority = std::clamp(ini.ReadInteger("Options", "OutPriority", 2), 0, PriorityCount - 1);
     Language = ini.ReadInteger("Options", "Language", -1);
     AutoRotate = ini.ReadBool("Options", "AutoRotate", true);
+    ThumbnailCache = ini.ReadBool("Options", "ThumbnailCache", true);
+}
+
+void TfrmThumbs::UseThumbnailCache()
+{
+    ImagesView->SetThumbnailCache(ThumbnailCache ? std::make_shared<TThumbnailCache>() : nullptr);
 }
 
 void TfrmThumbs::ReadMain(const TMemIniFile& ini)
@@ -657,7 +665,7 @@ void TfrmThumbs::actOptionsExecute()
 {
     if (!frmOption)
         return;
-    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language, AutoRotate});
+    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language, AutoRotate, ThumbnailCache});
     frmOption->exec();
     // Cancel too: the values shown stay in force until the program ends; only OK stored them.
     const TProgramOptions chosen = frmOption->Values();
@@ -667,6 +675,8 @@ void TfrmThumbs::actOptionsExecute()
     OutPriority = std::clamp(chosen.OutPriority, 0, PriorityCount - 1);
     Language = chosen.Language;
     AutoRotate = chosen.AutoRotate;
+    ThumbnailCache = chosen.ThumbnailCache;
+    UseThumbnailCache();
     ApplyChosenLanguage();
 }
 

@@ -47,6 +47,7 @@ public:
     QString SavDir = "thumbnail";
     int OutPriority = 2;
     int Language = 0;
+    bool ThumbnailCache = true;
     bool AutoRotate = true;  // pictures shown upright by their EXIF orientation
     // The windows this one opens (set once all exist).
     class TfrmCreation* frmCreation = nullptr;
@@ -131,6 +132,8 @@ private:
     void RegisterVariables();
     void FormCreate();
     void ReadOptions(const class TMemIniFile& ini);
+    // The grid keeps thumbnails in the shared cache, or not, as the option says.
+    void UseThumbnailCache();
     void ReadMain(const TMemIniFile& ini);
     void FormDestroy();
     void ShowFolderDate(const QString& path);

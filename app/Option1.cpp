@@ -83,6 +83,8 @@ void TfrmOption::BuildQualityGroup()
     grid->addWidget(OutQ, 0, 1);
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(SavQ, 1, 1);
+    ThumbnailCache = Named(new QCheckBox("Garder les miniatures entre les visites", GroupBox1), "ThumbnailCache");
+    grid->addWidget(ThumbnailCache, 3, 0, 1, 2);
     AutoRotate = Named(new QCheckBox("Redresser les photos selon leur orientation EXIF", GroupBox1), "AutoRotate");
     grid->addWidget(AutoRotate, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
@@ -150,6 +152,7 @@ void TfrmOption::FormShow(const TProgramOptions& current)
     OutQ->setCurrentIndex(RowOrDefault(OutQ, current.OutQ, Defaults.OutQ));
     SavQ->setCurrentIndex(RowOrDefault(SavQ, current.SavQ, Defaults.SavQ));
     SavDir->setText(current.SavDir);
+    ThumbnailCache->setChecked(current.ThumbnailCache);
     AutoRotate->setChecked(current.AutoRotate);
     ThreadPriority->setCurrentIndex(RowOrDefault(ThreadPriority, current.OutPriority, Defaults.OutPriority));
     Language->clear();
@@ -167,6 +170,7 @@ TProgramOptions TfrmOption::Values() const
     values.SavDir = SavDir->text();
     values.OutPriority = ThreadPriority->currentIndex();
     values.Language = Language->currentIndex();
+    values.ThumbnailCache = ThumbnailCache->isChecked();
     values.AutoRotate = AutoRotate->isChecked();
     return values;
 }
@@ -181,6 +185,7 @@ void TfrmOption::OkClick()
         ini.WriteString("Options", "SavDir", values.SavDir);
         ini.WriteInteger("Options", "OutPriority", values.OutPriority);
         ini.WriteInteger("Options", "Language", values.Language);
+        ini.WriteBool("Options", "ThumbnailCache", values.ThumbnailCache);
         ini.WriteBool("Options", "AutoRotate", values.AutoRotate);
         ini.UpdateFile();
     } catch (const std::exception&) {

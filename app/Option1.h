@@ -21,6 +21,8 @@ struct TProgramOptions {
     int OutPriority = 2;
     int Language = 0;
     bool AutoRotate = true;
+    // Thumbnails kept between visits in the shared cache.
+    bool ThumbnailCache = true;
 };
 
 class TfrmOption : public QDialog {
@@ -42,6 +44,7 @@ public:
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
     QComboBox *OutQ = nullptr, *SavQ = nullptr, *ThreadPriority = nullptr, *Language = nullptr;
     QLineEdit* SavDir = nullptr;
+    QCheckBox* ThumbnailCache = nullptr;
     QCheckBox* AutoRotate = nullptr;
     QPushButton *Ok = nullptr, *Cancel = nullptr;
 

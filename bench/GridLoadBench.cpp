@@ -6,11 +6,17 @@
 //   GridLoadBench [benchmark options]; VIGNAR_GRID_FOLDER picks the folder
 //   (default /tmp/vignar-grid200, made once from /tmp/vignar-peers/12mp if
 //   that exists, else from a synthetic photo).
+//   GridLoadBench --folder DIR [--visits N] [--scroll] [--method M]: visits of
+//   DIR with the shared thumbnail cache in a temporary XDG_CACHE_HOME, emptied
+//   first (so the first visit makes every thumbnail and the next ones find
+//   them); a visit ends when the load has ended and every cell in view shows
+//   its picture; --scroll then scrolls it through. One line per visit, last.
 #include "BenchUtil.h"
 #include "Bitmap.h"
 #include "DOzid.h"
 #include "SearchFiles.h"
 #include "ThumbMaker.h"
+#include "ThumbnailCache.h"
 
 #if __has_include("ImagesView.h")
 #include "ImagesView.h"
@@ -23,6 +29,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QScrollBar>
+#include <QTemporaryDir>
 #include <QThread>
 #include <QTimer>
 #include <algorithm>
@@ -30,6 +37,8 @@
 #include <chrono>
 #include <cstdio>
 #include <fstream>
+#include <functional>
+#include <optional>
 #include <string>
 #include <time.h>
 #include <vector>
@@ -292,6 +301,94 @@ BENCHMARK(ThumbsOf200Photos)->Apply(OneLoadPerRun);
 BENCHMARK(GridOf10000SmallPngs)->UseManualTime()->Iterations(1)->Unit(benchmark::kMillisecond);
 #endif
 
+#ifdef VIGNAR_BENCH_GRID
+
+struct TVisitOptions {
+    QString Folder;
+    int Visits = 2;
+    bool Scroll = false;
+    int Method = 0;
+};
+
+// Every cell the view shows has its picture.
+bool ViewComplete(const TImagesView& view)
+{
+    const int bottom = view.ScrollY() + view.viewport()->height();
+    for (int i = 0; i < view.Images.Count() && view.Images[i].Top < bottom; ++i)
+        if (view.Images[i].Geometry().bottom() >= view.ScrollY() && view.Images[i].Picture.isNull())
+            return false;
+    return true;
+}
+
+void WaitUntil(const std::function<bool()>& done)
+{
+    QElapsedTimer clock;
+    clock.start();
+    while (!done() && clock.elapsed() < 30 * 60 * 1000)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+int RunVisits(const TVisitOptions& options)
+{
+    const QTemporaryDir cacheHome;
+    qputenv("XDG_CACHE_HOME", cacheHome.path().toLocal8Bit());
+    TImagesView view;
+    ShowGrid(view, options.Folder, QStringLiteral("*.jpg"));
+    view.SetExtentions({"*.jpg", "*.png", "*.bmp", "*.gif", "*.jpeg"});
+    view.SetThumbnailCache(std::make_shared<TThumbnailCache>());
+    bool ended = false;
+    view.OnEndSearch = [&ended](QObject*) { ended = true; };
+    QStringList lines;
+    for (int visit = 1; visit <= options.Visits; ++visit) {
+        ResetPeakMemory();
+        App().ResetLongest();
+        QElapsedTimer clock;
+        clock.start();
+        ended = false;
+        view.Load(options.Method, 3);
+        WaitUntil([&] { return ended && ViewComplete(view); });
+        const double seconds = clock.nsecsElapsed() / 1e9;
+        if (options.Scroll)
+            for (int y = 0; y <= view.verticalScrollBar()->maximum(); y += view.viewport()->height() / 2) {
+                view.verticalScrollBar()->setValue(y);
+                WaitUntil([&] { return ViewComplete(view); });
+            }
+        lines << QStringLiteral("visit %1: %2 s, longest GUI-thread event %3 ms, peak %4 MB")
+                     .arg(visit)
+                     .arg(seconds, 0, 'f', 3)
+                     .arg(App().LongestMs(), 0, 'f', 1)
+                     .arg(PeakMemoryMb(), 0, 'f', 0);
+        std::fprintf(stderr, "visit %d: %d cells, %d pictures held; longest event %.1f ms of processor time (type %d)\n",
+                     visit, view.Images.Count(), view.PicturesHeld(), App().LongestCpuMs(), App().LongestType());
+    }
+    for (const QString& line : lines)
+        std::printf("%s\n", qPrintable(line));
+    return 0;
+}
+
+// --folder DIR [--visits N] [--scroll] [--method M]; nothing when --folder is not given.
+std::optional<TVisitOptions> VisitOptions(const QStringList& args)
+{
+    TVisitOptions options;
+    for (qsizetype i = 1; i < args.size(); ++i) {
+        const QString& arg = args[i];
+        const QString next = args.value(i + 1);
+        if (arg == "--folder")
+            options.Folder = next, ++i;
+        else if (arg == "--visits")
+            options.Visits = std::max(1, next.toInt()), ++i;
+        else if (arg == "--method")
+            options.Method = std::clamp(next.toInt(), 0, 7), ++i;
+        else if (arg == "--scroll")
+            options.Scroll = true;
+    }
+    if (options.Folder.isEmpty())
+        return std::nullopt;
+    return options;
+}
+
+#endif
+
 }  // namespace
 
 int main(int argc, char** argv)
@@ -299,6 +396,10 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TTimedApplication app(argc, argv);
+#ifdef VIGNAR_BENCH_GRID
+    if (const auto visits = VisitOptions(QCoreApplication::arguments()))
+        return RunVisits(*visits);
+#endif
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv))
         return 1;

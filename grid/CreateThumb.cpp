@@ -1,124 +1,162 @@
 #include "CreateThumb.h"
 
+#include "ThumbJobs.h"
+#include "ThumbSink.h"
+#include "ThumbMaker.h"
+
+#include <QElapsedTimer>
 #include <algorithm>
-#include <functional>
-#include <memory>
-#include <deque>
-#include <future>
-#include <utility>
 
 namespace {
 
-// A picture made ahead on a thread of its own, at the loader's priority.
-class TMadeAhead {
-public:
-    TMadeAhead(int index, std::function<TThumbResult()> make, QThread::Priority priority) : Index(index)
-    {
-        std::packaged_task<TThumbResult()> task(std::move(make));
-        result_ = task.get_future();
-        thread_.reset(QThread::create(std::move(task)));
-        thread_->start(priority);
-    }
-    TMadeAhead(const TMadeAhead&) = delete;
-    TMadeAhead& operator=(const TMadeAhead&) = delete;
-    ~TMadeAhead() { thread_->wait(); }
-
-    TThumbResult Take()
-    {
-        thread_->wait();
-        return result_.get();
-    }
-
-    const int Index;
-
-private:
-    std::future<TThumbResult> result_;
-    std::unique_ptr<QThread> thread_;
-};
+// How long one hand-over may keep the GUI thread (the window stays responsive).
+constexpr qint64 HandOverBudgetNs = 8'000'000;
+// Pictures made ahead of the next one to hand over, per worker: enough to
+// keep every worker busy, few enough to bound the memory they take.
+constexpr int AheadPerWorker = 8;
 
 }  // namespace
 
-TCreateThumb::TCreateThumb(TImagesView* view, std::vector<TFile> files, int method,
-                           TImagesView::TThumbMaker maker)
-    : view_(view), files_(std::move(files)), method_(method), maker_(std::move(maker))
+// What the loader's jobs share with it; jobs hold it, so a loader that ended
+// leaves nothing dangling.
+struct TCreateThumb::TShared {
+    std::mutex mutex;
+    std::condition_variable changed;
+    std::vector<std::optional<TThumbResult>> results;
+    int running = 0;
+};
+
+TCreateThumb::TCreateThumb(QObject* grid, TThumbSink* sink, std::shared_ptr<TThumbJobs> jobs)
+    : grid_(grid), sink_(sink), jobs_(std::move(jobs)), shared_(std::make_shared<TShared>())
 {
     connect(this, &QThread::finished, this, &QObject::deleteLater);
+}
+
+void TCreateThumb::SetFiles(std::vector<TFile> files)
+{
+    files_ = std::move(files);
+    listing_ = false;
+}
+
+void TCreateThumb::SetFolder(const QString& folder, const QStringList& patterns)
+{
+    folder_ = folder;
+    patterns_ = patterns;
+    listing_ = true;
 }
 
 void TCreateThumb::Start(int priority)
 {
     // Levels 0..6 are QThread's idle .. time-critical, in the same order.
-    const int level = std::clamp(priority, 0, 6);
-    start(static_cast<QThread::Priority>(QThread::IdlePriority + level));
+    const auto level = static_cast<QThread::Priority>(QThread::IdlePriority + std::clamp(priority, 0, 6));
+    jobs_->SetThreadPriority(level);
+    start(level);
+}
+
+void TCreateThumb::RequestStop()
+{
+    const std::lock_guard lock(shared_->mutex);
+    stop_ = true;
+    shared_->changed.notify_all();
+}
+
+void TCreateThumb::List()
+{
+    TSearchFiles finder;
+    finder.Mask = patterns_;
+    finder.SearchPath = folder_;
+    try {
+        finder.Search();
+    } catch (...) {
+        // The patterns were checked before the start; a folder that vanished lists nothing.
+    }
+    files_ = finder.Results();
 }
 
 void TCreateThumb::run()
 {
-    const int count = FileCount();
-    // Pictures made ahead on helper threads, for the files after the one in hand.
-    std::deque<TMadeAhead> ahead;
-    int nextAhead = 1;
-    int current = 0;
-    if (count == 0)
-        stop_ = true;
-    while (!stop_) {
-        for (; nextAhead < count && nextAhead < current + lookAhead_; ++nextAhead)
-            ahead.emplace_back(
-                nextAhead, [this, i = nextAhead] { return maker_(files_[static_cast<std::size_t>(i)], method_); },
-                priority());
-        TThumbResult result;
-        if (!ahead.empty() && ahead.front().Index == current) {
-            result = ahead.front().Take();
-            ahead.pop_front();
-        } else {
-            result = maker_(files_[static_cast<std::size_t>(current)], method_);
+    if (listing_)
+        List();
+    const int count = static_cast<int>(files_.size());
+    shared_->results.resize(files_.size());
+    if (count > 0 && Listed()) {
+        const int ahead = AheadPerWorker * jobs_->Workers();
+        std::unique_lock lock(shared_->mutex);
+        while (!stop_ && joined_ < count) {
+            lock.unlock();
+            SubmitUpTo(std::min(count, joined_ + ahead));
+            lock.lock();
+            shared_->changed.wait(lock, [&] { return stop_ || shared_->results[std::size_t(joined_)].has_value(); });
+            if (stop_)
+                break;
+            lock.unlock();
+            QMetaObject::invokeMethod(this, [this] { HandOver(); }, Qt::BlockingQueuedConnection);
+            lock.lock();
         }
-        if (stop_)
-            break;
-        AddCase(current, std::move(result));
-        // The next file, unless stopped.
-        if (stop_)
-            break;
-        if (++current >= count)
-            stop_ = true;
+        // Pictures still being made are dropped.
+        shared_->changed.wait(lock, [&] { return shared_->running == 0; });
     }
-    // Waits for the pictures still in hand; they are dropped.
-    ahead.clear();
     Terminated();
 }
 
-std::unique_ptr<TCase> TCreateThumb::MakeCase(int index, TThumbResult&& result) const
+void TCreateThumb::SubmitUpTo(int end)
 {
-    const TFile& file = files_[static_cast<std::size_t>(index)];
-    auto cell = std::make_unique<TCase>(nullptr);
-    cell->Picture = QPixmap::fromImage(std::move(result.Image));
-    cell->PicWidth = result.PicWidth;
-    cell->PicHeight = result.PicHeight;
-    cell->Hint = CaseHint(file, result.PicWidth, result.PicHeight);
-    if (!result.Damage.isEmpty())
-        cell->Hint += QLatin1Char('\n') + result.Damage;
-    cell->NameText = TCase::FitName(file.Name);
-    cell->File.Assign(file);
-    return cell;
+    for (; submitted_ < end; ++submitted_) {
+        const int index = submitted_;
+        {
+            const std::lock_guard lock(shared_->mutex);
+            ++shared_->running;
+        }
+        const TPictureNeed need = index < jobs_->WantedEnd ? TPictureNeed::StandIn : TPictureNeed::FactsOnly;
+        jobs_->Start(
+            [shared = shared_, make = make_, file = files_[std::size_t(index)], index, need, this] {
+                std::optional<TThumbResult> made;
+                if (!stop_)
+                    made = make(file, need);
+                const std::lock_guard lock(shared->mutex);
+                shared->results[std::size_t(index)] = made ? std::move(made) : TThumbResult{};
+                --shared->running;
+                shared->changed.notify_all();
+            },
+            TThumbJobs::FolderPriority);
+    }
 }
 
-void TCreateThumb::AddCase(int index, TThumbResult&& result)
+void TCreateThumb::HandOver()
 {
+    if (!grid_)
+        RequestStop();
+    QElapsedTimer clock;
+    clock.start();
+    const int count = static_cast<int>(files_.size());
+    while (!stop_ && joined_ < count && clock.nsecsElapsed() < HandOverBudgetNs) {
+        std::optional<TThumbResult> result;
+        {
+            const std::lock_guard lock(shared_->mutex);
+            result.swap(shared_->results[std::size_t(joined_)]);
+        }
+        if (!result)
+            break;
+        const int index = joined_++;
+        sink_->ThumbReady(this, index, files_[std::size_t(index)], *std::move(result));
+    }
+}
+
+bool TCreateThumb::Listed()
+{
+    bool going = false;
     QMetaObject::invokeMethod(
         this,
         [&] {
+            if (!grid_)
+                RequestStop();
             if (stop_)
                 return;
-            if (!view_) {
-                stop_ = true;
-                return;
-            }
-            view_->AddCase(MakeCase(index, std::move(result)));
-            const int percent = (index + 1) * 100 / FileCount();
-            if (percent >= 1 && view_->OnSearchProgress)
-                view_->OnSearchProgress(this, percent);
+            sink_->FilesListed(this, static_cast<int>(files_.size()), OnePerExtension(files_));
+            going = true;
         },
         Qt::BlockingQueuedConnection);
+    return going;
 }
 
 void TCreateThumb::Terminated()
@@ -126,15 +164,8 @@ void TCreateThumb::Terminated()
     QMetaObject::invokeMethod(
         this,
         [this] {
-            if (attached_ && view_)
-                view_->LoaderTerminated();
+            if (attached_ && grid_)
+                sink_->LoadEnded(this);
         },
         Qt::BlockingQueuedConnection);
-}
-
-QString CaseHint(const TFile& file, int picWidth, int picHeight)
-{
-    return QStringList{file.Name, file.SizeText(QStringLiteral("B")),
-                       QStringLiteral("%1x%2").arg(picWidth).arg(picHeight), FormatFileDate(file.Date)}
-        .join(QLatin1Char('\n'));
 }

@@ -1,55 +1,75 @@
-// The background loader of one folder: makes each file's thumbnail off the
-// GUI thread and hands the finished cells, in folder order, to the grid.
+// The background loader of one folder: lists it, makes the thumbnails on the
+// grid's worker threads (one per core) and hands them, joined in folder
+// order, to the grid.
 #pragma once
 
-#include "ImagesView.h"
-#include "ThumbMaker.h"
+#include "FileMask.h"
+#include "SearchFiles.h"
+#include "ThumbSource.h"
 
 #include <QPointer>
 #include <QThread>
 #include <atomic>
+#include <condition_variable>
+#include <functional>
+#include <memory>
+#include <mutex>
+#include <optional>
 #include <vector>
+
+class TThumbJobs;
+class TThumbSink;
 
 class TCreateThumb : public QThread {
     Q_OBJECT
 public:
-    // GUI thread. The loader frees itself once its run has ended.
-    TCreateThumb(TImagesView* view, std::vector<TFile> files, int method,
-                 TImagesView::TThumbMaker maker);
+    // How the loader makes one file's thumbnail, on a worker thread.
+    using TMake = std::function<TThumbResult(const TFile& file, TPictureNeed need)>;
 
-    // GUI thread: starts at a level from 0 (idle) to 6 (time-critical).
+    // GUI thread. Grid is the sink as a QObject, so that the loader sees it
+    // go. The loader frees itself once its run has ended.
+    TCreateThumb(QObject* grid, TThumbSink* sink, std::shared_ptr<TThumbJobs> jobs);
+
+    // Before Start: how to make a thumbnail, and the files to load or a
+    // folder to list first.
+    void SetMaker(TMake make) { make_ = std::move(make); }
+    void SetFiles(std::vector<TFile> files);
+    void SetFolder(const QString& folder, const QStringList& patterns);
+
+    // GUI thread: starts at a level from 0 (idle) to 6 (time-critical); the
+    // workers run at the same level.
     void Start(int priority);
     // GUI thread: no end notification will reach the grid.
     void Detach() { attached_ = false; }
     // Any thread: the loader builds no further cell.
-    void RequestStop() { stop_ = true; }
+    void RequestStop();
     bool StopRequested() const { return stop_; }
-
-    int FileCount() const { return static_cast<int>(files_.size()); }
-
-    // How many pictures are made ahead of the cell being handed over
-    // (1 = none ahead); set before Start.
-    void SetLookAhead(int count) { lookAhead_ = count < 1 ? 1 : count; }
 
 protected:
     void run() override;
 
 private:
-    // GUI thread: the cell for files_[index] joins the grid, unless stopped.
-    void AddCase(int index, TThumbResult&& result);
+    struct TShared;
+    void List();
+    void SubmitUpTo(int end);
+    // GUI thread: as many joined results as fit in a short stretch go to the grid.
+    void HandOver();
+    bool Listed();
     void Terminated();
-    std::unique_ptr<TCase> MakeCase(int index, TThumbResult&& result) const;
 
     // Written and read on the GUI thread only.
-    QPointer<TImagesView> view_;
+    QPointer<QObject> grid_;
+    TThumbSink* const sink_;
     bool attached_ = true;
 
     std::atomic<bool> stop_{false};
-    const std::vector<TFile> files_;
-    const int method_;
-    const TImagesView::TThumbMaker maker_;
-    int lookAhead_ = 2;
+    std::shared_ptr<TThumbJobs> jobs_;
+    TMake make_;
+    std::vector<TFile> files_;
+    QString folder_;
+    QStringList patterns_;
+    bool listing_ = false;
+    std::shared_ptr<TShared> shared_;
+    int submitted_ = 0;
+    int joined_ = 0;
 };
-
-// The cell's hint: name, size, dimensions and date on four lines.
-QString CaseHint(const TFile& file, int picWidth, int picHeight);

@@ -1,8 +1,12 @@
 #include "ImagesView.h"
 
 #include "CreateThumb.h"
+#include "FilePaths.h"
 #include "FoncForImages.h"
+#include "PictureLru.h"
+#include "ThumbJobs.h"
 #include "ThumbMaker.h"
+#include "ThumbSource.h"
 
 #include <QCoreApplication>
 #include <QHelpEvent>
@@ -12,9 +16,11 @@
 #include <QPainter>
 #include <QPen>
 #include <QScrollBar>
+#include <QTimer>
 #include <QToolTip>
 #include <QWheelEvent>
 #include <qdrawutil.h>
+#include <utility>
 
 namespace {
 
@@ -22,6 +28,15 @@ constexpr int CaseGap = 4;
 constexpr int RowGap = 2;
 constexpr int ScrollIncrement = 80;
 constexpr int WheelIncrements = 3;
+// Cells out of view that keep their picture unless told otherwise.
+constexpr int DefaultPictureCapacity = 400;
+// Screens full of cells whose pictures are kept (and made first) around the view.
+constexpr int ScreensKept = 3;
+// How often finished requests are collected while some are pending.
+constexpr int RequestPollMs = 10;
+
+// A cell's picture: there, or to be fetched when the cell shows, or asked for.
+enum : std::uint8_t { PictureHeld = 0, PictureMissing = 1, PictureAsked = 2 };
 
 // Puts Cell after Previous: to its right, or first in a new row when it
 // would pass Width.
@@ -45,8 +60,10 @@ TCase::TCase(TImages* images) : Images(images) {}
 
 QRect TCase::PictureRect() const
 {
-    const int w = Picture.width();
-    const int h = Picture.height();
+    // Pictures made for a dense screen carry more pixels than they take.
+    const QSize size = Picture.deviceIndependentSize().toSize();
+    const int w = size.width();
+    const int h = size.height();
     return {Width / 2 - w / 2, (Height - NameHeight) / 2 - h / 2, w, h};
 }
 
@@ -137,8 +154,15 @@ void TImages::Changed()
 // ---- TImagesView ----
 
 TImagesView::TImagesView(QWidget* parent)
-    : QAbstractScrollArea(parent), icons_(std::make_shared<TIconImages>())
+    : QAbstractScrollArea(parent),
+      icons_(std::make_shared<TIconImages>()),
+      jobs_(std::make_shared<TThumbJobs>()),
+      lru_(std::make_unique<TPictureLru>(DefaultPictureCapacity)),
+      pictureCapacity_(DefaultPictureCapacity),
+      requestTimer_(new QTimer(this))
 {
+    requestTimer_->setInterval(RequestPollMs);
+    connect(requestTimer_, &QTimer::timeout, this, [this] { TakeRequested(); });
     setObjectName(QStringLiteral("ImagesView"));
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     verticalScrollBar()->setSingleStep(ScrollIncrement);
@@ -152,8 +176,10 @@ TImagesView::TImagesView(QWidget* parent)
 
 TImagesView::~TImagesView()
 {
-    // The loader sees the grid gone at its next hand-over and ends there.
+    // The loader sees the grid gone at its next hand-over and ends there;
+    // pending requests are skipped.
     StopLoader();
+    ++jobs_->Generation;
 }
 
 void TImagesView::SetExtColor(int index, QColor color)
@@ -185,32 +211,183 @@ QColor TImagesView::NameColor(const QString& fileName) const
 
 void TImagesView::Load(int method, int priority)
 {
-    // A malformed pattern throws from here, before the shown folder changes.
-    finder_.Mask = extentions_;
-    finder_.SearchPath = Path;
-    finder_.Search();
-    LoadFiles(finder_.Results(), method, priority);
+    // A malformed pattern throws from here, before the shown folder changes;
+    // the folder itself is listed by the loader, off this thread.
+    for (const QString& pattern : extentions_)
+        TFileMask(pattern, Qt::CaseInsensitive);
+    auto* loader = new TCreateThumb(this, this, jobs_);
+    loader->SetFolder(Path.isEmpty() ? WithSeparator(QCoreApplication::applicationDirPath()) : Path, extentions_);
+    StartLoader(loader, method, priority);
 }
 
 void TImagesView::LoadFiles(const std::vector<TFile>& files, int method, int priority)
 {
+    auto* loader = new TCreateThumb(this, this, jobs_);
+    loader->SetFiles(files);
+    StartLoader(loader, method, priority);
+}
+
+void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
+{
     StopLoader();
     Images.Clear();
+    lru_->Clear();
+    pictureState_.clear();
+    refineLater_.clear();
+    loadCount_ = 0;
+    ++jobs_->Generation;
     verticalScrollBar()->setValue(0);
     UpdateScrollRange();
+    UpdateWanted();
     viewport()->update();
 
-    TThumbMaker maker = maker_;
-    if (!maker) {
-        // Icons can only be had here, on the GUI thread.
-        icons_->PrepareAll(files);
-        maker = [icons = icons_, options = LoadOptions](const TFile& file, int m) {
-            return MakeThumb(file, m, *icons, options);
-        };
+    if (maker_) {
+        make_ = [maker = maker_, method](const TFile& file, TPictureNeed) { return maker(file, method); };
+    } else {
+        auto source = std::make_shared<const TThumbSource>(method, CellBox(), cache_, icons_, LoadOptions);
+        make_ = [source](const TFile& file, TPictureNeed need) { return source->Make(file, need); };
     }
-    auto* loader = new TCreateThumb(this, files, method, std::move(maker));
+    loader->SetMaker(make_);
     loader_ = loader;
     loader->Start(priority);
+}
+
+void TImagesView::FilesListed(QObject*, int count, const std::vector<TFile>& samples)
+{
+    // Icons can only be had here, on the GUI thread.
+    icons_->PrepareAll(samples);
+    loadCount_ = count;
+    pictureState_.assign(std::size_t(count), PictureHeld);
+}
+
+std::unique_ptr<TCase> TImagesView::MakeCase(const TFile& file, TThumbResult&& thumb) const
+{
+    auto cell = std::make_unique<TCase>(nullptr);
+    cell->PicWidth = thumb.PicWidth;
+    cell->PicHeight = thumb.PicHeight;
+    cell->Hint = CaseHint(file, thumb.PicWidth, thumb.PicHeight);
+    if (!thumb.Damage.isEmpty())
+        cell->Hint += QLatin1Char('\n') + thumb.Damage;
+    cell->NameText = TCase::FitName(file.Name);
+    cell->File.Assign(file);
+    return cell;
+}
+
+void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThumbResult&& thumb)
+{
+    if (index < 0 || index > Images.Count() || index >= loadCount_)
+        return;
+    const bool added = index == Images.Count();
+    if (added)
+        AddCase(MakeCase(file, TThumbResult(thumb)));
+    TCase& cell = Images[index];
+    if (thumb.Image.isNull()) {
+        pictureState_[std::size_t(index)] = PictureMissing;
+    } else {
+        SetPicture(cell, thumb.Image);
+        pictureState_[std::size_t(index)] = PictureHeld;
+        lru_->Touch(index);
+        if (thumb.StandIn && loader_)
+            refineLater_.push_back(index);  // the folder's stand-ins first: they show at once
+        else if (thumb.StandIn)
+            Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
+    }
+    UpdateCase(cell);
+    if (added) {
+        const int percent = (index + 1) * 100 / loadCount_;
+        if (percent >= 1 && OnSearchProgress)
+            OnSearchProgress(loader, percent);
+    }
+    const auto [first, end] = IndexesInView();
+    KeepPictures(first, end);
+}
+
+void TImagesView::LoadEnded(QObject*)
+{
+    LoaderTerminated();
+}
+
+void TImagesView::SetPicture(TCase& cell, const QImage& image)
+{
+    cell.Picture = QPixmap::fromImage(image);
+    const QSize shown = FitIntoBox(cell.PicWidth, cell.PicHeight, ThumbBoxWidth, ThumbBoxHeight);
+    if (!shown.isEmpty() && image.width() > shown.width())
+        cell.Picture.setDevicePixelRatio(double(image.width()) / shown.width());
+}
+
+int TImagesView::CellBox() const
+{
+    return qRound(ThumbBoxWidth * std::max(1.0, devicePixelRatioF()));
+}
+
+void TImagesView::SetPictureCapacity(int cells)
+{
+    pictureCapacity_ = std::max(0, cells);
+}
+
+int TImagesView::PicturesHeld() const
+{
+    return static_cast<int>(lru_->Size());
+}
+
+std::pair<int, int> TImagesView::IndexesInView() const
+{
+    const int perRow = std::max(1, (width() - 2 - TCase::Width) / (TCase::Width + CaseGap) + 1);
+    const int rowHeight = TCase::Height + RowGap;
+    const int firstRow = std::max(0, ScrollY() - 2) / rowHeight;
+    const int lastRow = (ScrollY() + viewport()->height()) / rowHeight;
+    return {firstRow * perRow, (lastRow + 1) * perRow};
+}
+
+void TImagesView::UpdateWanted()
+{
+    const auto [first, end] = IndexesInView();
+    jobs_->WantedEnd = end + (end - first) * (ScreensKept - 1);
+}
+
+void TImagesView::KeepPictures(int first, int end)
+{
+    lru_->SetCapacity(std::size_t(std::max(pictureCapacity_, (end - first) * ScreensKept)));
+    end = std::min(end, Images.Count());
+    for (int i = first; i < end; ++i) {
+        const std::size_t at = std::size_t(i);
+        if (at < pictureState_.size() && pictureState_[at] == PictureMissing)
+            Request(i, TThumbJobs::InViewPriority, TPictureNeed::StandIn);
+        else if (!Images[i].Picture.isNull())
+            lru_->Touch(i);
+    }
+    for (const int index : lru_->TakeOverflow()) {
+        if (index >= Images.Count() || std::size_t(index) >= pictureState_.size())
+            continue;
+        Images[index].Picture = QPixmap();
+        pictureState_[std::size_t(index)] = PictureMissing;
+    }
+}
+
+void TImagesView::Request(int index, int priority, TPictureNeed need)
+{
+    if (!make_ || std::size_t(index) >= pictureState_.size())
+        return;
+    pictureState_[std::size_t(index)] = PictureAsked;
+    jobs_->Request(jobs_->Generation, index, priority,
+                   [make = make_, file = Images[index].File, need] { return make(file, need); });
+    if (!requestTimer_->isActive())
+        requestTimer_->start();
+}
+
+void TImagesView::TakeRequested()
+{
+    for (TThumbJobs::TDone& done : jobs_->TakeDone()) {
+        if (done.Generation != jobs_->Generation || done.Index >= Images.Count())
+            continue;
+        if (done.Thumb.Image.isNull()) {
+            pictureState_[std::size_t(done.Index)] = PictureMissing;
+            continue;
+        }
+        ThumbReady(loader_, done.Index, Images[done.Index].File, std::move(done.Thumb));
+    }
+    if (jobs_->Outstanding() == 0)
+        requestTimer_->stop();
 }
 
 TCreateThumb* TImagesView::Loader() const
@@ -255,6 +432,9 @@ void TImagesView::AddCase(std::unique_ptr<TCase> cell)
 
 void TImagesView::LoaderTerminated()
 {
+    for (const int index : std::exchange(refineLater_, {}))
+        if (index < Images.Count())
+            Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
     loader_ = nullptr;
     if (OnEndSearch)
         OnEndSearch(this);
@@ -321,6 +501,8 @@ void TImagesView::paintEvent(QPaintEvent* event)
     for (int i = FirstCaseBelow(area.top()); i < Images.Count() && Images[i].Top <= area.bottom(); ++i)
         if (Images[i].Geometry().intersects(area))
             PaintCase(painter, Images[i], scrollY);
+    const auto [first, end] = IndexesInView();
+    KeepPictures(first, end);
 }
 
 void TImagesView::PaintCase(QPainter& painter, const TCase& cell, int scrollY) const
@@ -354,10 +536,12 @@ void TImagesView::resizeEvent(QResizeEvent* event)
     QAbstractScrollArea::resizeEvent(event);
     Arrange();
     UpdateScrollRange();
+    UpdateWanted();
 }
 
 void TImagesView::scrollContentsBy(int, int)
 {
+    UpdateWanted();
     viewport()->update();
 }
 
@@ -549,4 +733,11 @@ bool TImagesView::viewportEvent(QEvent* event)
         return true;
     }
     return QAbstractScrollArea::viewportEvent(event);
+}
+
+QString CaseHint(const TFile& file, int picWidth, int picHeight)
+{
+    return QStringList{file.Name, file.SizeText(QStringLiteral("B")),
+                       QStringLiteral("%1x%2").arg(picWidth).arg(picHeight), FormatFileDate(file.Date)}
+        .join(QLatin1Char('\n'));
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SearchFiles.h"
+#include "ThumbSink.h"
 #include "ThumbMaker.h"
 
 #include <QAbstractScrollArea>
@@ -13,15 +14,21 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <vector>
 
+class QTimer;
 class TCreateThumb;
 class TIconImages;
 class TImages;
 class TImagesView;
+class TPictureLru;
+class TThumbJobs;
+class TThumbnailCache;
 struct TThumbResult;
+enum class TPictureNeed;
 
 using TNotifyEvent = std::function<void(QObject* sender)>;
 using TOnProgress = std::function<void(QObject* sender, int percent)>;
@@ -101,7 +108,10 @@ private:
     std::vector<std::unique_ptr<TCase>> cases_;
 };
 
-class TImagesView : public QAbstractScrollArea {
+// The cell's hint: name, size, dimensions and date on four lines.
+QString CaseHint(const TFile& file, int picWidth, int picHeight);
+
+class TImagesView : public QAbstractScrollArea, private TThumbSink {
     Q_OBJECT
 public:
     explicit TImagesView(QWidget* parent = nullptr);
@@ -133,6 +143,12 @@ public:
     // How the loader makes a thumbnail; tests put their own in.
     using TThumbMaker = std::function<TThumbResult(const TFile& file, int method)>;
     void SetThumbMaker(TThumbMaker maker) { maker_ = std::move(maker); }
+    // The shared thumbnail cache the loads read and write; null: none.
+    void SetThumbnailCache(std::shared_ptr<const TThumbnailCache> cache) { cache_ = std::move(cache); }
+    // How many cells out of view keep their picture (at least a few screens
+    // full are kept whatever is asked); the others get it back when they show.
+    void SetPictureCapacity(int cells);
+    int PicturesHeld() const;
     // How the default thumbnail maker reads pictures (taken at each load).
     TLoadOptions LoadOptions;
     // Stops a running loader and waits until its thread has ended and the
@@ -141,7 +157,6 @@ public:
     // The running loader, or nullptr.
     TCreateThumb* Loader() const;
 
-    // Loader steps, on the GUI thread.
     // A finished cell joins the list after its predecessor.
     void AddCase(std::unique_ptr<TCase> cell);
     void LoaderTerminated();
@@ -176,6 +191,28 @@ protected:
 
 private:
     friend class TImages;
+    // What the loader hands over.
+    void FilesListed(QObject* loader, int count, const std::vector<TFile>& samples) override;
+    void ThumbReady(QObject* loader, int index, const TFile& file, TThumbResult&& thumb) override;
+    void LoadEnded(QObject* loader) override;
+
+    void StartLoader(TCreateThumb* loader, int method, int priority);
+    std::unique_ptr<TCase> MakeCase(const TFile& file, TThumbResult&& thumb) const;
+    // Shows Image in Cell at the size the picture has in a 130 x 130 box,
+    // with as many device pixels as it brings.
+    void SetPicture(TCase& cell, const QImage& image);
+    // Cells in view without their picture ask for it; pictures of cells far
+    // from the view go.
+    void KeepPictures(int first, int end);
+    void Request(int index, int priority, TPictureNeed need);
+    void TakeRequested();
+    // Side of the cells' picture area in device pixels.
+    int CellBox() const;
+    // Index range of the cells a viewport shows at this scroll position and
+    // width (cells need not exist yet).
+    std::pair<int, int> IndexesInView() const;
+    void UpdateWanted();
+
     void StopLoader();
     void UpdateScrollRange();
     void PressOnCase(TCase& cell, QMouseEvent* event);
@@ -188,7 +225,6 @@ private:
     // Selects From..To (either order) and nothing else; To ends current, with one change event.
     void SelectRange(int from, int to);
 
-    TSearchFiles finder_;
     QStringList extentions_;
     std::vector<QColor> extColors_;
     bool placing_ = false;
@@ -198,4 +234,15 @@ private:
     int current_ = -1;
     // Where a Shift range starts: the last cell clicked or reached without Shift.
     int anchor_ = -1;
+    std::shared_ptr<TThumbJobs> jobs_;
+    std::shared_ptr<const TThumbnailCache> cache_;
+    // The shown load's maker, count and each file's picture state.
+    std::function<TThumbResult(const TFile&, TPictureNeed)> make_;
+    int loadCount_ = 0;
+    std::vector<std::uint8_t> pictureState_;
+    // Stand-ins whose real picture is made once the load has ended.
+    std::vector<int> refineLater_;
+    std::unique_ptr<TPictureLru> lru_;
+    int pictureCapacity_ = 0;
+    QTimer* requestTimer_ = nullptr;
 };

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QIcon>
 #include <QPainter>
+#include <QSet>
 #include <QPalette>
 
 namespace {
@@ -49,27 +50,27 @@ TThumbResult IconResult(const QImage& cell)
     return result;
 }
 
-// Throws whatever loading, decoding or resizing raise.
-TThumbResult Decode(const TFile& file, int method, TLoadOptions options)
+}  // namespace
+
+std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight,
+                                          TLoadOptions options)
 {
-    options.BoxWidth = ThumbBoxWidth;
-    options.BoxHeight = ThumbBoxHeight;
+    options.BoxWidth = boxWidth;
+    options.BoxHeight = boxHeight;
     options.KeepAlpha = true;  // shown over a checkerboard
-    const TLoadedPicture loaded = LoadPictureForBox(file.FullName, options);
+    const TLoadedPicture loaded = LoadPictureForBox(fileName, options);
     TThumbResult result;
     result.PicWidth = loaded.FullSize.width();
     result.PicHeight = loaded.FullSize.height();
     result.JpegScale = loaded.JpegScale;
     TBitmap thumb;
-    ResizeToBox(*loaded.Picture, thumb, ThumbBoxWidth, ThumbBoxHeight, method);
+    ResizeToBox(*loaded.Picture, thumb, boxWidth, boxHeight, method);
     thumb.SetImage(OverCheckerboard(thumb.Image()));  // transparency shows as such
     thumb.SetPixelFormat(TPixelFormat::pf24bit);
     result.Image = thumb.Image();
     result.Decoded = true;
     return result;
 }
-
-}  // namespace
 
 TIconImages::TIconImages()
 {
@@ -107,16 +108,35 @@ TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons, 
 {
     QString damage;
     try {
-        return Decode(file, method, options);
+        if (auto result = DecodeIntoBox(file.FullName, method, ThumbBoxWidth, ThumbBoxHeight, options))
+            return *std::move(result);
     } catch (const EDamagedPicture& e) {
         damage = e.Message();  // told in the cell's hint
     } catch (...) {
         // Unreadable, vanished or not a file: shown as its icon.
     }
+    TThumbResult result = IconThumb(file, icons);
+    result.Damage = damage;
+    return result;
+}
+
+std::vector<TFile> OnePerExtension(const std::vector<TFile>& files)
+{
+    std::vector<TFile> samples;
+    QSet<QString> seen;
+    // A folder named like a picture must not stand for its extension.
+    for (const TFile& file : files)
+        if (!(file.Attr & faDirectory) && !seen.contains(ExtensionKey(file))) {
+            seen.insert(ExtensionKey(file));
+            samples.push_back(file);
+        }
+    return samples;
+}
+
+TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept
+{
     try {
-        TThumbResult result = IconResult(icons.Find(file));
-        result.Damage = damage;
-        return result;
+        return IconResult(icons.Find(file));
     } catch (...) {
         return {};
     }

@@ -10,6 +10,8 @@
 #include <QImage>
 #include <QString>
 #include <mutex>
+#include <optional>
+#include <vector>
 
 class TFile;
 
@@ -28,6 +30,8 @@ struct TThumbResult {
     int JpegScale = 0;
     // For the icon cell of a picture whose data ends early or is corrupt: why.
     QString Damage;
+    // A quick stand-in (a JPEG's own small thumbnail) that the real picture replaces later.
+    bool StandIn = false;
 };
 
 // Ready-made icon cells (the 32 x 32 icon drawn on the button-face colour),
@@ -58,6 +62,20 @@ private:
     QImage folderCell_;
     QImage fileCell_;
 };
+
+// One file of each name extension among Files, for TIconImages::PrepareAll.
+std::vector<TFile> OnePerExtension(const std::vector<TFile>& files);
+
+// Any thread. The picture of FileName reduced by Method to fit BoxWidth x
+// BoxHeight (never enlarged), JPEGs decoded at the smallest reduction still
+// covering the box; nothing when the format is unknown or the picture has no
+// size. Options say how to read the picture (its box is set here). Throws
+// what loading, decoding or resizing raise.
+std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight,
+                                          TLoadOptions options = {});
+
+// Any thread: File's icon cell. Never throws.
+TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept;
 
 // Loader thread (never touches a widget). The thumbnail of File resized by
 // Method (a ResizeToBox method, 0 to 7); the icon cell from Icons when the file

@@ -11,6 +11,7 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QLocale>
+#include <QScrollBar>
 #include <QSemaphore>
 #include <QTimeZone>
 #include <gtest/gtest.h>
@@ -266,6 +267,41 @@ TEST_F(CreateThumbTest, LoaderOutlivesADestroyedGrid)
     held.gate->release(100);
     EXPECT_TRUE(WaitUntil([&] { return loader.isNull(); }));
     EXPECT_EQ(ends, 0);
+}
+
+TEST_F(CreateThumbTest, PicturesStayBoundedAndComeBackInView)
+{
+    std::atomic<int> made{0};
+    view->SetThumbMaker([&made](const TFile&, int) {
+        ++made;
+        return SmallThumb();
+    });
+    view->SetPictureCapacity(0);  // only the few screens around the view
+    view->show();
+    view->LoadFiles(FakeFiles("m", 300), 0, 3);
+    ASSERT_TRUE(WaitUntil([this] { return ends > 0; }));
+    ASSERT_EQ(view->Images.Count(), 300);
+    // 3 cells a row, parts of 4 rows in view: three screens of 12 cells are kept,
+    // those in view and the latest.
+    constexpr int kept = 36;
+    EXPECT_LE(view->PicturesHeld(), kept);
+    EXPECT_EQ(made, 300);
+    EXPECT_FALSE(view->Images[0].Picture.isNull());
+    EXPECT_FALSE(view->Images[299].Picture.isNull());
+    EXPECT_TRUE(view->Images[150].Picture.isNull());
+
+    auto* bar = view->verticalScrollBar();
+    for (int y = bar->maximum(); y >= 0; y -= 200) {
+        bar->setValue(y);
+        QCoreApplication::processEvents();
+        EXPECT_LE(view->PicturesHeld(), kept);
+    }
+    bar->setValue(0);
+    ASSERT_TRUE(WaitUntil([this] { return !view->Images[0].Picture.isNull() && !view->Images[11].Picture.isNull(); }));
+    // Scrolled-to cells had their pictures made again.
+    EXPECT_GT(made, 300);
+    EXPECT_EQ(view->Images[0].Picture.size(), QSize(10, 8));
+    EXPECT_LE(view->PicturesHeld(), kept);
 }
 
 TEST_F(CreateThumbTest, PriorityLevelsMapInOrder)

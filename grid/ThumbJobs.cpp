@@ -1,0 +1,46 @@
+#include "ThumbJobs.h"
+
+TThumbJobs::TThumbJobs()
+{
+    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    // Idle workers end soon: a grid that is not loading costs no threads.
+    pool_.setExpiryTimeout(2000);
+}
+
+TThumbJobs::~TThumbJobs()
+{
+    pool_.clear();
+    pool_.waitForDone();
+}
+
+void TThumbJobs::Request(int generation, int index, int priority, std::function<TThumbResult()> make)
+{
+    {
+        const std::lock_guard lock(mutex_);
+        ++outstanding_;
+    }
+    Start(
+        [this, generation, index, make = std::move(make)] {
+            TDone done{generation, index, {}};
+            if (Generation == generation)
+                done.Thumb = make();
+            const std::lock_guard lock(mutex_);
+            done_.push_back(std::move(done));
+        },
+        priority);
+}
+
+std::vector<TThumbJobs::TDone> TThumbJobs::TakeDone()
+{
+    const std::lock_guard lock(mutex_);
+    std::vector<TDone> taken;
+    taken.swap(done_);
+    outstanding_ -= static_cast<int>(taken.size());
+    return taken;
+}
+
+int TThumbJobs::Outstanding() const
+{
+    const std::lock_guard lock(mutex_);
+    return outstanding_;
+}

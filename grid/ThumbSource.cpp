@@ -1,0 +1,128 @@
+#include "ThumbSource.h"
+
+#include "Bitmap.h"
+#include "ExifThumb.h"
+#include "FoncForImages.h"
+#include "Picture.h"
+#include "SearchFiles.h"
+
+#include <QImageReader>
+#include <QPainter>
+
+namespace {
+
+// The cache's entries are made once and shown on every visit: a sharp kernel.
+constexpr int LargeMethod = 7;  // Mitchell
+
+// The upright size read from the picture's header, for entries that do not
+// record it.
+QSize HeaderSize(const QString& fileName)
+{
+    QImageReader reader(fileName);
+    QSize size = reader.size();
+    if (reader.transformation() & QImageIOHandler::TransformationRotate90)
+        size.transpose();
+    return size;
+}
+
+// Transparent parts over white, as the grid shows every picture.
+QImage Opaque(const QImage& picture)
+{
+    if (!picture.hasAlphaChannel())
+        return picture;
+    QImage flat(picture.size(), QImage::Format_RGB32);
+    flat.fill(Qt::white);
+    QPainter(&flat).drawImage(0, 0, picture);
+    return flat;
+}
+
+}  // namespace
+
+TThumbSource::TThumbSource(int method, int cellBox, std::shared_ptr<const TThumbnailCache> cache,
+                           std::shared_ptr<const TIconImages> icons, const TLoadOptions& options)
+    : method_(method),
+      cellBox_(cellBox),
+      cache_(options.AutoRotate && options.ConvertToSrgb ? std::move(cache) : nullptr),
+      icons_(std::move(icons)),
+      options_(options)
+{
+}
+
+TThumbResult TThumbSource::Make(const TFile& file, TPictureNeed need) const noexcept
+{
+    QString damage;
+    try {
+        if (cache_ && cache_->Covers(file.FullName))
+            if (const auto stamp = TPictureStamp::Of(file.FullName))
+                return FromCache(file, *stamp, need);
+        if (auto result = DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_, options_))
+            return *std::move(result);
+    } catch (const EDamagedPicture& e) {
+        damage = e.Message();  // told in the cell's hint
+    } catch (...) {
+        // Unreadable, vanished or not a file: shown as its icon.
+    }
+    TThumbResult icon = IconThumb(file, *icons_);
+    icon.Damage = damage;
+    return icon;
+}
+
+TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& stamp, TPictureNeed need) const
+{
+    const QString& name = file.FullName;
+    if (need == TPictureNeed::FactsOnly)
+        if (const auto size = cache_->Check(name, stamp); size && !size->isEmpty()) {
+            TThumbResult facts;
+            facts.PicWidth = size->width();
+            facts.PicHeight = size->height();
+            facts.Decoded = true;
+            return facts;
+        }
+    if (auto hit = cache_->Find(name, stamp))
+        return Cell(hit->Image, hit->FullSize.isEmpty() ? HeaderSize(name) : hit->FullSize);
+    if (cache_->HasFailure(name, stamp))
+        return IconThumb(file, *icons_);
+    if (need != TPictureNeed::Final) {
+        QSize fullSize;
+        const QImage standIn = ExifStandIn(name, QSize(cellBox_, cellBox_), fullSize);
+        if (!standIn.isNull()) {
+            TThumbResult result = Cell(standIn, fullSize);
+            result.StandIn = true;
+            return result;
+        }
+    }
+    std::optional<TThumbResult> large;
+    try {
+        large = DecodeIntoBox(name, LargeMethod, LargeThumbSize, LargeThumbSize, options_);
+    } catch (const EFOpenError&) {
+        throw;  // gone or unreadable now: nothing to remember
+    } catch (const EDamagedPicture&) {
+        cache_->StoreFailure(name, stamp);
+        throw;  // the cell tells why
+    } catch (...) {
+    }
+    if (!large) {
+        cache_->StoreFailure(name, stamp);
+        return IconThumb(file, *icons_);
+    }
+    const QSize fullSize(large->PicWidth, large->PicHeight);
+    cache_->Store(name, stamp, large->Image, fullSize);
+    TThumbResult result = Cell(large->Image, fullSize);
+    result.JpegScale = large->JpegScale;
+    return result;
+}
+
+TThumbResult TThumbSource::Cell(const QImage& picture, QSize fullSize) const
+{
+    TBitmap source;
+    source.SetImage(Opaque(picture));
+    TBitmap cell;
+    ResizeToBox(source, cell, cellBox_, cellBox_, method_);
+    cell.SetPixelFormat(TPixelFormat::pf24bit);
+    TThumbResult result;
+    result.Image = cell.Image();
+    result.PicWidth = fullSize.width();
+    result.PicHeight = fullSize.height();
+    result.Decoded = true;
+    return result;
+}

@@ -1,0 +1,284 @@
+// The shared thumbnail cache: entry names and keys as other programs expect
+// them, validity, stale and foreign entries, failures, a cache that cannot be
+// written, and the EXIF thumbnail that stands in until the real one is made.
+#include "ImageType.h"
+#include "ImagesView.h"
+#include "SearchFiles.h"
+#include "TestUtil.h"
+#include "ThumbSource.h"
+#include "ThumbnailCache.h"
+
+#include <QBuffer>
+#include <QCryptographicHash>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QImageReader>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <utime.h>
+
+namespace {
+
+mode_t ModeOf(const QString& path)
+{
+    struct stat st {};
+    ::stat(QFile::encodeName(path).constData(), &st);
+    return st.st_mode & 0777;
+}
+
+void SetMTime(const QString& path, time_t when)
+{
+    const utimbuf times{when, when};
+    ::utime(QFile::encodeName(path).constData(), &times);
+}
+
+QRgb CentreOf(const QImage& image)
+{
+    return image.pixel(image.width() / 2, image.height() / 2);
+}
+
+QImage Filled(int width, int height, QColor colour)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    image.fill(colour);
+    return image;
+}
+
+// A cache entry written the way any other program would.
+void WriteForeignEntry(const TThumbnailCache& cache, const QString& picture, const QImage& thumb)
+{
+    const auto stamp = TPictureStamp::Of(picture);
+    ASSERT_TRUE(stamp);
+    QImage entry = thumb;
+    entry.setText("Thumb::URI", TThumbnailCache::UriOf(picture));
+    entry.setText("Thumb::MTime", QString::number(stamp->MTime));
+    entry.setText("Software", "another viewer");
+    QDir().mkpath(QFileInfo(cache.EntryPath(picture)).path());
+    ASSERT_TRUE(entry.save(cache.EntryPath(picture), "PNG"));
+}
+
+class ThumbnailCacheTest : public ::testing::Test {
+protected:
+    TThumbSource Source(int cellBox = 130) const
+    {
+        return TThumbSource(0, cellBox, cache, icons);
+    }
+    TempDir dir;
+    std::shared_ptr<TThumbnailCache> cache = std::make_shared<TThumbnailCache>(dir.Path("cache/thumbnails"));
+    std::shared_ptr<TIconImages> icons = std::make_shared<TIconImages>();
+};
+
+TEST(ThumbnailCacheNames, UriIsEscapedAsOtherProgramsDoAndNamesTheEntry)
+{
+    const struct {
+        const char* path;
+        const char* uri;
+    } cases[] = {
+        {"/home/jo/Photos/a.jpg", "file:///home/jo/Photos/a.jpg"},
+        {"/home/jo/My Photos/été #1.jpg", "file:///home/jo/My%20Photos/%C3%A9t%C3%A9%20%231.jpg"},
+        {"/p/!$&'()*+,=:@~-_.jpg", "file:///p/!$&'()*+,=:@~-_.jpg"},
+        {"/p/a%b?c;d[e].jpg", "file:///p/a%25b%3Fc%3Bd%5Be%5D.jpg"},
+    };
+    const TThumbnailCache cache("/root/.cache/thumbnails");
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.path);
+        EXPECT_EQ(TThumbnailCache::UriOf(QString::fromUtf8(c.path)), c.uri);
+        const QByteArray md5 = QCryptographicHash::hash(c.uri, QCryptographicHash::Md5).toHex();
+        EXPECT_EQ(cache.EntryPath(QString::fromUtf8(c.path)), "/root/.cache/thumbnails/large/" + md5 + ".png");
+    }
+}
+
+TEST(ThumbnailCacheNames, RootFollowsXdgCacheHome)
+{
+    const QByteArray saved = qgetenv("XDG_CACHE_HOME");
+    qputenv("XDG_CACHE_HOME", "/somewhere/cache");
+    EXPECT_EQ(TThumbnailCache::DefaultRoot(), "/somewhere/cache/thumbnails");
+    qputenv("XDG_CACHE_HOME", "relative/ignored");
+    EXPECT_EQ(TThumbnailCache::DefaultRoot(), QDir::homePath() + "/.cache/thumbnails");
+    qputenv("XDG_CACHE_HOME", saved);
+}
+
+TEST_F(ThumbnailCacheTest, EntryCarriesTheKeysAndIsPrivate)
+{
+    const QString picture = MakePicture(dir.Path("photo.jpg"), ikJpeg, 1200, 800);
+    const TThumbResult cell = Source().Make(TFile(picture), TPictureNeed::Final);
+    EXPECT_EQ(cell.Image.size(), QSize(130, 86));
+    EXPECT_EQ(QSize(cell.PicWidth, cell.PicHeight), QSize(1200, 800));
+
+    const QString entry = cache->EntryPath(picture);
+    const QImage reader(entry, "png");
+    const auto stamp = TPictureStamp::Of(picture);
+    EXPECT_EQ(reader.text("Thumb::URI"), TThumbnailCache::UriOf(picture));
+    EXPECT_EQ(reader.text("Thumb::MTime").toLongLong(), stamp->MTime);
+    EXPECT_EQ(reader.text("Thumb::Size").toLongLong(), QFileInfo(picture).size());
+    EXPECT_EQ(reader.text("Thumb::Image::Width"), "1200");
+    EXPECT_EQ(reader.text("Thumb::Image::Height"), "800");
+    EXPECT_TRUE(reader.text("Software").startsWith("Vignar"));
+    EXPECT_EQ(reader.size(), QSize(256, 170));
+    EXPECT_FALSE(reader.hasAlphaChannel());
+    EXPECT_EQ(ModeOf(entry), 0600u);
+    EXPECT_EQ(ModeOf(QFileInfo(entry).path()), 0700u);
+    // Nothing half-written is left beside it.
+    EXPECT_EQ(QDir(QFileInfo(entry).path()).entryList(QDir::Files | QDir::Hidden).size(), 1);
+}
+
+TEST_F(ThumbnailCacheTest, EntryHoldsOnlyWhileTheModificationTimeAndSizeMatch)
+{
+    const QString picture = MakePicture(dir.Path("photo.png"), ikPng, 300, 200);
+    const auto stamp = *TPictureStamp::Of(picture);
+    cache->Store(picture, stamp, Filled(256, 171, Qt::red), QSize(300, 200));
+    const struct {
+        const char* what;
+        std::int64_t mtime, size;
+        bool valid;
+    } cases[] = {
+        {"same", stamp.MTime, stamp.Size, true},
+        {"newer", stamp.MTime + 1, stamp.Size, false},
+        {"older", stamp.MTime - 60, stamp.Size, false},
+        {"other size", stamp.MTime, stamp.Size + 1, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        const TPictureStamp asked{c.mtime, c.size};
+        EXPECT_EQ(cache->Find(picture, asked).has_value(), c.valid);
+        EXPECT_EQ(cache->Check(picture, asked).has_value(), c.valid);
+    }
+    // An entry of another picture's URI at this name does not count.
+    const QString other = MakePicture(dir.Path("other.png"), ikPng, 10, 10);
+    QFile::copy(cache->EntryPath(picture), cache->EntryPath(other));
+    EXPECT_FALSE(cache->Find(other, *TPictureStamp::Of(other)));
+}
+
+TEST_F(ThumbnailCacheTest, StaleEntryIsRemade)
+{
+    const QString picture = dir.Path("photo.png");
+    Filled(400, 300, Qt::blue).save(picture);
+    SetMTime(picture, 1'600'000'000);
+    Source().Make(TFile(picture), TPictureNeed::Final);
+    EXPECT_EQ(QColor(CentreOf(cache->Find(picture, *TPictureStamp::Of(picture))->Image)), QColor(Qt::blue));
+
+    Filled(400, 300, Qt::green).save(picture);
+    SetMTime(picture, 1'700'000'000);
+    const TThumbResult cell = Source().Make(TFile(picture), TPictureNeed::Final);
+    EXPECT_EQ(QColor(CentreOf(cell.Image)), QColor(Qt::green));
+    const auto remade = cache->Find(picture, *TPictureStamp::Of(picture));
+    ASSERT_TRUE(remade);
+    EXPECT_EQ(QColor(CentreOf(remade->Image)), QColor(Qt::green));
+    EXPECT_EQ(QImage(cache->EntryPath(picture)).text("Thumb::MTime"), "1700000000");
+}
+
+TEST_F(ThumbnailCacheTest, ForeignEntryIsShownWithoutDecodingThePicture)
+{
+    // The "picture" cannot be decoded at all: what shows can only come from the cache.
+    const QString picture = WriteFile(dir.Path("undecodable.jpg"), QByteArray(5000, 'x'));
+    WriteForeignEntry(*cache, picture, Filled(200, 100, Qt::magenta));
+
+    const TThumbResult cell = Source().Make(TFile(picture), TPictureNeed::Final);
+    EXPECT_TRUE(cell.Decoded);
+    EXPECT_EQ(cell.Image.size(), QSize(130, 65));
+    EXPECT_EQ(QColor(CentreOf(cell.Image)), QColor(Qt::magenta));
+
+    // Through the grid too.
+    TImagesView view;
+    view.resize(600, 400);
+    view.SetExtentions({"*.jpg"});
+    view.SetThumbnailCache(cache);
+    bool ended = false;
+    view.OnEndSearch = [&](QObject*) { ended = true; };
+    view.Path = dir.Path();
+    view.Load(0, 3);
+    ASSERT_TRUE(ProcessUntil([&] { return ended && !view.Images[0].Picture.isNull(); }));
+    EXPECT_EQ(view.Images[0].Picture.size(), QSize(130, 65));
+    EXPECT_EQ(QColor(CentreOf(view.Images[0].Picture.toImage())), QColor(Qt::magenta));
+}
+
+TEST_F(ThumbnailCacheTest, FailuresAreRecordedAndCacheFilesAreNeverCached)
+{
+    const QString broken = WriteFile(dir.Path("broken.png"), QByteArray("\x89PNG\r\n\x1a\nnot really", 19));
+    const TThumbResult cell = Source().Make(TFile(broken), TPictureNeed::Final);
+    EXPECT_FALSE(cell.Decoded);
+    EXPECT_TRUE(cache->HasFailure(broken, *TPictureStamp::Of(broken)));
+    EXPECT_TRUE(cache->FailurePath(broken).contains("/fail/vignar-"));
+    EXPECT_FALSE(QFile::exists(cache->EntryPath(broken)));
+
+    // An entry seen as a picture in its own folder makes no entry of itself.
+    const QString good = MakePicture(dir.Path("good.png"), ikPng, 50, 50);
+    Source().Make(TFile(good), TPictureNeed::Final);
+    const QString entry = cache->EntryPath(good);
+    ASSERT_TRUE(QFile::exists(entry));
+    EXPECT_TRUE(Source().Make(TFile(entry), TPictureNeed::Final).Decoded);
+    EXPECT_FALSE(cache->Covers(entry));
+    EXPECT_FALSE(QFile::exists(cache->EntryPath(entry)));
+}
+
+TEST_F(ThumbnailCacheTest, CacheThatCannotBeWrittenOnlyCostsSpeed)
+{
+    // A file where the cache's folder should be: nothing can go in, whoever runs the test.
+    WriteFile(dir.Path("blocked"), "file");
+    const auto blocked = std::make_shared<TThumbnailCache>(dir.Path("blocked/thumbnails"));
+    const QString picture = MakePicture(dir.Path("photo.png"), ikPng, 300, 200);
+    const TThumbSource source(0, 130, blocked, icons);
+    const TThumbResult cell = source.Make(TFile(picture), TPictureNeed::Final);
+    EXPECT_TRUE(cell.Decoded);
+    EXPECT_EQ(cell.Image.size(), QSize(130, 86));
+}
+
+// A JPEG of Main's colour and size carrying an EXIF block whose thumbnail
+// is a JPEG of Thumb's colour and size.
+QString JpegWithExifThumb(const QString& path, QSize main, QSize thumb, QColor thumbColour)
+{
+    QByteArray small;
+    QBuffer buffer(&small);
+    buffer.open(QIODevice::WriteOnly);
+    Filled(thumb.width(), thumb.height(), thumbColour).save(&buffer, "JPEG", 90);
+    // TIFF, little-endian: IFD0 with no entry, then IFD1 pointing at the thumbnail.
+    QByteArray tiff("II*\0\x08\0\0\0", 8);
+    auto u16 = [&](int v) { tiff.append(char(v & 0xff)).append(char(v >> 8)); };
+    auto u32 = [&](int v) { u16(v & 0xffff); u16(v >> 16); };
+    u16(0);
+    u32(14);  // IFD1 right after
+    u16(2);
+    u16(0x0201), u16(4), u32(1), u32(14 + 2 + 2 * 12 + 4);
+    u16(0x0202), u16(4), u32(1), u32(int(small.size()));
+    u32(0);
+    tiff.append(small);
+    const QByteArray app1 = QByteArray("Exif\0\0", 6) + tiff;
+    QByteArray marker("\xff\xe1", 2);
+    marker.append(char((app1.size() + 2) >> 8)).append(char((app1.size() + 2) & 0xff));
+    QByteArray jpeg = ReadBytes(MakePicture(path, ikJpeg, main.width(), main.height()));
+    jpeg.insert(2, marker + app1);
+    return WriteFile(path, jpeg);
+}
+
+TEST_F(ThumbnailCacheTest, ExifThumbnailStandsInOnlyWhenLargeEnoughAndUnbarred)
+{
+    const struct {
+        QSize main, thumb;
+        int cellBox;
+        bool used;
+    } cases[] = {
+        {{1600, 1200}, {160, 120}, 130, true},
+        {{1600, 1200}, {160, 120}, 260, false},  // a dense screen needs more pixels
+        {{1500, 1000}, {160, 120}, 130, false},  // 3:2 in 4:3: bars
+        {{1600, 1200}, {80, 60}, 130, false},    // too small
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.thumb.width() * 1000 + c.cellBox);
+        const QString picture = JpegWithExifThumb(dir.Path(QStringLiteral("exif%1.jpg").arg(c.cellBox)), c.main,
+                                                  c.thumb, Qt::red);
+        QFile::remove(cache->EntryPath(picture));
+        const TThumbResult first = Source(c.cellBox).Make(TFile(picture), TPictureNeed::StandIn);
+        EXPECT_EQ(first.StandIn, c.used);
+        EXPECT_EQ(QSize(first.PicWidth, first.PicHeight), c.main);
+        EXPECT_EQ(qRed(CentreOf(first.Image)) > 200 && qGreen(CentreOf(first.Image)) < 60, c.used);
+        // The stand-in is never what the cache keeps.
+        EXPECT_EQ(QFile::exists(cache->EntryPath(picture)), !c.used);
+        const TThumbResult real = Source(c.cellBox).Make(TFile(picture), TPictureNeed::Final);
+        EXPECT_FALSE(real.StandIn);
+        EXPECT_LT(qRed(CentreOf(real.Image)), 250);
+        EXPECT_TRUE(QFile::exists(cache->EntryPath(picture)));
+    }
+}
+
+}  // namespace
