@@ -48,6 +48,17 @@ namespace {
 constexpr int QualityCount = static_cast<int>(ResizeQualities.size());
 constexpr int PriorityCount = 7;
 
+// The files the grid lists, each with its name strip's colour (0xBBGGRR).
+struct TGridPattern {
+    const char* Pattern;
+    unsigned Colour;
+};
+constexpr TGridPattern GridPatterns[] = {
+    {"*.jpg", 0xCAEDED},  {"*.png", 0xDCDEE8},  {"*.bmp", 0xFFE3E3},  {"*.gif", 0xDCEBDC},
+    {"*.jpeg", 0xCAEDED}, {"*.webp", 0xE6D7F5}, {"*.avif", 0xF5E1CD}, {"*.heic", 0xCDF0F5},
+    {"*.heif", 0xD7E6F0}, {"*.tif", 0xE6E6E6},  {"*.tiff", 0xDCDCE1},
+};
+
 // Colours of the grid's name strips, stored with red in the low byte.
 QColor FromBgr(unsigned value)
 {
@@ -243,7 +254,10 @@ void TfrmThumbs::CreateGrid()
 {
     ImagesView = new TImagesView;
     ImagesView->setObjectName("ImagesView");
-    ImagesView->SetExtentions({"*.jpg", "*.png", "*.bmp", "*.gif", "*.jpeg"});
+    QStringList patterns;
+    for (const TGridPattern& p : GridPatterns)
+        patterns << QLatin1String(p.Pattern);
+    ImagesView->SetExtentions(patterns);
     ImagesView->SetMultiSelect(true);
     ImagesView->verticalScrollBar()->setSingleStep(80);
     ImagesView->setContextMenuPolicy(Qt::CustomContextMenu);
@@ -303,9 +317,8 @@ void TfrmThumbs::FormCreate()
     std::unique_ptr<TMemIniFile> ini = OpenSettings();
     if (!ini)
         ini = std::make_unique<TMemIniFile>(QString());
-    static constexpr unsigned colours[] = {0xCAEDED, 0xDCDEE8, 0xFFE3E3, 0xDCEBDC, 0xCAEDED};
-    for (int slot = 0; slot < 5; ++slot)
-        ImagesView->SetExtColor(slot, FromBgr(colours[slot]));
+    for (int slot = 0; slot < int(std::size(GridPatterns)); ++slot)
+        ImagesView->SetExtColor(slot, FromBgr(GridPatterns[slot].Colour));
     ReadOptions(*ini);
     ReadMain(*ini);
     Splitter1->setSizes({splitV_, std::max(1, width() - splitV_)});

@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 4> FormatNames{"jpg", "gif", "png", "bmp"};
+constexpr std::array<const char*, 6> FormatNames{"jpg", "gif", "png", "bmp", "webp", "avif"};
 
 std::optional<int> IndexOfName(const QString& value, auto names, auto nameOf)
 {
@@ -35,7 +35,7 @@ QString SetFormat(TCliOptions& o, const QString& v)
 {
     const auto index = IndexOfName(v, FormatNames, [](const char* n) { return n; });
     if (!index)
-        return QStringLiteral("--format takes jpg, gif, png or bmp");
+        return QStringLiteral("--format takes jpg, gif, png, bmp, webp or avif");
     // The names above follow the target table's order.
     static_assert(FormatNames.size() == TargetFormats.size());
     o.Settings.Format = *index;
@@ -78,13 +78,16 @@ QString SetReplace(TCliOptions& o, const QString& v)
     return {};
 }
 
-QString SetJpegQuality(TCliOptions& o, const QString& v)
+// A number from Low to High into Field, or the option's complaint.
+auto SetInteger(const char* option, int low, int high, int TSaveOptions::*field)
 {
-    const auto quality = IntegerIn(v, 0, 100);
-    if (!quality)
-        return QStringLiteral("--jpeg-quality takes a number from 0 to 100");
-    o.Settings.SaveOptions.JpgQuality = *quality;
-    return {};
+    return [=](TCliOptions& o, const QString& v) {
+        const auto value = IntegerIn(v, low, high);
+        if (!value)
+            return QStringLiteral("%1 takes a number from %2 to %3").arg(QLatin1String(option)).arg(low).arg(high);
+        o.Settings.SaveOptions.*field = *value;
+        return QString();
+    };
 }
 
 QString SetJobs(TCliOptions& o, const QString& v)
@@ -109,7 +112,10 @@ const std::vector<TOption>& Options()
         {"--size", true, SetSize},
         {"--quality", true, SetQuality},
         {"--replace", true, SetReplace},
-        {"--jpeg-quality", true, SetJpegQuality},
+        {"--jpeg-quality", true, SetInteger("--jpeg-quality", 0, 100, &TSaveOptions::JpgQuality)},
+        {"--webp-quality", true, SetInteger("--webp-quality", 0, 100, &TSaveOptions::WebpQuality)},
+        {"--avif-quality", true, SetInteger("--avif-quality", 0, 100, &TSaveOptions::AvifQuality)},
+        {"--avif-speed", true, SetInteger("--avif-speed", 0, 9, &TSaveOptions::AvifSpeed)},
         {"-j", true, SetJobs},
         {"-o", true, [](TCliOptions& o, const QString& v) { o.Settings.Folder = v; return QString(); }},
         {"--prefix", true, [](TCliOptions& o, const QString& v) { o.Settings.Prefix = v; return QString(); }},
@@ -119,6 +125,8 @@ const std::vector<TOption>& Options()
          [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.JpgPEncoding = true; return QString(); }},
         {"--interlace", false,
          [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.PNGEntrlaced = true; return QString(); }},
+        {"--lossless", false,
+         [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.WebpLossless = true; return QString(); }},
     };
     return options;
 }
@@ -274,7 +282,7 @@ QString HelpText()
         "  resize    bring each picture to a size\n"
         "\n"
         "  -o DIR                      destination folder (created when missing)\n"
-        "  --format jpg|gif|png|bmp    format written (jpg)\n"
+        "  --format FORMAT             jpg, gif, png, bmp, webp or avif: format written (jpg)\n"
         "  --size WxH                  thumbnail box, or size of resized pictures (128x96)\n"
         "  --quality NAME              Normal, Box, B-Spline, Bell, Triangle, Hermite,\n"
         "                              Mitchell or Lanczos3, case ignored (Lanczos3)\n"
@@ -286,6 +294,10 @@ QString HelpText()
         "  --jpeg-quality N            JPEG quality, 0 to 100 (100)\n"
         "  --progressive               progressive JPEG\n"
         "  --interlace                 Adam7-interlaced PNG\n"
+        "  --webp-quality N            WebP quality, 0 to 100 (80)\n"
+        "  --lossless                  lossless WebP\n"
+        "  --avif-quality N            AVIF quality, 0 to 100 (60)\n"
+        "  --avif-speed N              AVIF encoder speed, 0 slowest to 9 fastest (6)\n"
         "  -j N                        files handled in parallel (number of cores)\n"
         "  --help                      this text\n"
         "\n"

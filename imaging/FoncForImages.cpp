@@ -2,9 +2,13 @@
 
 #include "Bitmap.h"
 #include "DOzid.h"
+#include "GifAnimation.h"
+#include "HeifImage.h"
 #include "PngImage.h"
 #include "Resample.h"
+#include "SafeWrite.h"
 #include "SaveOptions.h"
+#include "WebpImage.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -62,6 +66,28 @@ void Filter(TPicture& source, TPicture& dest, QSize size, int kernel)
     dest.Assign(&result);
 }
 
+TWebpOptions WebpOptionsOf(const TSaveOptions& options)
+{
+    return {std::clamp(options.WebpQuality, 0, 100), options.WebpLossless};
+}
+
+// An animated GIF written as WebP keeps its frames and their timing; false
+// for every other case, which takes the still path.
+bool ConvertAnimation(const QString& sourceFile, const QString& destFile, int sourceKind, int kind,
+                      const TSaveOptions* options)
+{
+    if (sourceKind != ikGif || kind != ikWebp)
+        return false;
+    TGifFrames frames(ReadWholeFile(sourceFile));
+    if (frames.Count() < 2)
+        return false;
+    const QByteArray bytes =
+        EncodeAnimatedWebp(frames.Size(), [&](TAnimationFrame& frame) { return frames.Next(frame); },
+                           options ? WebpOptionsOf(*options) : TWebpOptions());
+    WriteFileSafely(destFile, bytes);
+    return true;
+}
+
 void ResizeTo(TPicture& source, TPicture& dest, QSize size, int method)
 {
     if (method == 0)
@@ -79,6 +105,10 @@ void ApplySaveOptions(TPicture& dest, const TSaveOptions& options)
         jpeg->Progressive = options.JpgPEncoding;
     } else if (auto* png = dynamic_cast<TPNGImage*>(&dest)) {
         png->Interlaced = options.PNGEntrlaced;
+    } else if (auto* webp = dynamic_cast<TWebPImage*>(&dest)) {
+        webp->Options = WebpOptionsOf(options);
+    } else if (auto* heif = dynamic_cast<THeifImage*>(&dest)) {
+        heif->Options = {std::clamp(options.AvifQuality, 0, 100), std::clamp(options.AvifSpeed, 0, 9)};
     }
 }
 
@@ -114,12 +144,15 @@ void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, 
 {
     if (!QFileInfo(sourceFile).isFile())
         throw EImageError("Source file doesn't exists");
-    auto source = CreatePicture(DetectImageKind(sourceFile));
+    const ImageKind sourceKind = DetectImageKind(sourceFile);
+    auto source = CreatePicture(sourceKind);
     if (!source)
         throw EImageError("Unsupported format");
     auto dest = CreatePicture(kind);
     if (!dest)
         throw EImageError("Unsupported format");
+    if (ConvertAnimation(sourceFile, destFile, sourceKind, kind, options))
+        return;
     source->LoadFromFile(sourceFile);
     try {
         dest->Assign(source.get());

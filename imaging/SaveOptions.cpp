@@ -8,6 +8,11 @@ void TSaveOptions::LoadFromIni(const QString& iniFileName, const QString& sectio
     JpgQuality = ini.ReadInteger(section, QStringLiteral("JpgQuality"), 100);
     JpgPEncoding = ini.ReadBool(section, QStringLiteral("JpgPEncoding"), false);
     PNGEntrlaced = ini.ReadBool(section, QStringLiteral("PNGEntrlaced"), false);
+    const TSaveOptions defaults;
+    WebpQuality = ini.ReadInteger(section, QStringLiteral("WebpQuality"), defaults.WebpQuality);
+    WebpLossless = ini.ReadBool(section, QStringLiteral("WebpLossless"), defaults.WebpLossless);
+    AvifQuality = ini.ReadInteger(section, QStringLiteral("AvifQuality"), defaults.AvifQuality);
+    AvifSpeed = ini.ReadInteger(section, QStringLiteral("AvifSpeed"), defaults.AvifSpeed);
 }
 
 void TSaveOptions::SaveToIni(const QString& iniFileName, const QString& section) const
@@ -16,4 +21,8 @@ void TSaveOptions::SaveToIni(const QString& iniFileName, const QString& section)
     ini.WriteInteger(section, QStringLiteral("JpgQuality"), JpgQuality);
     ini.WriteBool(section, QStringLiteral("JpgPEncoding"), JpgPEncoding);
     ini.WriteBool(section, QStringLiteral("PNGEntrlaced"), PNGEntrlaced);
+    ini.WriteInteger(section, QStringLiteral("WebpQuality"), WebpQuality);
+    ini.WriteBool(section, QStringLiteral("WebpLossless"), WebpLossless);
+    ini.WriteInteger(section, QStringLiteral("AvifQuality"), AvifQuality);
+    ini.WriteInteger(section, QStringLiteral("AvifSpeed"), AvifSpeed);
 }

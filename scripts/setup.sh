@@ -21,6 +21,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libimagequant-dev
   libgtest-dev libgmock-dev libbenchmark-dev
+  libwebp-dev libheif-dev libtiff-dev liblcms2-dev
 )
 
 missing=()

@@ -1,5 +1,6 @@
-// The format options dialog: JPEG quality and progressive encoding, or PNG
-// interlacing, of one batch mode, kept in that mode's section of the settings
+// The format options dialog: JPEG quality and progressive encoding, PNG
+// interlacing, WebP quality and lossless coding, or AVIF quality and speed, of
+// one batch mode, kept in that mode's section of the settings
 // file. Its controls keep their values between showings; the thumbnail and
 // resize runs take their encoder settings from them.
 #pragma once
@@ -25,6 +26,10 @@ public:
     int ShownQuality = 100;
     bool ShownProgressive = false;
     bool ShownInterlaced = false;
+    int ShownWebpQuality = 80;
+    bool ShownLossless = false;
+    int ShownAvifQuality = 60;
+    int ShownAvifSpeed = 6;
 
     QFrame* pJPG = nullptr;
     QFrame* pPNG = nullptr;
@@ -34,6 +39,16 @@ public:
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
     QCheckBox* chkEntrlaced = nullptr;
     QPushButton *Button3 = nullptr, *Button4 = nullptr;
+    QFrame* pWebP = nullptr;
+    QLabel *Label5 = nullptr, *Label6 = nullptr;
+    TMyTrackBar* barWebpQuality = nullptr;
+    QCheckBox* chkLossless = nullptr;
+    QPushButton *Button5 = nullptr, *Button6 = nullptr;
+    QFrame* pAVIF = nullptr;
+    QLabel *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr;
+    TMyTrackBar* barAvifQuality = nullptr;
+    TMyTrackBar* barAvifSpeed = nullptr;
+    QPushButton *Button7 = nullptr, *Button8 = nullptr;
     // The slider's value above its thumb; owned by the slider.
     QLabel* ValueHint = nullptr;
 
@@ -46,6 +61,8 @@ public:
     void Button2Click();
     void Button3Click() { Button2Click(); }
     void Button4Click();
+    void Button5Click();
+    void Button7Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -55,9 +72,14 @@ protected:
 private:
     void BuildJpegPanel();
     void BuildPngPanel();
+    void BuildWebpPanel();
+    void BuildAvifPanel();
+    TMyTrackBar* NewBar(QWidget* parent, const char* name, int left, int top, int maximum, int tick);
+    // The panel on show: its OK and Cancel buttons.
+    QPushButton* ShownOk() const;
+    QPushButton* ShownCancel() const;
     QFrame* NewPanel(const char* name);
     QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, int left);
-    void ShowValueHint();
+    void ShowValueHint(TMyTrackBar* bar);
     void StoreOptions();
-    bool JpegShown() const;
 };

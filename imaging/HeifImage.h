@@ -1,0 +1,17 @@
+// The HEIF picture: reads HEIC and AVIF files (the primary picture, upright),
+// writes AVIF files.
+#pragma once
+
+#include "BoxDecodedPicture.h"
+#include "HeifCodec.h"
+
+class THeifImage : public TBoxDecodedPicture {
+public:
+    const char* ClassName() const override { return "THeifImage"; }
+
+    TAvifOptions Options;
+
+protected:
+    TDecodedPicture DecodeForBox(const QByteArray& data) override;
+    QByteArray Encode(const QImage& image) override;
+};
