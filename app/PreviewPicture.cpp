@@ -4,25 +4,23 @@
 #include "ImageType.h"
 #include "Picture.h"
 
-#include <stdexcept>
-
 void TPreviewPicture::Load(const QString& fileName, QSize box)
 {
     picture_.reset();
-    std::unique_ptr<TPicture> picture = CreatePictureForFile(fileName);
-    if (!picture)
+    const ImageKind announced = KindOfExtension(fileName);
+    if (announced == ikUnknown)
         throw EImageError("Unsupported format");
-    picture->LoadFromFile(fileName);
+    TLoadOptions options = Options;
+    options.BoxWidth = box.width();
+    options.BoxHeight = box.height();
+    TLoadedPicture loaded = LoadPictureForBox(fileName, options);
+    // The reader of the extension's format would not have read another one.
+    if (loaded.Kind != announced)
+        throw EReadError("The content does not match the file name's extension");
     fileName_ = fileName;
-    fullSize_ = QSize(picture->Width(), picture->Height());
-    scale_ = 0;
-    if (auto* jpeg = dynamic_cast<TIJpeg*>(picture.get())) {
-        scale_ = ChooseJpegScale(fullSize_.width(), fullSize_.height(), box.width(), box.height());
-        jpeg->SetScale(scale_);
-        // Kept decoded: the pane is redrawn from it at every splitter step.
-        jpeg->SetFreeAfterDraw(false);
-    }
-    picture_ = std::move(picture);
+    fullSize_ = loaded.FullSize;
+    scale_ = loaded.JpegScale;
+    picture_ = std::move(loaded.Picture);
 }
 
 void TPreviewPicture::CoverBox(QSize box)

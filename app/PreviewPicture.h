@@ -1,7 +1,10 @@
-// The picture behind the preview pane: the selected file read by the picture
-// class of its extension. A JPEG is decoded only as large as the pane needs,
-// which keeps a 24-megapixel photo's preview quick without looking softer.
+// The picture behind the preview pane: the selected file, upright, read when
+// its extension names a picture format that its content confirms. A JPEG is
+// decoded only as large as the pane needs, which keeps a 24-megapixel photo's
+// preview quick without looking softer.
 #pragma once
+
+#include "PictureForBox.h"
 
 #include <QSize>
 #include <QString>
@@ -12,15 +15,21 @@ class TPicture;
 class TPreviewPicture {
 public:
     // Reads FileName for a pane of Box; raises the picture's error when the
-    // file cannot be read by the class of its extension.
+    // file cannot be read, or EReadError when its content is not of the kind
+    // its extension announces.
     void Load(const QString& fileName, QSize box);
     // The picture, or nullptr before the first load.
     TPicture* Picture() const { return picture_.get(); }
+    // The upright size of the whole picture.
+    QSize FullSize() const { return fullSize_; }
     // A reduced JPEG that would show softer in Box than a full decode: it is
     // read again at the reduction Box needs.
     void CoverBox(QSize box);
     // The JPEG reduction in use (0 none, 1 to 3 for 1/2 to 1/8).
     int Scale() const { return scale_; }
+
+    // How pictures are read (auto-rotation, colours); the box is the pane's.
+    TLoadOptions Options;
 
 private:
     std::unique_ptr<TPicture> picture_;

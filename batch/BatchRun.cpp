@@ -1,7 +1,6 @@
 #include "BatchRun.h"
 
 #include "BatchUi.h"
-#include "DOzid.h"
 #include "FoncForImages.h"
 #include "OutputPath.h"
 #include "Picture.h"
@@ -82,18 +81,10 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
         if (!source.Picture)
             return {TFileStatus::Skipped, source.SkipReason};
         target = CreateTargetPicture(s.Format, s.SaveOptions);
-        try {
-            if (s.Mode == TBatchMode::Thumbnails)
-                MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
-            else
-                ResizeToSize(*source.Picture, *target, s.Width, s.Height, s.Method, s.Clever);
-        } catch (const EReadError& e) {
-            // A JPEG reads its pixels only here: damaged data is a picture that
-            // would not load, skipped like one, not the end of the run.
-            if (!dynamic_cast<TIJpeg*>(source.Picture.get()))
-                throw;
-            return {TFileStatus::Skipped, e.Message()};
-        }
+        if (s.Mode == TBatchMode::Thumbnails)
+            MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
+        else
+            ResizeToSize(*source.Picture, *target, s.Width, s.Height, s.Method, s.Clever);
     }
     return Write(*target, OutputPathOf(item));
 }

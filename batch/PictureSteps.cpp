@@ -1,48 +1,26 @@
 #include "PictureSteps.h"
 
-#include "DOzid.h"
+#include "Bitmap.h"
 #include "FoncForImages.h"
-#include "ImageType.h"
 #include "Picture.h"
 
 #include <exception>
 
-namespace {
-
-// Large photographs are never decoded whole to make small pictures.
-void ChooseReducedDecoding(TPicture& picture, int boxWidth, int boxHeight)
+TSource LoadSource(const QString& fileName, int boxWidth, int boxHeight, TLoadOptions options)
 {
-    if (auto* jpeg = dynamic_cast<TIJpeg*>(&picture)) {
-        // A JPEG whose header could not be read loads as 0 x 0: it failed to load.
-        if (jpeg->Width() <= 0 || jpeg->Height() <= 0)
-            throw EReadError("Error reading JPEG");
-        jpeg->SetScale(ChooseJpegScale(jpeg->Width(), jpeg->Height(), boxWidth, boxHeight));
-    }
-}
-
-// The picture is decoded once, right away: no need to hold the file's bytes.
-void ReadOnDecode(TPicture& picture)
-{
-    if (auto* jpeg = dynamic_cast<TIJpeg*>(&picture))
-        jpeg->ReadOnDecode = true;
-}
-
-}  // namespace
-
-TSource LoadSource(const QString& fileName, int boxWidth, int boxHeight)
-{
+    options.BoxWidth = boxWidth;
+    options.BoxHeight = boxHeight;
     TSource source;
-    source.Picture = CreatePicture(DetectImageKind(fileName));
-    if (!source.Picture) {
-        source.SkipReason = QStringLiteral("Unsupported format");
-        return source;
-    }
     try {
-        ReadOnDecode(*source.Picture);
-        source.Picture->LoadFromFile(fileName);
-        ChooseReducedDecoding(*source.Picture, boxWidth, boxHeight);
+        TLoadedPicture loaded = LoadPictureForBox(fileName, options);
+        source.Kind = loaded.Kind;
+        source.JpegScale = loaded.JpegScale;
+        source.Metadata = std::move(loaded.Metadata);
+        source.Picture = std::move(loaded.Picture);
+    } catch (const EFOpenError&) {
+        throw;
     } catch (const std::exception& e) {
-        source.Picture.reset();
+        // Unknown, unreadable or damaged: the file is skipped, the run goes on.
         source.SkipReason = QString::fromStdString(e.what());
     }
     return source;

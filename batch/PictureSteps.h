@@ -1,22 +1,28 @@
 // The picture work of the thumbnail and resize runs on one file.
 #pragma once
 
+#include "ImageType.h"
+#include "PictureForBox.h"
+
 #include <QString>
 #include <memory>
 
 class TPicture;
 
 struct TSource {
-    std::unique_ptr<TPicture> Picture;  // null when the file is skipped
+    std::unique_ptr<TPicture> Picture;  // upright, decoded; null when the file is skipped
     QString SkipReason;
+    ImageKind Kind = ikUnknown;  // what the content is
+    int JpegScale = 0;           // the JPEG reduction used (0 = none or not a JPEG)
+    TPictureMetadata Metadata;   // what the options asked to keep
 };
 
-// The file's picture, of the class its content (never its name) calls for,
-// loaded. A JPEG is set to decode at the strongest reduction that still covers
-// BoxWidth x BoxHeight (ChooseJpegScale on its full size). A file of unknown
-// format or that fails to load gives no picture and the reason. Raises the
-// format test's EFOpenError when the file cannot be opened.
-TSource LoadSource(const QString& fileName, int boxWidth, int boxHeight);
+// The file's picture, told by its content (never its name), decoded upright
+// through LoadPictureForBox: a JPEG at the strongest reduction that still
+// covers BoxWidth x BoxHeight. A file of unknown format or that fails to load
+// gives no picture and the reason. Raises EFOpenError when the file cannot be
+// opened. Options' box is replaced by the one given.
+TSource LoadSource(const QString& fileName, int boxWidth, int boxHeight, TLoadOptions options = {});
 
 // Whether a thumbnail box is turned for the picture: only with Clever, and only
 // for a landscape box and a portrait picture or the other way round.

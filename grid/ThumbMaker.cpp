@@ -1,9 +1,8 @@
 #include "ThumbMaker.h"
 
 #include "Bitmap.h"
-#include "DOzid.h"
 #include "FoncForImages.h"
-#include "ImageType.h"
+#include "PictureForBox.h"
 #include "SearchFiles.h"
 
 #include <QApplication>
@@ -12,7 +11,6 @@
 #include <QIcon>
 #include <QPainter>
 #include <QPalette>
-#include <optional>
 
 namespace {
 
@@ -49,40 +47,22 @@ TThumbResult IconResult(const QImage& cell)
     return result;
 }
 
-// Loads Name into Picture and fixes a JPEG's reduced decoding; nothing when
-// the file's format is unknown or its picture has no size.
-std::optional<TThumbResult> Load(TPicture& picture, const QString& name)
-{
-    auto* jpeg = dynamic_cast<TIJpeg*>(&picture);
-    if (jpeg)
-        jpeg->ReadOnDecode = true;  // decoded once: the compressed bytes need not stay
-    picture.LoadFromFile(name);
-    if (picture.Width() <= 0 || picture.Height() <= 0)
-        return std::nullopt;  // a JPEG whose header cannot be read
-    TThumbResult result;
-    result.PicWidth = picture.Width();
-    result.PicHeight = picture.Height();
-    if (jpeg) {
-        result.JpegScale = ChooseJpegScale(result.PicWidth, result.PicHeight, ThumbBoxWidth, ThumbBoxHeight);
-        jpeg->SetScale(result.JpegScale);
-    }
-    return result;
-}
-
 // Throws whatever loading, decoding or resizing raise.
-std::optional<TThumbResult> Decode(const TFile& file, int method)
+TThumbResult Decode(const TFile& file, int method)
 {
-    const auto picture = CreatePicture(DetectImageKind(file.FullName));
-    if (!picture)
-        return std::nullopt;
-    auto result = Load(*picture, file.FullName);
-    if (!result)
-        return std::nullopt;
+    TLoadOptions options;
+    options.BoxWidth = ThumbBoxWidth;
+    options.BoxHeight = ThumbBoxHeight;
+    const TLoadedPicture loaded = LoadPictureForBox(file.FullName, options);
+    TThumbResult result;
+    result.PicWidth = loaded.FullSize.width();
+    result.PicHeight = loaded.FullSize.height();
+    result.JpegScale = loaded.JpegScale;
     TBitmap thumb;
-    ResizeToBox(*picture, thumb, ThumbBoxWidth, ThumbBoxHeight, method);
+    ResizeToBox(*loaded.Picture, thumb, ThumbBoxWidth, ThumbBoxHeight, method);
     thumb.SetPixelFormat(TPixelFormat::pf24bit);
-    result->Image = thumb.Image();
-    result->Decoded = true;
+    result.Image = thumb.Image();
+    result.Decoded = true;
     return result;
 }
 
@@ -123,8 +103,7 @@ QImage TIconImages::Find(const TFile& file) const
 TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept
 {
     try {
-        if (auto result = Decode(file, method))
-            return *std::move(result);
+        return Decode(file, method);
     } catch (...) {
         // Unreadable, damaged, vanished or not a file: shown as its icon.
     }

@@ -49,7 +49,8 @@ void TBitmap::SetImage(const QImage& image)
     if (image.format() == QImage::Format_BGR888) {
         image_ = image;
         format_ = TPixelFormat::pf24bit;
-    } else if (image.format() == QImage::Format_RGB32) {
+    } else if (image.format() == QImage::Format_RGB32 || image.format() == QImage::Format_ARGB32) {
+        // ARGB32 only from a reader asked to keep transparency.
         image_ = image;
         format_ = TPixelFormat::pf32bit;
     } else {

@@ -28,7 +28,7 @@ public:
     // memory cannot be had.
     QImage& Image();
     // Takes over Image (shared, not copied); formats other than the two of the
-    // family are converted to 32 bits.
+    // family (and ARGB32, kept with its alpha) are converted to 32 bits.
     void SetImage(const QImage& image);
     // Drops the pixels but keeps the size and the pixel format.
     void ReleasePixels() { image_ = QImage(); }

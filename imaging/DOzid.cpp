@@ -3,6 +3,7 @@
 #include "Bitmap.h"
 #include "IJL.h"
 #include "SafeWrite.h"
+#include "SaveOptions.h"
 
 #include <QIODevice>
 #include <QPainter>
@@ -204,6 +205,12 @@ void TIJpeg::Assign(TPicture* source)
         return;
     }
     TPicture::Assign(source);
+}
+
+void TIJpeg::TakeSaveOptions(const TSaveOptions& options)
+{
+    Quality = std::uint8_t(std::clamp(options.JpgQuality, 0, 100));
+    Progressive = options.JpgPEncoding;
 }
 
 bool TIJpeg::EncodeImage()

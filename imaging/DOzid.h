@@ -42,6 +42,8 @@ public:
     void SaveToFile(const QString& fileName) override;
     QByteArray SaveToBytes() override;
     void Draw(QPainter& canvas, const QRect& rect) override;
+    // The quality (clamped to 0-100) and the progressive flag.
+    void TakeSaveOptions(const TSaveOptions& options) override;
 
     // Encodes the decoded pixels into Data; false when nothing was encoded.
     bool EncodeImage();

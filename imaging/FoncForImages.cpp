@@ -3,8 +3,7 @@
 #include "Bitmap.h"
 #include "DOzid.h"
 #include "GifAnimation.h"
-#include "HeifImage.h"
-#include "PngImage.h"
+#include "PictureForBox.h"
 #include "Resample.h"
 #include "SafeWrite.h"
 #include "SaveOptions.h"
@@ -66,11 +65,6 @@ void Filter(TPicture& source, TPicture& dest, QSize size, int kernel)
     dest.Assign(&result);
 }
 
-TWebpOptions WebpOptionsOf(const TSaveOptions& options)
-{
-    return {std::clamp(options.WebpQuality, 0, 100), options.WebpLossless};
-}
-
 // An animated GIF written as WebP keeps its frames and their timing; false
 // for every other case, which takes the still path.
 bool ConvertAnimation(const QString& sourceFile, const QString& destFile, int sourceKind, int kind,
@@ -100,16 +94,7 @@ void ResizeTo(TPicture& source, TPicture& dest, QSize size, int method)
 
 void ApplySaveOptions(TPicture& dest, const TSaveOptions& options)
 {
-    if (auto* jpeg = dynamic_cast<TIJpeg*>(&dest)) {
-        jpeg->Quality = std::uint8_t(std::clamp(options.JpgQuality, 0, 100));
-        jpeg->Progressive = options.JpgPEncoding;
-    } else if (auto* png = dynamic_cast<TPNGImage*>(&dest)) {
-        png->Interlaced = options.PNGEntrlaced;
-    } else if (auto* webp = dynamic_cast<TWebPImage*>(&dest)) {
-        webp->Options = WebpOptionsOf(options);
-    } else if (auto* heif = dynamic_cast<THeifImage*>(&dest)) {
-        heif->Options = {std::clamp(options.AvifQuality, 0, 100), std::clamp(options.AvifSpeed, 0, 9)};
-    }
+    dest.TakeSaveOptions(options);
 }
 
 QSize FitIntoBox(int width, int height, int maxWidth, int maxHeight)
@@ -140,28 +125,26 @@ void ResizeToSize(TPicture& source, TPicture& dest, int width, int height, int m
     ResizeTo(source, dest, size, method);
 }
 
-void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options)
+void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options,
+                  const TLoadOptions& load)
 {
     if (!QFileInfo(sourceFile).isFile())
         throw EImageError("Source file doesn't exists");
     const ImageKind sourceKind = DetectImageKind(sourceFile);
-    auto source = CreatePicture(sourceKind);
-    if (!source)
+    if (sourceKind == ikUnknown)
         throw EImageError("Unsupported format");
     auto dest = CreatePicture(kind);
     if (!dest)
         throw EImageError("Unsupported format");
     if (ConvertAnimation(sourceFile, destFile, sourceKind, kind, options))
         return;
-    source->LoadFromFile(sourceFile);
-    try {
-        dest->Assign(source.get());
-    } catch (const EAssignError&) {
-        // No direct hand-over between these two classes: go through a bitmap.
-        TBitmap bitmap;
-        bitmap.Assign(source.get());
-        dest->Assign(&bitmap);
-    }
+    TLoadOptions whole = load;
+    whole.BoxWidth = whole.BoxHeight = 0;
+    const TLoadedPicture source = LoadPictureForBox(sourceFile, whole);
+    dest->Assign(source.Picture.get());
+    // JPEG to JPEG keeps the source's comment.
+    if (kind == ikJpeg && !source.JpegComment.isEmpty())
+        static_cast<TIJpeg&>(*dest).Comment = source.JpegComment;
     if (options)
         ApplySaveOptions(*dest, *options);
     dest->SaveToFile(destFile);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "ImageType.h"
+#include "PictureForBox.h"
 
 #include <QSize>
 #include <QString>
@@ -42,9 +43,12 @@ void ResizeToBox(TPicture& source, TPicture& dest, int maxWidth, int maxHeight, 
 // too) with KeepAspect.
 void ResizeToSize(TPicture& source, TPicture& dest, int width, int height, int method, bool keepAspect);
 
-// Writes the picture of SourceFile into DestFile in the format Kind (0 JPEG,
-// 1 BMP, 2 GIF, 3 PNG, 5 WebP, 6 AVIF), replacing DestFile. Options may be null.
-void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options);
+// Writes the picture of SourceFile, read whole through LoadPictureForBox with
+// Load, into DestFile in the format Kind (0 JPEG, 1 BMP, 2 GIF, 3 PNG, 5 WebP,
+// 6 AVIF), replacing DestFile; an animated GIF written as WebP keeps its
+// frames and their timing. Options may be null.
+void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options,
+                  const TLoadOptions& load = {});
 
 // A JPEG picture takes the quality (clamped to 0-100) and the progressive
 // flag, a PNG picture the interlace flag, a WebP picture its quality and

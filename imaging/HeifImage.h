@@ -10,6 +10,7 @@ public:
     const char* ClassName() const override { return "THeifImage"; }
 
     TAvifOptions Options;
+    void TakeSaveOptions(const TSaveOptions& options) override;
 
 protected:
     TDecodedPicture DecodeForBox(const QByteArray& data) override;

@@ -69,7 +69,10 @@ struct Decompressor {
 
 // --- setjmp functions: plain locals only -------------------------------------
 
-int ReadHeaderRaw(Decompressor* d, const unsigned char* data, unsigned long size, FILE* file)
+// Which markers a header read keeps besides the comment.
+enum MarkerSet { CommentOnly = 0, WithMetadata = 1, WithIptc = 2 };
+
+int ReadHeaderRaw(Decompressor* d, const unsigned char* data, unsigned long size, FILE* file, int markers)
 {
     if (setjmp(d->err.jump))
         return -1;
@@ -78,8 +81,29 @@ int ReadHeaderRaw(Decompressor* d, const unsigned char* data, unsigned long size
     else
         jpeg_mem_src(&d->cinfo, data, size);
     jpeg_save_markers(&d->cinfo, JPEG_COM, 0xFFFF);
+    if (markers & WithMetadata) {
+        jpeg_save_markers(&d->cinfo, JPEG_APP0 + 1, 0xFFFF);
+        jpeg_save_markers(&d->cinfo, JPEG_APP0 + 2, 0xFFFF);
+    }
+    if (markers & WithIptc)
+        jpeg_save_markers(&d->cinfo, JPEG_APP0 + 13, 0xFFFF);
     jpeg_read_header(&d->cinfo, TRUE);
     return 0;
+}
+
+// The joined APP2 profile (malloc'ed, for the caller to free), or nothing.
+int ReadIccRaw(Decompressor* d, unsigned char** icc, unsigned* length)
+{
+    if (setjmp(d->err.jump))
+        return -1;
+    if (!jpeg_read_icc_profile(&d->cinfo, icc, length))
+        *icc = nullptr;
+    return 0;
+}
+
+bool IsCmyk(const jpeg_decompress_struct& cinfo)
+{
+    return cinfo.jpeg_color_space == JCS_CMYK || cinfo.jpeg_color_space == JCS_YCCK;
 }
 
 int StartDecodeRaw(Decompressor* d, int scale)
@@ -88,18 +112,18 @@ int StartDecodeRaw(Decompressor* d, int scale)
         return -1;
     d->cinfo.scale_num = 1;
     d->cinfo.scale_denom = 1u << scale;
-    const J_COLOR_SPACE in = d->cinfo.jpeg_color_space;
-    d->cinfo.out_color_space = (in == JCS_CMYK || in == JCS_YCCK) ? JCS_CMYK : JCS_EXT_BGR;
+    d->cinfo.out_color_space = IsCmyk(d->cinfo) ? JCS_CMYK : JCS_EXT_BGR;
     jpeg_start_decompress(&d->cinfo);
     return 0;
 }
 
-// Rows go straight into the picture, or through Scratch for CMYK.
+// Rows go straight into the picture, or through Scratch for CMYK turned into
+// blue-green-red (without Scratch, CMYK rows are kept as they are).
 int ReadRowsRaw(Decompressor* d, unsigned char* pixels, long stride, unsigned char* scratch)
 {
     if (setjmp(d->err.jump))
         return -1;
-    const bool cmyk = d->cinfo.out_color_space == JCS_CMYK;
+    const bool cmyk = d->cinfo.out_color_space == JCS_CMYK && scratch;
     // Adobe's writers store CMYK inverted (0 = full ink) and say so with their marker.
     const bool inverted = d->cinfo.saw_Adobe_marker;
     while (d->cinfo.output_scanline < d->cinfo.output_height) {
@@ -130,21 +154,6 @@ struct FileCloser {
 };
 using FileHandle = std::unique_ptr<FILE, FileCloser>;
 
-// A decompressor with its header read from Source; false when unreadable.
-bool OpenAndReadHeader(const JpegSource& source, Decompressor& d, FileHandle& file)
-{
-    if (!source.FileName.isEmpty()) {
-        file.reset(std::fopen(QFile::encodeName(source.FileName).constData(), "rb"));
-        if (!file)
-            return false;
-        return ReadHeaderRaw(&d, nullptr, 0, file.get()) == 0;
-    }
-    if (!source.Bytes || source.Bytes->isEmpty())
-        return false;
-    return ReadHeaderRaw(&d, reinterpret_cast<const unsigned char*>(source.Bytes->constData()),
-                         static_cast<unsigned long>(source.Bytes->size()), nullptr) == 0;
-}
-
 QByteArray FirstComment(const jpeg_decompress_struct& cinfo)
 {
     for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
@@ -157,6 +166,100 @@ QByteArray FirstComment(const jpeg_decompress_struct& cinfo)
     return {};
 }
 
+// A decompressor with its header read from Source; false when unreadable.
+bool OpenAndReadHeader(const JpegSource& source, Decompressor& d, FileHandle& file, int markers = CommentOnly)
+{
+    if (!source.FileName.isEmpty()) {
+        file.reset(std::fopen(QFile::encodeName(source.FileName).constData(), "rb"));
+        if (!file)
+            return false;
+        return ReadHeaderRaw(&d, nullptr, 0, file.get(), markers) == 0;
+    }
+    if (!source.Bytes || source.Bytes->isEmpty())
+        return false;
+    return ReadHeaderRaw(&d, reinterpret_cast<const unsigned char*>(source.Bytes->constData()),
+                         static_cast<unsigned long>(source.Bytes->size()), nullptr, markers) == 0;
+}
+
+QByteArray MarkerBytes(const jpeg_marker_struct& m, qsizetype skip)
+{
+    return QByteArray(reinterpret_cast<const char*>(m.data) + skip, static_cast<qsizetype>(m.data_length) - skip);
+}
+
+bool StartsWith(const jpeg_marker_struct& m, const char* prefix, qsizetype length)
+{
+    return m.data_length >= static_cast<unsigned>(length) && std::memcmp(m.data, prefix, length) == 0;
+}
+
+quint32 BigEndian(const QByteArray& bytes, qsizetype at, int count)
+{
+    quint32 value = 0;
+    for (int i = 0; i < count; ++i)
+        value = (value << 8) | static_cast<unsigned char>(bytes[at + i]);
+    return value;
+}
+
+// The IPTC-IIM records of an APP13 block: its image resource 0x0404. Each
+// resource is "8BIM", an id, an even-padded Pascal name, a size and the
+// even-padded data.
+QByteArray IptcOfPhotoshopBlock(const QByteArray& block)
+{
+    static constexpr char Signature[] = "Photoshop 3.0";  // and its zero
+    if (!block.startsWith(QByteArray(Signature, sizeof Signature)))
+        return {};
+    qsizetype at = sizeof Signature;
+    while (at + 8 <= block.size() && block.mid(at, 4) == "8BIM") {
+        const quint32 id = BigEndian(block, at + 4, 2);
+        const qsizetype nameLength = static_cast<unsigned char>(block[at + 6]);
+        at += 6 + ((nameLength + 2) & ~qsizetype(1));
+        if (at + 4 > block.size())
+            break;
+        const qsizetype size = BigEndian(block, at, 4);
+        at += 4;
+        if (size > block.size() - at)
+            break;
+        if (id == 0x0404)
+            return block.mid(at, size);
+        at += (size + 1) & ~qsizetype(1);
+    }
+    return {};
+}
+
+// The first Exif and XMP blocks, and the first IPTC one when it was kept.
+void CollectMetadata(const jpeg_decompress_struct& cinfo, JpegDecodeExtras& extras)
+{
+    static constexpr char ExifPrefix[] = "Exif\0";  // with the literal's own zero: 6 bytes
+    static constexpr char XmpPrefix[] = "http://ns.adobe.com/xap/1.0/";  // and its zero
+    for (jpeg_saved_marker_ptr m = cinfo.marker_list; m; m = m->next) {
+        if (m->marker == JPEG_APP0 + 1 && extras.Exif.isEmpty() && StartsWith(*m, ExifPrefix, sizeof ExifPrefix))
+            extras.Exif = MarkerBytes(*m, sizeof ExifPrefix);
+        else if (m->marker == JPEG_APP0 + 1 && extras.Xmp.isEmpty() && StartsWith(*m, XmpPrefix, sizeof XmpPrefix))
+            extras.Xmp = MarkerBytes(*m, sizeof XmpPrefix);
+        else if (m->marker == JPEG_APP0 + 13 && extras.Iptc.isEmpty())
+            extras.Iptc = IptcOfPhotoshopBlock(MarkerBytes(*m, 0));
+    }
+}
+
+QByteArray ReadIcc(Decompressor& d)
+{
+    unsigned char* icc = nullptr;
+    unsigned length = 0;
+    if (ReadIccRaw(&d, &icc, &length) != 0 || !icc)
+        return {};
+    QByteArray profile(reinterpret_cast<const char*>(icc), static_cast<qsizetype>(length));
+    std::free(icc);
+    return profile;
+}
+
+void FillHeader(const jpeg_decompress_struct& cinfo, JpegHeader& header)
+{
+    header.Width = static_cast<int>(cinfo.image_width);
+    header.Height = static_cast<int>(cinfo.image_height);
+    header.Channels = cinfo.num_components;
+    header.Comment = FirstComment(cinfo);
+}
+
+
 }  // namespace
 
 bool JpegReadHeader(const JpegSource& source, JpegHeader& header)
@@ -165,10 +268,7 @@ bool JpegReadHeader(const JpegSource& source, JpegHeader& header)
     FileHandle file;
     if (!OpenAndReadHeader(source, d, file))
         return false;
-    header.Width = static_cast<int>(d.cinfo.image_width);
-    header.Height = static_cast<int>(d.cinfo.image_height);
-    header.Channels = d.cinfo.num_components;
-    header.Comment = FirstComment(d.cinfo);
+    FillHeader(d.cinfo, header);
     return true;
 }
 
@@ -177,33 +277,66 @@ bool JpegReadHeader(const QByteArray& data, JpegHeader& header)
     return JpegReadHeader(JpegSource{&data, {}}, header);
 }
 
+namespace {
+
+constexpr char ReadFailureText[] = "Error reading JPEG";
+
+// Decodes the picture whose header D has read; with Extras, a CMYK picture
+// that carries a profile is kept raw.
+QImage DecodeAfterHeader(Decompressor& d, int scale, JpegDecodeExtras* extras)
+{
+    CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
+    // From here on the file is a JPEG: a failure means its data is damaged.
+    if (StartDecodeRaw(&d, scale) != 0)
+        throw EDamagedPicture(ReadFailureText);
+    const bool raw = extras && extras->RawCmyk;
+    QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height),
+                 raw ? QImage::Format_RGB32 : QImage::Format_BGR888);
+    if (image.isNull())
+        throw EReadError(ReadFailureText);
+    std::vector<unsigned char> scratch;
+    if (d.cinfo.out_color_space == JCS_CMYK && !raw)
+        scratch.resize(4 * static_cast<size_t>(d.cinfo.output_width));
+    if (extras)
+        extras->InvertedCmyk = d.cinfo.saw_Adobe_marker;
+    if (ReadRowsRaw(&d, image.bits(), static_cast<long>(image.bytesPerLine()), scratch.empty() ? nullptr : scratch.data()) != 0)
+        throw EDamagedPicture(ReadFailureText);
+    return image;
+}
+
+}  // namespace
+
 QImage JpegDecode(const JpegSource& source, int scale)
 {
-    const EReadError failure("Error reading JPEG");
     if (scale < 0 || scale > 3)
-        throw failure;
+        throw EReadError(ReadFailureText);
     Decompressor d;
     FileHandle file;
     if (!OpenAndReadHeader(source, d, file))
-        throw failure;
-    CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
-    if (StartDecodeRaw(&d, scale) != 0)
-        throw failure;
-    QImage image(static_cast<int>(d.cinfo.output_width), static_cast<int>(d.cinfo.output_height),
-                 QImage::Format_BGR888);
-    if (image.isNull())
-        throw failure;
-    std::vector<unsigned char> scratch;
-    if (d.cinfo.out_color_space == JCS_CMYK)
-        scratch.resize(4 * static_cast<size_t>(d.cinfo.output_width));
-    if (ReadRowsRaw(&d, image.bits(), static_cast<long>(image.bytesPerLine()), scratch.data()) != 0)
-        throw failure;
-    return image;
+        throw EReadError(ReadFailureText);
+    return DecodeAfterHeader(d, scale, nullptr);
 }
 
 QImage JpegDecode(const QByteArray& data, int scale)
 {
     return JpegDecode(JpegSource{&data, {}}, scale);
+}
+
+QImage JpegDecode(const JpegSource& source, const std::function<int(const JpegDecodeExtras&)>& chooseScale,
+                  JpegDecodeExtras& extras, bool withIptc)
+{
+    Decompressor d;
+    FileHandle file;
+    if (!OpenAndReadHeader(source, d, file, WithMetadata | (withIptc ? WithIptc : CommentOnly)))
+        throw EReadError(ReadFailureText);
+    FillHeader(d.cinfo, extras.Header);
+    CollectMetadata(d.cinfo, extras);
+    extras.Icc = ReadIcc(d);
+    extras.RawCmyk = IsCmyk(d.cinfo) && !extras.Icc.isEmpty();
+    const int scale = chooseScale(extras);
+    if (scale < 0 || scale > 3)
+        throw EReadError(ReadFailureText);
+    return DecodeAfterHeader(d, scale, &extras);
 }
 
 namespace {
@@ -230,7 +363,7 @@ struct Compressor {
 };
 
 int EncodeRaw(Compressor* c, const unsigned char* pixels, long stride, int width, int height, int quality,
-              int progressive, const unsigned char* comment, unsigned commentLength)
+              int progressive, const unsigned char* comment, unsigned commentLength, const QByteArray* icc)
 {
     if (setjmp(c->err.jump))
         return -1;
@@ -246,6 +379,9 @@ int EncodeRaw(Compressor* c, const unsigned char* pixels, long stride, int width
     jpeg_start_compress(&c->cinfo, TRUE);
     if (commentLength > 0)
         jpeg_write_marker(&c->cinfo, JPEG_COM, comment, commentLength);
+    if (!icc->isEmpty())
+        jpeg_write_icc_profile(&c->cinfo, reinterpret_cast<const JOCTET*>(icc->constData()),
+                               static_cast<unsigned>(icc->size()));
     while (c->cinfo.next_scanline < c->cinfo.image_height) {
         JSAMPROW row = const_cast<unsigned char*>(pixels + stride * static_cast<long>(c->cinfo.next_scanline));
         jpeg_write_scanlines(&c->cinfo, &row, 1);
@@ -268,7 +404,7 @@ QByteArray JpegEncode(const QImage& source, const JpegEncodeOptions& options)
     if (EncodeRaw(&c, image.constBits(), static_cast<long>(image.bytesPerLine()), image.width(), image.height(),
                   std::clamp(options.Quality, 0, 100), options.Progressive ? 1 : 0,
                   reinterpret_cast<const unsigned char*>(comment.constData()),
-                  static_cast<unsigned>(std::min<qsizetype>(comment.size(), 65533))) != 0)
+                  static_cast<unsigned>(std::min<qsizetype>(comment.size(), 65533)), &options.IccProfile) != 0)
         throw EWriteError(std::string(c.err.message));
     return QByteArray(reinterpret_cast<const char*>(c.buffer), static_cast<qsizetype>(c.size));
 }

@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QImage>
 #include <QString>
+#include <functional>
 
 struct JpegHeader {
     int Width = 0;
@@ -29,14 +30,35 @@ bool JpegReadHeader(const QByteArray& data, JpegHeader& header);
 // Decodes at 1 / 2^Scale (Scale 0 to 3) into a Format_BGR888 image whose size
 // is the full size divided by 2^Scale, rounded up. Grey pictures come out as
 // grey blue-green-red; CMYK and YCCK pictures are converted to blue-green-red.
-// Raises EReadError("Error reading JPEG") when the data cannot be decoded.
+// Raises EReadError("Error reading JPEG") when the data cannot be read and
+// EDamagedPicture (same text) when a readable header leads to damaged data.
 QImage JpegDecode(const JpegSource& source, int scale);
 QImage JpegDecode(const QByteArray& data, int scale);
+
+// What a decode may bring back beside the pixels.
+struct JpegDecodeExtras {
+    QByteArray Exif;  // APP1 Exif, without its "Exif\0\0" prefix
+    QByteArray Xmp;   // APP1 XMP packet, without its namespace prefix
+    QByteArray Iptc;  // APP13 Photoshop block
+    QByteArray Icc;   // the APP2 profile, its chunks joined
+    JpegHeader Header;  // the full size and the first comment
+    // Set when the picture is CMYK or YCCK and carries a profile: the image is
+    // then Format_RGB32-sized raw ink (cyan, magenta, yellow, black per pixel,
+    // as stored), for the profile to convert.
+    bool RawCmyk = false;
+    bool InvertedCmyk = false;  // Adobe's writers store 0 as full ink
+};
+// Decodes as above with one header read: Extras is filled with the header and
+// the metadata blocks (IPTC only when WithIptc), then ChooseScale picks the
+// reduction from them. A CMYK picture with a profile comes out raw.
+QImage JpegDecode(const JpegSource& source, const std::function<int(const JpegDecodeExtras&)>& chooseScale,
+                  JpegDecodeExtras& extras, bool withIptc);
 
 struct JpegEncodeOptions {
     int Quality = 88;
     bool Progressive = false;
     QByteArray Comment;  // written followed by a zero byte
+    QByteArray IccProfile;  // embedded as APP2 when not empty
 };
 
 // Encodes a Format_BGR888 image (other formats are converted). Raises

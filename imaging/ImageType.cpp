@@ -112,24 +112,29 @@ std::unique_ptr<TPicture> CreatePicture(int kind)
     }
 }
 
-std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName)
+ImageKind KindOfExtension(const QString& fileName)
 {
     const QString extension = QFileInfo(fileName).suffix().toLower();
     if (extension == QLatin1String("jpg") || extension == QLatin1String("jpeg"))
-        return CreatePicture(ikJpeg);
+        return ikJpeg;
     if (extension == QLatin1String("bmp"))
-        return CreatePicture(ikBmp);
+        return ikBmp;
     if (extension == QLatin1String("gif"))
-        return CreatePicture(ikGif);
+        return ikGif;
     if (extension == QLatin1String("png"))
-        return CreatePicture(ikPng);
+        return ikPng;
     if (extension == QLatin1String("webp"))
-        return CreatePicture(ikWebp);
+        return ikWebp;
     if (extension == QLatin1String("avif"))
-        return CreatePicture(ikAvif);
+        return ikAvif;
     if (extension == QLatin1String("heic") || extension == QLatin1String("heif"))
-        return CreatePicture(ikHeif);
+        return ikHeif;
     if (extension == QLatin1String("tif") || extension == QLatin1String("tiff"))
-        return CreatePicture(ikTiff);
-    return nullptr;
+        return ikTiff;
+    return ikUnknown;
+}
+
+std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName)
+{
+    return CreatePicture(KindOfExtension(fileName));
 }

@@ -34,3 +34,5 @@ std::unique_ptr<TPicture> CreatePicture(int kind);
 // "bmp", "webp", "avif", "heic", "heif", "tif", "tiff", case ignored), for reading a file the way its name announces it;
 // nullptr for any other extension.
 std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName);
+// The kind that extension announces; ikUnknown for any other.
+ImageKind KindOfExtension(const QString& fileName);

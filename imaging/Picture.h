@@ -9,6 +9,7 @@
 
 class QPainter;
 class QRect;
+class TSaveOptions;
 
 // Picture operations raise these; callers decide what a failure means.
 class EImageError : public std::runtime_error {
@@ -60,6 +61,8 @@ public:
     virtual QByteArray SaveToBytes() = 0;
     // Stretch-draws the picture into Rect (nearest pixel).
     virtual void Draw(QPainter& canvas, const QRect& rect) = 0;
+    // Takes the encoder settings its format has; the default has none.
+    virtual void TakeSaveOptions(const TSaveOptions&) {}
 
 protected:
     [[noreturn]] void AssignError(const TPicture* source) const;

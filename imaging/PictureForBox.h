@@ -40,6 +40,8 @@ struct TLoadedPicture {
     int Orientation = 1;  // the EXIF orientation found (1 to 8), already applied when AutoRotate
     bool HasAlpha = false;
     TPictureMetadata Metadata;  // filled when ReadMetadata
+    int JpegScale = 0;          // the JPEG reduction used (3 = 1/8, 2 = 1/4, 1 = 1/2, 0 = none or not a JPEG)
+    QByteArray JpegComment;     // a JPEG's first comment
 };
 
 // Raises EFOpenError when the file cannot be opened, EReadError("Unsupported

@@ -1,6 +1,7 @@
 #include "PngCodec.h"
 
 #include "Picture.h"
+#include "PictureForBox.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -88,14 +89,36 @@ int SetTransformsRaw(Reader* r)
     return 0;
 }
 
-// Reads the chunks after the pixels too, so that damage there is seen.
+// Reads the chunks after the pixels too, so that damage there is seen (and
+// a late eXIf or iTXt found).
 int ReadImageRaw(Reader* r, png_bytepp rows)
 {
     if (setjmp(png_jmpbuf(r->png)))
         return -1;
     png_read_image(r->png, rows);
-    png_read_end(r->png, nullptr);
+    png_read_end(r->png, r->info);
     return 0;
+}
+
+// The blocks the writers may carry over; a chunk libpng refused is simply absent.
+void ReadMetadata(Reader* r, TPictureMetadata& metadata)
+{
+    png_uint_32 exifLength = 0;
+    png_bytep exif = nullptr;
+    if (png_get_eXIf_1(r->png, r->info, &exifLength, &exif) != 0 && exif)
+        metadata.Exif = QByteArray(reinterpret_cast<const char*>(exif), static_cast<qsizetype>(exifLength));
+    png_charp name = nullptr;
+    int compression = 0;
+    png_bytep profile = nullptr;
+    png_uint_32 profileLength = 0;
+    if (png_get_iCCP(r->png, r->info, &name, &compression, &profile, &profileLength) != 0 && profile)
+        metadata.IccProfile = QByteArray(reinterpret_cast<const char*>(profile), static_cast<qsizetype>(profileLength));
+    png_textp texts = nullptr;
+    const int count = png_get_text(r->png, r->info, &texts, nullptr);
+    for (int i = 0; i < count; ++i) {
+        if (std::strcmp(texts[i].key, "XML:com.adobe.xmp") == 0 && texts[i].compression >= PNG_ITXT_COMPRESSION_NONE)
+            metadata.Xmp = QByteArray(texts[i].text, static_cast<qsizetype>(texts[i].itxt_length));
+    }
 }
 
 [[noreturn]] void ReadFailure(const char* what)
@@ -164,7 +187,7 @@ void WriteBytes(png_structp png, png_bytep data, size_t count)
 
 void FlushBytes(png_structp) {}
 
-int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced, int hasFiller)
+int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced, int hasFiller, const QByteArray* icc)
 {
     if (setjmp(png_jmpbuf(w->png)))
         return -1;
@@ -172,6 +195,9 @@ int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced,
     png_set_IHDR(w->png, w->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
                  PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (!icc->isEmpty())
+        png_set_iCCP(w->png, w->info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE,
+                     reinterpret_cast<png_const_bytep>(icc->constData()), static_cast<png_uint_32>(icc->size()));
     png_write_info(w->png, w->info);
     png_set_bgr(w->png);
     if (hasFiller)
@@ -184,6 +210,11 @@ int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced,
 }  // namespace
 
 QImage DecodePng(const QByteArray& data)
+{
+    return DecodePng(data, false, nullptr);
+}
+
+QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metadata)
 {
     Reader r;
     if (!r.png || !r.info)
@@ -210,10 +241,12 @@ QImage DecodePng(const QByteArray& data)
     std::vector<png_bytep> rows = RowPointers(image);
     if (ReadImageRaw(&r, rows.data()) != 0)
         ReadFailure(r.err.message);
-    return alpha ? ComposeOverWhite(std::move(image)) : image;
+    if (metadata)
+        ReadMetadata(&r, *metadata);
+    return alpha && !keepAlpha ? ComposeOverWhite(std::move(image)) : image;
 }
 
-QByteArray EncodePng(const QImage& source, bool interlaced)
+QByteArray EncodePng(const QImage& source, bool interlaced, const QByteArray& iccProfile)
 {
     if (source.isNull() || source.width() <= 0 || source.height() <= 0)
         throw EWriteError("Error writing PNG: the picture is empty");
@@ -227,7 +260,7 @@ QByteArray EncodePng(const QImage& source, bool interlaced)
     Writer w;
     if (!w.png || !w.info)
         throw EWriteError("Error writing PNG: not enough memory");
-    if (EncodeRaw(&w, rows.data(), image.width(), image.height(), interlaced ? 1 : 0, wide ? 1 : 0) != 0)
+    if (EncodeRaw(&w, rows.data(), image.width(), image.height(), interlaced ? 1 : 0, wide ? 1 : 0, &iccProfile) != 0)
         throw EWriteError(std::string("Error writing PNG: ") + w.err.message);
     return w.bytes;
 }

@@ -1,6 +1,7 @@
 #include "PngImage.h"
 
 #include "PngCodec.h"
+#include "SaveOptions.h"
 
 void TPNGImage::Assign(TPicture* source)
 {
@@ -16,4 +17,9 @@ QImage TPNGImage::Decode(const QByteArray& data)
 QByteArray TPNGImage::Encode(const QImage& image)
 {
     return EncodePng(image, Interlaced);
+}
+
+void TPNGImage::TakeSaveOptions(const TSaveOptions& options)
+{
+    Interlaced = options.PNGEntrlaced;
 }

@@ -8,6 +8,8 @@ public:
     const char* ClassName() const override { return "TPNGImage"; }
     // Accepts a PNG picture or a bitmap; anything else is asked to hand itself over.
     void Assign(TPicture* source) override;
+    // The interlace flag.
+    void TakeSaveOptions(const TSaveOptions& options) override;
 
     bool Interlaced = false;
 

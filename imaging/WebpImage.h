@@ -5,11 +5,17 @@
 #include "BoxDecodedPicture.h"
 #include "WebpCodec.h"
 
+class TSaveOptions;
+
+// The WebP settings of the saved options, clamped.
+TWebpOptions WebpOptionsOf(const TSaveOptions& options);
+
 class TWebPImage : public TBoxDecodedPicture {
 public:
     const char* ClassName() const override { return "TWebPImage"; }
 
     TWebpOptions Options;
+    void TakeSaveOptions(const TSaveOptions& options) override;
 
 protected:
     TDecodedPicture DecodeForBox(const QByteArray& data) override;

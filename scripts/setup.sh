@@ -19,7 +19,7 @@ done
 
 packages=(
   build-essential cmake pkg-config
-  qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libimagequant-dev
+  qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libimagequant-dev libexif-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebp-dev libheif-dev libtiff-dev liblcms2-dev
 )

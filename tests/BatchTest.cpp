@@ -194,13 +194,13 @@ TEST(BatchSteps, SourceByContentWithReducedJpegDecoding)
         SCOPED_TRACE(testing::Message() << c.w << "x" << c.h);
         const TSource source = LoadSource(MakePicture(dir.Path("s.jpg"), ikJpeg, c.w, c.h), 128, 96);
         ASSERT_TRUE(source.Picture);
-        EXPECT_EQ(static_cast<TIJpeg&>(*source.Picture).Scale(), c.scale);
+        EXPECT_EQ(source.JpegScale, c.scale);
     }
 
     // The content decides, not the name.
     const TSource png = LoadSource(MakePicture(dir.Path("x.jpg"), ikPng, 20, 10), 128, 96);
     ASSERT_TRUE(png.Picture);
-    EXPECT_STREQ(png.Picture->ClassName(), "TPNGImage");
+    EXPECT_EQ(png.Kind, ikPng);
     EXPECT_EQ(png.Picture->Width(), 20);
 
     const TSource text = LoadSource(WriteFile(dir.Path("notes.png"), "just some words"), 128, 96);

@@ -269,7 +269,8 @@ TEST(SaveOptions, DefaultsRoundTripAndKeyOrder)
     options.JpgPEncoding = true;
     options.PNGEntrlaced = false;
     options.SaveToIni(path, "Convert");
-    EXPECT_EQ(ReadWholeFile(path), Lines({"[Convert]", "Format=1", "JpgQuality=50", "JpgPEncoding=1", "PNGEntrlaced=0"}));
+    EXPECT_EQ(ReadWholeFile(path), Lines({"[Convert]", "Format=1", "JpgQuality=50", "JpgPEncoding=1", "PNGEntrlaced=0",
+                                          "WebpQuality=80", "WebpLossless=0", "AvifQuality=60", "AvifSpeed=6"}));
 
     TSaveOptions loaded;
     loaded.PNGEntrlaced = true;

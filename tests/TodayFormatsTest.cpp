@@ -9,6 +9,7 @@
 #include "HeifCodec.h"
 #include "HeifImage.h"
 #include "ImageType.h"
+#include "PictureForBox.h"
 #include "TiffCodec.h"
 #include "WebpCodec.h"
 #include "WebpImage.h"
@@ -23,12 +24,19 @@
 
 namespace {
 
-// A HEIC file (HEVC pictures), with a stored thumbnail when ThumbWidth > 0.
-QByteArray EncodeHeic(const QImage& image, int thumbWidth = 0)
+struct THeifSample {
+    int ThumbWidth = 0;  // a stored thumbnail of this width when > 0
+    heif_orientation Orientation = heif_orientation_normal;  // written as irot/imir
+    bool DisplayP3 = false;                                   // nclx primaries of Display P3
+    heif_compression_format Coding = heif_compression_HEVC;
+};
+
+// A HEIF file of Image, by default a HEIC one (HEVC pictures).
+QByteArray EncodeHeic(const QImage& image, const THeifSample& sample = {})
 {
     heif_context* context = heif_context_alloc();
     heif_encoder* encoder = nullptr;
-    EXPECT_EQ(heif_context_get_encoder_for_format(context, heif_compression_HEVC, &encoder).code, heif_error_Ok);
+    EXPECT_EQ(heif_context_get_encoder_for_format(context, sample.Coding, &encoder).code, heif_error_Ok);
     heif_encoder_set_lossy_quality(encoder, 90);
     heif_image* picture = nullptr;
     heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
@@ -41,11 +49,21 @@ QByteArray EncodeHeic(const QImage& image, int thumbWidth = 0)
             uint8_t* out = plane + y * stride + x * 3;
             out[0] = uint8_t(qRed(p)), out[1] = uint8_t(qGreen(p)), out[2] = uint8_t(qBlue(p));
         }
+    heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+    if (sample.DisplayP3) {
+        heif_nclx_color_profile_set_color_primaries(nclx, heif_color_primaries_SMPTE_EG_432_1);
+        heif_nclx_color_profile_set_transfer_characteristics(nclx, heif_transfer_characteristic_IEC_61966_2_1);
+        heif_image_set_nclx_color_profile(picture, nclx);
+    }
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = sample.Orientation;
     heif_image_handle* handle = nullptr;
-    EXPECT_EQ(heif_context_encode_image(context, picture, encoder, nullptr, &handle).code, heif_error_Ok);
-    if (thumbWidth > 0) {
+    EXPECT_EQ(heif_context_encode_image(context, picture, encoder, options, &handle).code, heif_error_Ok);
+    heif_encoding_options_free(options);
+    heif_nclx_color_profile_free(nclx);
+    if (sample.ThumbWidth > 0) {
         heif_image_handle* thumb = nullptr;
-        heif_context_encode_thumbnail(context, picture, handle, encoder, nullptr, thumbWidth, &thumb);
+        heif_context_encode_thumbnail(context, picture, handle, encoder, nullptr, sample.ThumbWidth, &thumb);
         heif_image_handle_release(thumb);
     }
     QByteArray bytes;
@@ -241,7 +259,7 @@ TEST(TodayFormats, ReducedDecodingStillCoversTheBox)
     TempDir dir;
     const QImage source = Gradient(400, 300);
     const QString webp = WriteFile(dir.Path("a.webp"), EncodeWebp(source, {80, false}));
-    const QString heic = WriteFile(dir.Path("b.heic"), EncodeHeic(source, 160));
+    const QString heic = WriteFile(dir.Path("b.heic"), EncodeHeic(source, {.ThumbWidth = 160}));
     const QString tiff = MakeTiff(dir.Path("c.tif"), source, {{200, 150}, {100, 75}, {50, 38}});
     const struct {
         QString path;
@@ -332,4 +350,52 @@ TEST(TodayFormats, AnimatedGifToWebpKeepsFramesAndTiming)
     TBitmap first;
     first.Assign(picture.get());
     EXPECT_EQ(first.Image().pixel(4, 4), qRgb(255, 0, 0));
+}
+
+TEST(TodayFormats, LoadingPathTurnsHeifAndConvertsItsColours)
+{
+    TempDir dir;
+    const QImage source = Gradient(40, 20);
+    const QString turned =
+        WriteFile(dir.Path("turned.heic"), EncodeHeic(source, {.Orientation = heif_orientation_rotate_90_cw}));
+    TLoadOptions options;
+    const TLoadedPicture upright = LoadPictureForBox(turned, options);
+    EXPECT_EQ(upright.Kind, ikHeif);
+    EXPECT_EQ(upright.FullSize, QSize(20, 40));
+    const QImage expected = source.transformed(QTransform().rotate(90));
+    EXPECT_LE(MeanError(upright.Picture->Image().convertToFormat(QImage::Format_RGB32), expected), 8);
+
+    QImage rose(16, 16, QImage::Format_RGB32);
+    rose.fill(qRgb(200, 100, 100));
+    const QString p3 = WriteFile(dir.Path("p3.avif"),
+                                 EncodeHeic(rose, {.DisplayP3 = true, .Coding = heif_compression_AV1}));
+    EXPECT_EQ(DetectImageKind(p3), ikAvif);
+    const QRgb converted = LoadPictureForBox(p3, options).Picture->Image().pixel(8, 8);
+    options.ConvertToSrgb = false;
+    const TLoadedPicture kept = LoadPictureForBox(p3, options);
+    const QRgb raw = kept.Picture->Image().pixel(8, 8);
+    EXPECT_NEAR(qRed(raw), 200, 6);
+    // Display P3's red is wider than sRGB's: the same numbers mean a redder colour.
+    EXPECT_GT(qRed(converted), qRed(raw) + 8);
+    EXPECT_FALSE(kept.Metadata.IccProfile.isEmpty()) << "handed over for embedding instead";
+}
+
+TEST(TodayFormats, LoadingPathDecodesOnlyWhatTheBoxNeeds)
+{
+    TempDir dir;
+    const QImage source = Gradient(400, 300);
+    const QString paths[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(source, {80, false})),
+                             WriteFile(dir.Path("b.heic"), EncodeHeic(source, {.ThumbWidth = 160})),
+                             MakeTiff(dir.Path("c.tif"), source, {{200, 150}})};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        TLoadOptions options;
+        options.BoxWidth = 128;
+        options.BoxHeight = 96;
+        const TLoadedPicture loaded = LoadPictureForBox(path, options);
+        EXPECT_EQ(loaded.FullSize, QSize(400, 300));
+        EXPECT_LT(loaded.Picture->Width(), 400);
+        EXPECT_GE(loaded.Picture->Width(), 128);
+        EXPECT_GE(loaded.Picture->Height(), 96);
+    }
 }

@@ -1,0 +1,15 @@
+// Embedded colour profiles turned into sRGB, with one transform per profile
+// kept for the whole program (every thread shares it).
+#pragma once
+
+#include <QByteArray>
+#include <QImage>
+
+// Converts Image (Format_BGR888, Format_RGB32 or Format_ARGB32, alpha kept)
+// in place from the colours of Profile to sRGB, perceptual intent. False,
+// with the pixels untouched, when the profile is unusable or not an RGB one.
+bool ConvertToSrgb(QImage& image, const QByteArray& profile);
+// A Format_RGB32-sized raw CMYK image (ink per byte, 0 = none, or 0 = full
+// ink when Inverted) converted through its CMYK profile into a Format_BGR888
+// one; a null image when the profile is unusable or not a CMYK one.
+QImage CmykToSrgb(const QImage& cmyk, bool inverted, const QByteArray& profile);
