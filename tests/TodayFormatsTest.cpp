@@ -20,6 +20,8 @@
 #include <tiffio.h>
 #include <webp/demux.h>
 
+#include <QFileInfo>
+#include <QProcess>
 #include <functional>
 
 namespace {
@@ -398,4 +400,44 @@ TEST(TodayFormats, LoadingPathDecodesOnlyWhatTheBoxNeeds)
         EXPECT_GE(loaded.Picture->Width(), 128);
         EXPECT_GE(loaded.Picture->Height(), 96);
     }
+}
+
+TEST(TodayFormats, EveryBatchModeWritesEveryFormatFromEachNewSource)
+{
+    TempDir dir;
+    const QImage source = Gradient(96, 72);
+    const QStringList sources = {
+        WriteFile(dir.Path("a.webp"), EncodeWebp(WithAlpha(source), {90, true})),
+        WriteFile(dir.Path("b.avif"), EncodeAvif(source, {80, 9})),
+        WriteFile(dir.Path("c.heic"), EncodeHeic(source)),
+        MakeTiff(dir.Path("d.tif"), source),
+    };
+    const struct {
+        const char* name;
+        ImageKind kind;
+    } formats[] = {{"jpg", ikJpeg}, {"gif", ikGif}, {"png", ikPng}, {"bmp", ikBmp}, {"webp", ikWebp}, {"avif", ikAvif}};
+    const struct {
+        const char* mode;
+        const char* prefix;
+        QSize size;
+    } modes[] = {{"thumbs", "TN-", {48, 36}}, {"convert", "", {96, 72}}, {"resize", "", {48, 36}}};
+    for (const auto& m : modes)
+        for (const auto& f : formats) {
+            SCOPED_TRACE(std::string(m.mode) + " to " + f.name);
+            const QString out = dir.Path(QStringLiteral("%1-%2").arg(m.mode, f.name));
+            QProcess tool;
+            tool.start(QStringLiteral(VIGNAR_BATCH_TOOL), QStringList{m.mode, "--format", f.name, "--size", "48x36"}
+                                                               + sources + QStringList{"-o", out});
+            ASSERT_TRUE(tool.waitForFinished(60000));
+            EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+            for (const QString& input : sources) {
+                const QString written = QStringLiteral("%1/%2%3.%4")
+                                            .arg(out, QLatin1String(m.prefix), QFileInfo(input).completeBaseName(),
+                                                 QLatin1String(f.name));
+                SCOPED_TRACE(written.toStdString());
+                ASSERT_EQ(DetectImageKind(written), f.kind);
+                const TLoadedPicture loaded = LoadPictureForBox(written, TLoadOptions());
+                EXPECT_EQ(loaded.FullSize, m.size);
+            }
+        }
 }
