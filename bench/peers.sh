@@ -141,7 +141,7 @@ for i in 0 1 2; do
   base=$(printf '%s/photo%02d' "$modern" "$i")
   [ -s "$base.webp" ] || cwebp -quiet -q 85 "$src" -o "$base.webp"
   [ -s "$base.png" ] || "$magick" "$src" "$base.png"
-  [ -s "$base.avif" ] || heif-enc -A -q 70 -p speed=8 "$base.png" -o "$base.avif" >/dev/null
+  [ -s "$base.avif" ] || heif-enc -A -q 70 -p speed=8 -p chroma=420 "$base.png" -o "$base.avif" >/dev/null
   [ -s "$base.heic" ] || heif-enc -q 70 -t 320 "$base.png" -o "$base.heic" >/dev/null
 done
 echo "Thumbnails 128x96 of three 12-megapixel files per format, one thread (ratio to vipsthumbnail):"
@@ -164,7 +164,7 @@ echo "WebP 80 of a 1600x1200 picture (ratio to cwebp -q 80):"
 echo "  time $(ratio "$w_ours" "$w_peer") ($w_ours s vs $w_peer s), bytes $(ratio "$(size_of "$w_name")" "$(size_of "$out/peer.webp")")" \
      "($(size_of "$w_name") vs $(size_of "$out/peer.webp"))"
 a_ours=$(median_time "'$tool' convert -j 1 --format avif --avif-quality 60 --avif-speed 6 --replace yes '$resized' -o '$out/ao'")
-a_heif=$(median_time "heif-enc -A -q 60 -p speed=6 '$resized' -o '$out/peer.avif'")
+a_heif=$(median_time "heif-enc -A -q 60 -p speed=6 -p chroma=420 '$resized' -o '$out/peer.avif'")
 a_avif=$(median_time "avifenc -j 1 -s 6 --min 18 --max 30 '$resized' '$out/peer2.avif'")
 a_name="$out/ao/$(basename "${resized%.*}").avif"
 echo "AVIF 60 at speed 6 of a 1600x1200 picture (ratio to heif-enc -A -q 60 -p speed=6, same settings):"
