@@ -24,5 +24,6 @@ TAppWindows CreateAppWindows()
     host.SelectedFolder = [main] { return main->DirListPath(); };
     host.SavDir = [main] { return main->SavDir; };
     host.SavQ = [main] { return main->SavQ; };
+    host.AutoRotate = [main] { return main->AutoRotate; };
     return windows;
 }

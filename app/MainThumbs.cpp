@@ -335,6 +335,7 @@ void TfrmThumbs::ReadOptions(const TMemIniFile& ini)
     SavDir = ini.ReadString("Options", "SavDir", "thumbnail");
     OutPriority = std::clamp(ini.ReadInteger("Options", "OutPriority", 2), 0, PriorityCount - 1);
     Language = ini.ReadInteger("Options", "Language", -1);
+    AutoRotate = ini.ReadBool("Options", "AutoRotate", true);
 }
 
 void TfrmThumbs::ReadMain(const TMemIniFile& ini)
@@ -470,6 +471,7 @@ void TfrmThumbs::DirListChange(const QModelIndex& node)
     ShowGauge();
     LoadStopwatch = std::make_unique<TChronos>();
     LoadStopwatch->Start();
+    ImagesView->LoadOptions.AutoRotate = AutoRotate;
     ImagesView->Load(ResizeQualities[static_cast<std::size_t>(OutQ)].Method, OutPriority);
 }
 
@@ -533,6 +535,7 @@ void TfrmThumbs::ShowPreview(const QString& fileName)
 {
     if (!PreviewPicture)
         PreviewPicture = std::make_unique<TPreviewPicture>();
+    PreviewPicture->Options.AutoRotate = AutoRotate;
     try {
         PreviewPicture->Load(fileName, PreviewBox());
         DrawPreviewPicture();
@@ -596,7 +599,7 @@ void TfrmThumbs::actOptionsExecute()
 {
     if (!frmOption)
         return;
-    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language});
+    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language, AutoRotate});
     frmOption->exec();
     // Cancel too: the values shown stay in force until the program ends; only OK stored them.
     const TProgramOptions chosen = frmOption->Values();
@@ -605,6 +608,7 @@ void TfrmThumbs::actOptionsExecute()
     SavDir = chosen.SavDir;
     OutPriority = std::clamp(chosen.OutPriority, 0, PriorityCount - 1);
     Language = chosen.Language;
+    AutoRotate = chosen.AutoRotate;
     ApplyChosenLanguage();
 }
 

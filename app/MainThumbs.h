@@ -47,6 +47,7 @@ public:
     QString SavDir = "thumbnail";
     int OutPriority = 2;
     int Language = 0;
+    bool AutoRotate = true;  // pictures shown upright by their EXIF orientation
     // The windows this one opens (set once all exist).
     class TfrmCreation* frmCreation = nullptr;
     class TfrmAbout* frmAbout = nullptr;

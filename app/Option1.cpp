@@ -6,6 +6,7 @@
 #include "IniFile.h"
 #include "LanguageFiles.h"
 
+#include <QCheckBox>
 #include <QComboBox>
 #include <QGridLayout>
 #include <QGroupBox>
@@ -82,6 +83,8 @@ void TfrmOption::BuildQualityGroup()
     grid->addWidget(OutQ, 0, 1);
     grid->addWidget(Label2, 1, 0);
     grid->addWidget(SavQ, 1, 1);
+    AutoRotate = Named(new QCheckBox("Redresser les photos selon leur orientation EXIF", GroupBox1), "AutoRotate");
+    grid->addWidget(AutoRotate, 2, 0, 1, 2);
     grid->setColumnStretch(0, 1);
     FillQualities(OutQ);
     FillQualities(SavQ);
@@ -147,6 +150,7 @@ void TfrmOption::FormShow(const TProgramOptions& current)
     OutQ->setCurrentIndex(RowOrDefault(OutQ, current.OutQ, Defaults.OutQ));
     SavQ->setCurrentIndex(RowOrDefault(SavQ, current.SavQ, Defaults.SavQ));
     SavDir->setText(current.SavDir);
+    AutoRotate->setChecked(current.AutoRotate);
     ThreadPriority->setCurrentIndex(RowOrDefault(ThreadPriority, current.OutPriority, Defaults.OutPriority));
     Language->clear();
     for (const QString& file : ListLanguageFiles())
@@ -163,6 +167,7 @@ TProgramOptions TfrmOption::Values() const
     values.SavDir = SavDir->text();
     values.OutPriority = ThreadPriority->currentIndex();
     values.Language = Language->currentIndex();
+    values.AutoRotate = AutoRotate->isChecked();
     return values;
 }
 
@@ -176,6 +181,7 @@ void TfrmOption::OkClick()
         ini.WriteString("Options", "SavDir", values.SavDir);
         ini.WriteInteger("Options", "OutPriority", values.OutPriority);
         ini.WriteInteger("Options", "Language", values.Language);
+        ini.WriteBool("Options", "AutoRotate", values.AutoRotate);
         ini.UpdateFile();
     } catch (const std::exception&) {
         // Nothing is reported about the settings file; the values stay in

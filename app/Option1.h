@@ -1,10 +1,12 @@
-// The program options dialog: display and creation quality, the default
-// output sub-folder, the loader thread's priority and the language.
+// The program options dialog: display and creation quality, whether photos
+// are turned upright, the default output sub-folder, the loader thread's
+// priority and the language.
 #pragma once
 
 #include <QDialog>
 #include <QString>
 
+class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLabel;
@@ -18,6 +20,7 @@ struct TProgramOptions {
     QString SavDir = "thumbnail";
     int OutPriority = 2;
     int Language = 0;
+    bool AutoRotate = true;
 };
 
 class TfrmOption : public QDialog {
@@ -39,6 +42,7 @@ public:
     QLabel *Label1 = nullptr, *Label2 = nullptr, *Label3 = nullptr, *Label4 = nullptr;
     QComboBox *OutQ = nullptr, *SavQ = nullptr, *ThreadPriority = nullptr, *Language = nullptr;
     QLineEdit* SavDir = nullptr;
+    QCheckBox* AutoRotate = nullptr;
     QPushButton *Ok = nullptr, *Cancel = nullptr;
 
 protected:

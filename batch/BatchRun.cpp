@@ -71,16 +71,25 @@ TFileOutcome TBatchRun::Process(const TBatchItem& item)
     }
 }
 
+TLoadOptions TBatchRun::LoadOptions() const
+{
+    TLoadOptions options;
+    options.AutoRotate = settings_.AutoRotate;
+    options.ConvertToSrgb = !settings_.KeepProfile;
+    return options;
+}
+
 TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
 {
     const TBatchSettings& s = settings_;
     std::unique_ptr<TPicture> target;
     {
         // The source lives only until the target holds its pixels.
-        TSource source = LoadSource(item.FullName, s.Width, s.Height);
+        TSource source = LoadSource(item.FullName, s.Width, s.Height, LoadOptions());
         if (!source.Picture)
             return {TFileStatus::Skipped, source.SkipReason};
         target = CreateTargetPicture(s.Format, s.SaveOptions);
+        target->EmbedProfile(source.Metadata.IccProfile);
         if (s.Mode == TBatchMode::Thumbnails)
             MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
         else
@@ -102,7 +111,7 @@ TFileOutcome TBatchRun::Convert(const TBatchItem& item)
     const QString path = OutputPathOf(item);
     if (!rule_.MayWrite(path))
         return {TFileStatus::Kept, {}};
-    ConvertImage(item.FullName, path, TargetFormat(settings_.Format).Kind, &settings_.SaveOptions);
+    ConvertImage(item.FullName, path, TargetFormat(settings_.Format).Kind, &settings_.SaveOptions, LoadOptions());
     return {TFileStatus::Written, {}};
 }
 

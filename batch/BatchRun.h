@@ -5,6 +5,7 @@
 
 #include "BatchTypes.h"
 #include "ExistingFileRule.h"
+#include "PictureForBox.h"
 
 #include <array>
 #include <atomic>
@@ -55,6 +56,7 @@ public:
     TFileOutcome Process(const TBatchItem& item);
 
 private:
+    TLoadOptions LoadOptions() const;
     TFileOutcome MakePicture(const TBatchItem& item);
     TFileOutcome Convert(const TBatchItem& item);
     TFileOutcome Write(TPicture& target, const QString& path);

@@ -15,7 +15,8 @@ tool="$build/cli/vignar-batch"
 
 need=()
 for pair in vipsthumbnail:libvips-tools /usr/bin/convert:imagemagick djpeg:libjpeg-turbo-progs \
-            /usr/bin/time:time cwebp:webp heif-enc:libheif-examples avifenc:libavif-bin; do
+            /usr/bin/time:time exiftool:libimage-exiftool-perl cwebp:webp heif-enc:libheif-examples \
+            avifenc:libavif-bin; do
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)
@@ -79,6 +80,26 @@ for k in ours1 ours2 pil vips magick; do
   esac
   printf '  %-34s %7.3f s  %5s\n' "$name" "${t[$k]}" "$(ratio "${t[$k]}" "${t[djpeg]}")"
 done
+
+# The same photos as a portrait phone or a wide-gamut camera writes them:
+# EXIF Orientation 6 and an embedded Adobe-RGB-like profile.
+turned=/tmp/vignar-peers/turned-adobe
+if [ ! -s "$turned/.done" ]; then
+  mkdir -p "$turned"
+  /usr/bin/python3 "$root/bench/adobe_rgb_icc.py" "$turned/adobe.icc"
+  for f in "${photos[@]}"; do cp "$f" "$turned/"; done
+  exiftool -q -overwrite_original -n -Orientation=6 "-ICC_Profile<=$turned/adobe.icc" "$turned"/*.jpg
+  touch "$turned/.done"
+fi
+mapfile -t turned_photos < <(find "$turned" -maxdepth 1 -iname '*.jpg' | sort)
+tlist=$(printf '%q ' "${turned_photos[@]}")
+t[tdjpeg]=$(median_time "for f in $tlist; do djpeg -scale 1/8 \"\$f\" >/dev/null; done")
+t[tours1]=$(median_time "'$tool' thumbs -j 1 --replace yes $tlist -o '$out/t1'")
+t[tvips]=$(median_time "VIPS_CONCURRENCY=1 vipsthumbnail -s 128x96 --eprofile srgb -o '$out/tv_%s.jpg' $tlist")
+echo "The same JPEGs with Orientation 6 and an Adobe RGB profile, into 128x96, one thread (ratio to djpeg -scale 1/8):"
+printf '  %-34s %7.3f s  %5s\n' "djpeg -scale 1/8 (decoding floor)" "${t[tdjpeg]}" 1.00
+printf '  %-34s %7.3f s  %5s\n' "vignar-batch thumbs -j 1" "${t[tours1]}" "$(ratio "${t[tours1]}" "${t[tdjpeg]}")"
+printf '  %-34s %7.3f s  %5s\n' "vipsthumbnail --eprofile srgb" "${t[tvips]}" "$(ratio "${t[tvips]}" "${t[tdjpeg]}")"
 
 one=${photos[0]}
 r_ours=$(median_time "'$tool' resize -j 1 --size 800x600 --no-clever --replace yes '$one' -o '$out/r'")

@@ -127,6 +127,10 @@ const std::vector<TOption>& Options()
          [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.PNGEntrlaced = true; return QString(); }},
         {"--lossless", false,
          [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.WebpLossless = true; return QString(); }},
+        {"--no-auto-rotate", false,
+         [](TCliOptions& o, const QString&) { o.Settings.AutoRotate = false; return QString(); }},
+        {"--keep-profile", false,
+         [](TCliOptions& o, const QString&) { o.Settings.KeepProfile = true; return QString(); }},
     };
     return options;
 }
@@ -298,6 +302,9 @@ QString HelpText()
         "  --lossless                  lossless WebP\n"
         "  --avif-quality N            AVIF quality, 0 to 100 (60)\n"
         "  --avif-speed N              AVIF encoder speed, 0 slowest to 9 fastest (6)\n"
+        "  --no-auto-rotate            keep the pixels as stored, ignoring the EXIF orientation\n"
+        "  --keep-profile              embed the source's colour profile instead of\n"
+        "                              converting to sRGB (JPEG, PNG, WebP and AVIF outputs)\n"
         "  -j N                        files handled in parallel (number of cores)\n"
         "  --help                      this text\n"
         "\n"

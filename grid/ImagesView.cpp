@@ -195,7 +195,9 @@ void TImagesView::LoadFiles(const std::vector<TFile>& files, int method, int pri
     if (!maker) {
         // Icons can only be had here, on the GUI thread.
         icons_->PrepareAll(files);
-        maker = [icons = icons_](const TFile& file, int m) { return MakeThumb(file, m, *icons); };
+        maker = [icons = icons_, options = LoadOptions](const TFile& file, int m) {
+            return MakeThumb(file, m, *icons, options);
+        };
     }
     auto* loader = new TCreateThumb(this, files, method, std::move(maker));
     loader_ = loader;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include "SearchFiles.h"
+#include "ThumbMaker.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>
@@ -132,6 +133,8 @@ public:
     // How the loader makes a thumbnail; tests put their own in.
     using TThumbMaker = std::function<TThumbResult(const TFile& file, int method)>;
     void SetThumbMaker(TThumbMaker maker) { maker_ = std::move(maker); }
+    // How the default thumbnail maker reads pictures (taken at each load).
+    TLoadOptions LoadOptions;
     // Stops a running loader and waits until its thread has ended and the
     // loader is freed (the window does this before it closes).
     void StopLoad();

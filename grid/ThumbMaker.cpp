@@ -48,9 +48,8 @@ TThumbResult IconResult(const QImage& cell)
 }
 
 // Throws whatever loading, decoding or resizing raise.
-TThumbResult Decode(const TFile& file, int method)
+TThumbResult Decode(const TFile& file, int method, TLoadOptions options)
 {
-    TLoadOptions options;
     options.BoxWidth = ThumbBoxWidth;
     options.BoxHeight = ThumbBoxHeight;
     const TLoadedPicture loaded = LoadPictureForBox(file.FullName, options);
@@ -100,10 +99,10 @@ QImage TIconImages::Find(const TFile& file) const
     return cells_.value(key, fileCell_);
 }
 
-TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept
+TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons, const TLoadOptions& options) noexcept
 {
     try {
-        return Decode(file, method);
+        return Decode(file, method, options);
     } catch (...) {
         // Unreadable, damaged, vanished or not a file: shown as its icon.
     }

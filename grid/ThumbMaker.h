@@ -4,6 +4,8 @@
 // icon on a button-face background.
 #pragma once
 
+#include "PictureForBox.h"
+
 #include <QHash>
 #include <QImage>
 #include <QString>
@@ -58,4 +60,6 @@ private:
 // Loader thread (never touches a widget). The thumbnail of File resized by
 // Method (a ResizeToBox method, 0 to 7); the icon cell from Icons when the file
 // cannot be decoded for any reason. Never throws.
-TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons) noexcept;
+// Options say how pictures are read (their box is the thumbnail's).
+TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons,
+                       const TLoadOptions& options = {}) noexcept;

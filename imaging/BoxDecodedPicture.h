@@ -22,7 +22,7 @@ public:
     // What the last load found.
     QSize FullSize() const { return fullSize_; }
     bool HasAlpha() const { return hasAlpha_; }
-    const QByteArray& IccProfile() const { return iccProfile_; }
+    const QByteArray& FoundProfile() const { return iccProfile_; }
     const QByteArray& Exif() const { return exif_; }
 
 protected:

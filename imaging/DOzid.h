@@ -44,6 +44,7 @@ public:
     void Draw(QPainter& canvas, const QRect& rect) override;
     // The quality (clamped to 0-100) and the progressive flag.
     void TakeSaveOptions(const TSaveOptions& options) override;
+    void EmbedProfile(const QByteArray& profile) override { IccProfile = profile; }
 
     // Encodes the decoded pixels into Data; false when nothing was encoded.
     bool EncodeImage();
@@ -66,6 +67,7 @@ public:
     QByteArray Comment = DefaultJpegComment;
     std::uint8_t Quality = 88;
     QByteArray Data;
+    QByteArray IccProfile;  // written as APP2 when not empty
     // When set, LoadFromFile reads only the header and every decode reads the
     // file again as it goes: the compressed bytes are never all in memory.
     // For pictures decoded once right after loading (thumbnails, batch runs).

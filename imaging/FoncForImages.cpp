@@ -145,6 +145,7 @@ void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, 
     // JPEG to JPEG keeps the source's comment.
     if (kind == ikJpeg && !source.JpegComment.isEmpty())
         static_cast<TIJpeg&>(*dest).Comment = source.JpegComment;
+    dest->EmbedProfile(source.Metadata.IccProfile);
     if (options)
         ApplySaveOptions(*dest, *options);
     dest->SaveToFile(destFile);

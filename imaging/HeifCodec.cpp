@@ -251,7 +251,7 @@ std::unique_ptr<heif_image, ImageDeleter> ToHeifImage(const QImage& image)
 
 }  // namespace
 
-QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options)
+QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const QByteArray& iccProfile)
 {
     if (image.isNull())
         throw EWriteError("Error writing AVIF: the picture is empty");
@@ -266,6 +266,9 @@ QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options)
     // Not every AV1 encoder knows "speed"; its default then applies.
     heif_encoder_set_parameter_integer(created, "speed", std::clamp(options.Speed, 0, 9));
     const auto picture = ToHeifImage(image);
+    if (!iccProfile.isEmpty())
+        CheckWrite(heif_image_set_raw_color_profile(picture.get(), "prof", iccProfile.constData(),
+                                                    std::size_t(iccProfile.size())));
     heif_image_handle* handle = nullptr;
     CheckWrite(heif_context_encode_image(context.get(), picture.get(), created, nullptr, &handle));
     heif_image_handle_release(handle);

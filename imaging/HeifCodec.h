@@ -19,5 +19,6 @@ struct TAvifOptions {
 // Raises EDamagedPicture for data that is not a complete HEIF picture and
 // EReadError for a coding the installed libheif cannot decode.
 TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth = 0, int boxHeight = 0);
-// An AVIF file; alpha is written when Image has an alpha channel. Raises EWriteError.
-QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options);
+// An AVIF file; alpha is written when Image has an alpha channel, the colour
+// profile when one is given. Raises EWriteError.
+QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const QByteArray& iccProfile = {});

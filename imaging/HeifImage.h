@@ -11,6 +11,8 @@ public:
 
     TAvifOptions Options;
     void TakeSaveOptions(const TSaveOptions& options) override;
+    void EmbedProfile(const QByteArray& profile) override { IccProfile = profile; }
+    QByteArray IccProfile;  // written into the file when not empty
 
 protected:
     TDecodedPicture DecodeForBox(const QByteArray& data) override;

@@ -63,6 +63,9 @@ public:
     virtual void Draw(QPainter& canvas, const QRect& rect) = 0;
     // Takes the encoder settings its format has; the default has none.
     virtual void TakeSaveOptions(const TSaveOptions&) {}
+    // A colour profile to embed when written (none when empty); formats that
+    // hold none ignore it.
+    virtual void EmbedProfile(const QByteArray&) {}
 
 protected:
     [[noreturn]] void AssignError(const TPicture* source) const;

@@ -16,7 +16,7 @@ QImage TPNGImage::Decode(const QByteArray& data)
 
 QByteArray TPNGImage::Encode(const QImage& image)
 {
-    return EncodePng(image, Interlaced);
+    return EncodePng(image, Interlaced, IccProfile);
 }
 
 void TPNGImage::TakeSaveOptions(const TSaveOptions& options)

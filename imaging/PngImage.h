@@ -10,8 +10,10 @@ public:
     void Assign(TPicture* source) override;
     // The interlace flag.
     void TakeSaveOptions(const TSaveOptions& options) override;
+    void EmbedProfile(const QByteArray& profile) override { IccProfile = profile; }
 
     bool Interlaced = false;
+    QByteArray IccProfile;  // written as iCCP when not empty
 
 protected:
     QImage Decode(const QByteArray& data) override;

@@ -34,6 +34,10 @@ struct AnimEncoderDeleter {
     void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
 };
 
+struct MuxDeleter {
+    void operator()(WebPMux* m) const { WebPMuxDelete(m); }
+};
+
 struct Picture {
     WebPPicture p;
     Picture() { WebPPictureInit(&p); }
@@ -179,7 +183,27 @@ void Import(const QImage& image, WebPPicture& picture, bool lossless)
 
 }  // namespace
 
-QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options)
+namespace {
+
+// The file with an ICCP chunk (and the extended header it needs) added.
+QByteArray WithProfile(const QByteArray& file, const QByteArray& profile)
+{
+    const WebPData bitstream{reinterpret_cast<const uint8_t*>(file.constData()), std::size_t(file.size())};
+    const WebPData icc{reinterpret_cast<const uint8_t*>(profile.constData()), std::size_t(profile.size())};
+    std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&bitstream, 0));
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    if (!mux || WebPMuxSetChunk(mux.get(), "ICCP", &icc, 0) != WEBP_MUX_OK
+        || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK)
+        WriteFailed("the colour profile cannot be added");
+    QByteArray result(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size));
+    WebPDataClear(&assembled);
+    return result;
+}
+
+}  // namespace
+
+QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options, const QByteArray& iccProfile)
 {
     if (image.isNull() || image.width() > WEBP_MAX_DIMENSION || image.height() > WEBP_MAX_DIMENSION)
         WriteFailed("the picture is empty or too large");
@@ -192,7 +216,8 @@ QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options)
     picture.p.custom_ptr = &writer.w;
     if (!WebPEncode(&config, &picture.p))
         WriteFailed("encoder error " + std::to_string(int(picture.p.error_code)));
-    return QByteArray(reinterpret_cast<const char*>(writer.w.mem), qsizetype(writer.w.size));
+    const QByteArray file(reinterpret_cast<const char*>(writer.w.mem), qsizetype(writer.w.size));
+    return iccProfile.isEmpty() ? file : WithProfile(file, iccProfile);
 }
 
 QByteArray EncodeAnimatedWebp(QSize canvas, const TFrameSource& next, const TWebpOptions& options)

@@ -22,8 +22,9 @@ struct TAnimationFrame {
 // full size); an animation gives its first frame, whole. Raises EDamagedPicture
 // for data that is not a complete WebP picture.
 TDecodedPicture DecodeWebp(const QByteArray& data, int boxWidth = 0, int boxHeight = 0);
-// Alpha is written when Image has an alpha channel. Raises EWriteError.
-QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options);
+// Alpha is written when Image has an alpha channel, the colour profile when
+// one is given. Raises EWriteError.
+QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options, const QByteArray& iccProfile = {});
 // Hands out the next frame, or false after the last one.
 using TFrameSource = std::function<bool(TAnimationFrame& frame)>;
 // An animated WebP of Canvas' size, looping forever, its frames taken one at

@@ -16,6 +16,8 @@ public:
 
     TWebpOptions Options;
     void TakeSaveOptions(const TSaveOptions& options) override;
+    void EmbedProfile(const QByteArray& profile) override { IccProfile = profile; }
+    QByteArray IccProfile;  // written into the file when not empty
 
 protected:
     TDecodedPicture DecodeForBox(const QByteArray& data) override;

@@ -1,9 +1,12 @@
 // vignar-batch run as a program: exit status, failure lines, parallel runs
-// with shared outputs, usage errors, file names beyond ASCII.
+// with shared outputs, usage errors, file names beyond ASCII, photos turned
+// upright and brought to sRGB.
 #include "Bitmap.h"
 #include "FoncForImages.h"
 #include "ImageType.h"
+#include "PhotoFixtures.h"
 #include "Picture.h"
+#include "PictureForBox.h"
 #include "PngImage.h"
 #include "TestUtil.h"
 
@@ -203,4 +206,47 @@ TEST(Cli, EncoderOptionsReachTheFiles)
     EXPECT_LT(bytes("a5/s.avif").size(), bytes("a95/s.avif").size());
     EXPECT_TRUE(bytes("wl/s.webp").contains("VP8L"));  // the lossless bitstream
     EXPECT_FALSE(bytes("w95/s.webp").contains("VP8L"));
+}
+
+TEST(Cli, PhotosComeOutUprightInSrgbUnlessToldOtherwise)
+{
+    TempDir dir;
+    // A portrait photo stored sideways, in colours whose red and green are sRGB's green and red.
+    const QByteArray profile = SwappedPrimariesProfile();
+    const QString photo =
+        PhotoJpeg(dir.Path("phone.jpg"), StoredForOrientation(Quadrants(300, 400), 6), 6, profile);
+    const QColor inSrgb[4] = {QColor(30, 220, 30), QColor(200, 30, 30), QuadrantColours[2], QColor(220, 230, 30)};
+    struct {
+        QStringList options;
+        QSize thumb, converted;
+        bool upright, keepsProfile;
+    } cases[] = {
+        {{}, {96, 128}, {300, 400}, true, false},
+        {{"--no-auto-rotate"}, {128, 96}, {400, 300}, false, false},
+        {{"--keep-profile"}, {96, 128}, {300, 400}, true, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.options.join(' ').toStdString());
+        for (const char* format : {"jpg", "png"}) {
+            SCOPED_TRACE(format);
+            const QString out = dir.Path("out");
+            ASSERT_EQ(RunTool(QStringList{"thumbs", "--replace", "yes", "--format", format} + c.options +
+                              QStringList{photo, "-o", out}).Exit, 0);
+            ASSERT_EQ(RunTool(QStringList{"convert", "--replace", "yes", "--format", format} + c.options +
+                              QStringList{photo, "-o", out}).Exit, 0);
+            TLoadOptions raw;
+            raw.ConvertToSrgb = false;
+            const TLoadedPicture thumb = LoadPictureForBox(out + "/TN-phone." + format, raw);
+            const TLoadedPicture converted = LoadPictureForBox(out + "/phone." + format, raw);
+            EXPECT_EQ(thumb.FullSize, c.thumb);
+            EXPECT_EQ(converted.FullSize, c.converted);
+            EXPECT_EQ(converted.Orientation, 1) << "written files carry no orientation";
+            EXPECT_EQ(converted.Metadata.IccProfile, c.keepsProfile ? profile : QByteArray());
+            const QImage pixels = converted.Picture->Image().convertToFormat(QImage::Format_RGB32);
+            for (int q = 0; q < 4 && c.upright; ++q) {
+                const QColor expected = c.keepsProfile ? QuadrantColours[q] : inSrgb[q];
+                EXPECT_LE(ColourDistance(QuadrantColour(pixels, q), expected), 20) << "quadrant " << q;
+            }
+        }
+    }
 }

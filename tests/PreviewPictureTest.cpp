@@ -1,6 +1,7 @@
 #include "Bitmap.h"
 #include "FoncForImages.h"
 #include "ImageType.h"
+#include "PhotoFixtures.h"
 #include "Picture.h"
 #include "PreviewPicture.h"
 #include "TestUtil.h"
@@ -93,4 +94,22 @@ TEST(PreviewPicture, TheExtensionChoosesTheReader)
             EXPECT_ANY_THROW(preview.Load(file, {100, 100}));
         }
     }
+}
+
+TEST(PreviewPicture, PhotosShowUprightInSrgb)
+{
+    TempDir dir;
+    const QString photo = PhotoPng(dir.Path("phone.png"), StoredForOrientation(Quadrants(60, 80), 8), 8,
+                                   SwappedPrimariesProfile());
+    TPreviewPicture preview;
+    preview.Load(photo, {200, 200});
+    EXPECT_EQ(preview.FullSize(), QSize(60, 80));
+    const QImage shown = Shown(*preview.Picture(), {200, 200});
+    ASSERT_EQ(shown.size(), QSize(60, 80));
+    EXPECT_LE(ColourDistance(QuadrantColour(shown, 1), QColor(200, 30, 30)), 12) << "green of the profile is sRGB red";
+    EXPECT_LE(ColourDistance(QuadrantColour(shown, 3), QColor(220, 230, 30)), 12);
+
+    preview.Options.AutoRotate = false;
+    preview.Load(photo, {200, 200});
+    EXPECT_EQ(preview.FullSize(), QSize(80, 60));
 }

@@ -1,6 +1,7 @@
 #include "Bitmap.h"
 #include "DOzid.h"
 #include "ImageType.h"
+#include "PhotoFixtures.h"
 #include "SearchFiles.h"
 #include "TestUtil.h"
 #include "ThumbMaker.h"
@@ -125,4 +126,27 @@ TEST(ThumbMaker, WhatCannotBeDecodedBecomesTheIconOfItsType)
     }
     // The folder named like a picture shows a folder, and lends its icon to no picture.
     EXPECT_NE(MakeThumb(FileAt(folder), 7, icons).Image, MakeThumb(FileAt(damagedJpeg), 7, icons).Image);
+}
+
+TEST(ThumbMaker, PhotosShowUprightInSrgbWithTheirUprightSize)
+{
+    TempDir dir;
+    const TFile photo = FileAt(PhotoJpeg(dir.Path("phone.jpg"), StoredForOrientation(Quadrants(1040, 1300), 6), 6,
+                                         SwappedPrimariesProfile()));
+    const TIconImages icons;
+    const TThumbResult thumb = MakeThumb(photo, 7, icons);
+    EXPECT_EQ(QSize(thumb.PicWidth, thumb.PicHeight), QSize(1040, 1300));
+    EXPECT_EQ(thumb.JpegScale, 3);
+    EXPECT_EQ(thumb.Image.height(), 130);
+    EXPECT_NEAR(thumb.Image.width(), 104, 1);
+    const QImage pixels = thumb.Image.convertToFormat(QImage::Format_RGB32);
+    EXPECT_LE(ColourDistance(QuadrantColour(pixels, 0), QColor(30, 220, 30)), 20) << "red of the profile is sRGB green";
+    EXPECT_LE(ColourDistance(QuadrantColour(pixels, 2), QuadrantColours[2]), 20);
+
+    TLoadOptions asStored;
+    asStored.AutoRotate = false;
+    const TThumbResult sideways = MakeThumb(photo, 7, icons, asStored);
+    EXPECT_EQ(QSize(sideways.PicWidth, sideways.PicHeight), QSize(1300, 1040));
+    EXPECT_EQ(sideways.Image.width(), 130);
+    EXPECT_NEAR(sideways.Image.height(), 104, 1);
 }

@@ -9,6 +9,7 @@
 #include "HeifCodec.h"
 #include "HeifImage.h"
 #include "ImageType.h"
+#include "PhotoFixtures.h"
 #include "PictureForBox.h"
 #include "TiffCodec.h"
 #include "WebpCodec.h"
@@ -440,4 +441,28 @@ TEST(TodayFormats, EveryBatchModeWritesEveryFormatFromEachNewSource)
                 EXPECT_EQ(loaded.FullSize, m.size);
             }
         }
+}
+
+TEST(TodayFormats, ColourProfilesReadAndWritten)
+{
+    TempDir dir;
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QByteArray profile = SwappedPrimariesProfile();  // stored red is sRGB green
+    const QString png = PhotoPng(dir.Path("swapped.png"), red, 0, profile);
+    TLoadOptions keep;
+    keep.ConvertToSrgb = false;
+    ConvertImage(png, dir.Path("kept.webp"), ikWebp, nullptr, keep);
+    ConvertImage(png, dir.Path("kept.avif"), ikAvif, nullptr, keep);
+    const QString files[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(red, {100, true}, profile)),
+                             WriteFile(dir.Path("b.avif"), EncodeAvif(red, {90, 8}, profile)),
+                             dir.Path("kept.webp"), dir.Path("kept.avif")};
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const QColor shown = LoadPictureForBox(path, TLoadOptions()).Picture->Image().pixelColor(8, 8);
+        EXPECT_LE(ColourDistance(shown, QColor(0, 255, 0)), 40);
+        const TLoadedPicture stored = LoadPictureForBox(path, keep);
+        EXPECT_LE(ColourDistance(stored.Picture->Image().pixelColor(8, 8), QColor(255, 0, 0)), 40);
+        EXPECT_EQ(stored.Metadata.IccProfile, profile);
+    }
 }

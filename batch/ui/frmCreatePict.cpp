@@ -375,6 +375,7 @@ TBatchSettings TfrmCreation::RunSettings() const
     settings.Replace = Oui->isChecked() ? TReplace::Yes : Non->isChecked() ? TReplace::No : TReplace::Ask;
     const int savQ = Host.SavQ ? Host.SavQ() : 7;
     settings.Method = ResizeQualities[std::size_t(std::clamp(savQ, 0, int(ResizeQualities.size()) - 1))].Method;
+    settings.AutoRotate = Host.AutoRotate ? Host.AutoRotate() : true;
     if (Opt.Mode == TBatchMode::Convert)
         settings.SaveOptions = TSaveOptions(SettingsFilePath(), QStringLiteral("Convert"));
     else if (options_)

@@ -36,6 +36,7 @@ struct TBatchHost {
     std::function<QString()> SelectedFolder;  // the folder tree's current path (no trailing separator)
     std::function<QString()> SavDir;          // default output sub-folder, "thumbnail"
     std::function<int()> SavQ;                // creation quality, index into ResizeQualities
+    std::function<bool()> AutoRotate;         // pictures turned upright by their EXIF orientation (on)
 };
 
 // Set by the main window before each showing.

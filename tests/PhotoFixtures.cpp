@@ -1,0 +1,151 @@
+#include "PhotoFixtures.h"
+
+#include "IJL.h"
+#include "PngCodec.h"
+#include "TestUtil.h"
+
+#include <QTransform>
+#include <libexif/exif-data.h>
+#include <lcms2.h>
+
+#include <cstdlib>
+
+QImage Quadrants(int width, int height)
+{
+    QImage image(width, height, QImage::Format_RGB32);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < width; ++x)
+            image.setPixelColor(x, y, QuadrantColours[(y >= height / 2 ? 2 : 0) + (x >= width / 2 ? 1 : 0)]);
+    return image;
+}
+
+QImage StoredForOrientation(const QImage& upright, int orientation)
+{
+    // Qt's rotate(90) turns clockwise on screen.
+    auto turned = [&](qreal degrees) { return upright.transformed(QTransform().rotate(degrees)); };
+    switch (orientation) {
+    case 2: return upright.mirrored(true, false);
+    case 3: return turned(180);
+    case 4: return upright.mirrored(false, true);
+    case 5: return turned(90).mirrored(true, false);
+    case 6: return turned(270);
+    case 7: return turned(270).mirrored(true, false);
+    case 8: return turned(90);
+    default: return upright;
+    }
+}
+
+QByteArray ExifWithOrientation(int orientation)
+{
+    ExifData* data = exif_data_new();
+    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_MOTOROLA);
+    ExifEntry* entry = exif_entry_new();
+    exif_content_add_entry(data->ifd[EXIF_IFD_0], entry);
+    exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
+    exif_set_short(entry->data, EXIF_BYTE_ORDER_MOTOROLA, static_cast<ExifShort>(orientation));
+    exif_entry_unref(entry);
+    unsigned char* bytes = nullptr;
+    unsigned int length = 0;
+    exif_data_save_data(data, &bytes, &length);
+    exif_data_unref(data);
+    // libexif writes the JPEG segment's "Exif\0\0" prefix first.
+    QByteArray block(reinterpret_cast<const char*>(bytes) + 6, static_cast<qsizetype>(length) - 6);
+    std::free(bytes);
+    return block;
+}
+
+QByteArray SwappedPrimariesProfile()
+{
+    const cmsCIExyY d65{0.3127, 0.3290, 1.0};
+    const cmsCIExyYTRIPLE swapped{{0.30, 0.60, 1.0}, {0.64, 0.33, 1.0}, {0.15, 0.06, 1.0}};
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsToneCurve* curves[3] = {gamma, gamma, gamma};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&d65, &swapped, curves);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(static_cast<qsizetype>(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    cmsFreeToneCurve(gamma);
+    return bytes;
+}
+
+QByteArray WithJpegSegment(const QByteArray& jpeg, int marker, const QByteArray& payload)
+{
+    const qsizetype length = payload.size() + 2;
+    QByteArray segment;
+    segment.append(char(0xFF)).append(char(marker)).append(char(length >> 8)).append(char(length & 0xFF));
+    return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+namespace {
+
+quint32 Crc32(const QByteArray& bytes)
+{
+    quint32 crc = 0xFFFFFFFFu;
+    for (const char c : bytes) {
+        crc ^= static_cast<unsigned char>(c);
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+    }
+    return ~crc;
+}
+
+QByteArray BigEndian32(quint32 value)
+{
+    QByteArray bytes;
+    for (int shift = 24; shift >= 0; shift -= 8)
+        bytes.append(char((value >> shift) & 0xFF));
+    return bytes;
+}
+
+}  // namespace
+
+QByteArray WithPngChunk(const QByteArray& png, const char* type, const QByteArray& data)
+{
+    const QByteArray body = QByteArray(type) + data;
+    const QByteArray chunk = BigEndian32(quint32(data.size())) + body + BigEndian32(Crc32(body));
+    const qsizetype idat = png.indexOf("IDAT") - 4;
+    return png.left(idat) + chunk + png.mid(idat);
+}
+
+QString PhotoJpeg(const QString& path, const QImage& image, int orientation, const QByteArray& profile)
+{
+    JpegEncodeOptions options;
+    options.Quality = 95;
+    options.IccProfile = profile;
+    QByteArray bytes = JpegEncode(image, options);
+    if (orientation > 0)
+        bytes = WithJpegSegment(bytes, 0xE1, QByteArray("Exif\0\0", 6) + ExifWithOrientation(orientation));
+    return WriteFile(path, bytes);
+}
+
+QString PhotoPng(const QString& path, const QImage& image, int orientation, const QByteArray& profile)
+{
+    QByteArray bytes = EncodePng(image, false, profile);
+    if (orientation > 0)
+        bytes = WithPngChunk(bytes, "eXIf", ExifWithOrientation(orientation));
+    return WriteFile(path, bytes);
+}
+
+QColor QuadrantColour(const QImage& image, int quadrant)
+{
+    const int w = image.width() / 2, h = image.height() / 2;
+    const int left = (quadrant % 2) * w + w / 4, top = (quadrant / 2) * h + h / 4;
+    long sum[3] = {};
+    int count = 0;
+    for (int y = top; y < top + h / 2; ++y)
+        for (int x = left; x < left + w / 2; ++x, ++count) {
+            const QColor c = image.pixelColor(x, y);
+            sum[0] += c.red();
+            sum[1] += c.green();
+            sum[2] += c.blue();
+        }
+    count = std::max(count, 1);
+    return QColor(int(sum[0] / count), int(sum[1] / count), int(sum[2] / count));
+}
+
+int ColourDistance(QColor a, QColor b)
+{
+    return std::max({std::abs(a.red() - b.red()), std::abs(a.green() - b.green()), std::abs(a.blue() - b.blue())});
+}

@@ -1,0 +1,42 @@
+// Small photos as cameras and phones write them, made at test time: an EXIF
+// orientation (written by libexif), an embedded colour profile (made by Little
+// CMS), metadata blocks, in JPEG and PNG files.
+#pragma once
+
+#include <QByteArray>
+#include <QColor>
+#include <QImage>
+#include <QString>
+
+// A picture whose four quadrants have four different colours, so that every
+// flip and turn of it looks different: top left red, top right green, bottom
+// left blue, bottom right yellow.
+QImage Quadrants(int width, int height);
+// The four quadrant colours in that order.
+inline const QColor QuadrantColours[4] = {QColor(220, 30, 30), QColor(30, 200, 30), QColor(30, 30, 220),
+                                          QColor(230, 220, 30)};
+// The stored pixels that show Upright once turned by the EXIF orientation
+// (1 to 8): Upright turned back with Qt's own transforms.
+QImage StoredForOrientation(const QImage& upright, int orientation);
+
+// A TIFF-structured EXIF block (no "Exif\0\0" prefix) holding the Orientation
+// tag, and the GPS latitude so that the block is more than one tag.
+QByteArray ExifWithOrientation(int orientation);
+// An RGB profile whose red and green primaries are sRGB's green and red: a
+// stored (255, 0, 0) is sRGB's pure green.
+QByteArray SwappedPrimariesProfile();
+
+// JPEG bytes with an APPn segment (Marker 0xE0 + n) inserted right after SOI.
+QByteArray WithJpegSegment(const QByteArray& jpeg, int marker, const QByteArray& payload);
+// PNG bytes with a chunk inserted right before the first IDAT.
+QByteArray WithPngChunk(const QByteArray& png, const char* type, const QByteArray& data);
+
+// A JPEG (quality 95) or PNG file of Image with the orientation's EXIF block
+// (none for 0) and Profile embedded (none when empty); returns its path.
+QString PhotoJpeg(const QString& path, const QImage& image, int orientation, const QByteArray& profile = {});
+QString PhotoPng(const QString& path, const QImage& image, int orientation, const QByteArray& profile = {});
+
+// Mean colour of the Share-sized centre of a quadrant (0 to 3, as Quadrants).
+QColor QuadrantColour(const QImage& image, int quadrant);
+// Largest channel difference of two colours.
+int ColourDistance(QColor a, QColor b);
