@@ -16,6 +16,7 @@
 #include "IniFile.h"
 #include "SearchFiles.h"
 #include "PreviewPicture.h"
+#include "Checkerboard.h"
 #include "StatusPanels.h"
 #include "Variables.h"
 
@@ -675,7 +676,7 @@ void TfrmThumbs::DrawPreviewPicture()
     TBitmap shown;
     ResizeToBox(*PreviewPicture->Picture(), shown, box.width(), box.height(),
                 ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
-    Preview->setPixmap(QPixmap::fromImage(shown.Image()));
+    Preview->setPixmap(QPixmap::fromImage(OverCheckerboard(shown.Image())));
 }
 
 void TfrmThumbs::Panel1Resize()

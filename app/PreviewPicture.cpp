@@ -13,6 +13,7 @@ void TPreviewPicture::Load(const QString& fileName, QSize box)
     TLoadOptions options = Options;
     options.BoxWidth = box.width();
     options.BoxHeight = box.height();
+    options.KeepAlpha = true;  // shown over a checkerboard
     TLoadedPicture loaded = LoadPictureForBox(fileName, options);
     // The reader of the extension's format would not have read another one.
     if (loaded.Kind != announced)

@@ -73,9 +73,13 @@ TFileOutcome TBatchRun::Process(const TBatchItem& item)
 
 TLoadOptions TBatchRun::LoadOptions() const
 {
+    const TSaveOptions& save = settings_.SaveOptions;
     TLoadOptions options;
     options.AutoRotate = settings_.AutoRotate;
-    options.ConvertToSrgb = !settings_.KeepProfile;
+    options.ConvertToSrgb = !save.KeepProfile;
+    // Formats without transparency get it composed over white at load.
+    options.KeepAlpha = TargetFormat(settings_.Format).HoldsAlpha;
+    options.ReadMetadata = save.Metadata != TMetadataChoice::None;
     return options;
 }
 
@@ -89,7 +93,7 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
         if (!source.Picture)
             return {TFileStatus::Skipped, source.SkipReason};
         target = CreateTargetPicture(s.Format, s.SaveOptions);
-        target->EmbedProfile(source.Metadata.IccProfile);
+        target->SetMetadata(MetadataToWrite(source.Metadata, s.SaveOptions.MetadataRules()));
         if (s.Mode == TBatchMode::Thumbnails)
             MakeThumbnail(*source.Picture, *target, s.Width, s.Height, s.Clever, s.Method);
         else

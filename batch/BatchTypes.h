@@ -24,7 +24,6 @@ struct TBatchSettings {
     int Method = 6;                           // a ResizeQualities[i].Method (Lanczos3)
     TSaveOptions SaveOptions;                 // encoder settings of written files
     bool AutoRotate = true;                   // pictures turned upright by their EXIF orientation
-    bool KeepProfile = false;                 // embed the source's colour profile instead of converting to sRGB
 };
 
 // One picture of a run.

@@ -15,15 +15,16 @@ struct TTargetFormat {
     const char* ListText;
     const char* Extension;  // with its dot, lower case
     ImageKind Kind;         // handed to ConvertImage
+    bool HoldsAlpha;        // transparency is written, not composed over white
 };
 
 inline constexpr std::array<TTargetFormat, 6> TargetFormats{{
-    {"JPG - JPEG", ".jpg", ikJpeg},
-    {"GIF - CompuServe GIF", ".gif", ikGif},
-    {"PNG - Portable Network Graphics", ".png", ikPng},
-    {"BMP - Windows Bitmap", ".bmp", ikBmp},
-    {"WEBP - WebP", ".webp", ikWebp},
-    {"AVIF - AV1 Image File Format", ".avif", ikAvif},
+    {"JPG - JPEG", ".jpg", ikJpeg, false},
+    {"GIF - CompuServe GIF", ".gif", ikGif, true},
+    {"PNG - Portable Network Graphics", ".png", ikPng, true},
+    {"BMP - Windows Bitmap", ".bmp", ikBmp, false},
+    {"WEBP - WebP", ".webp", ikWebp, true},
+    {"AVIF - AV1 Image File Format", ".avif", ikAvif, true},
 }};
 
 // The row of Format; a value outside the table falls back to the first row

@@ -90,6 +90,13 @@ auto SetInteger(const char* option, int low, int high, int TSaveOptions::*field)
     };
 }
 
+QString SetMetadata(TCliOptions& o, const QString& v)
+{
+    if (!MetadataChoiceFromName(v, o.Settings.SaveOptions.Metadata))
+        return QStringLiteral("--metadata takes none, copyright or all");
+    return {};
+}
+
 QString SetJobs(TCliOptions& o, const QString& v)
 {
     const auto jobs = IntegerIn(v, 1, 1024);
@@ -116,6 +123,7 @@ const std::vector<TOption>& Options()
         {"--webp-quality", true, SetInteger("--webp-quality", 0, 100, &TSaveOptions::WebpQuality)},
         {"--avif-quality", true, SetInteger("--avif-quality", 0, 100, &TSaveOptions::AvifQuality)},
         {"--avif-speed", true, SetInteger("--avif-speed", 0, 9, &TSaveOptions::AvifSpeed)},
+        {"--metadata", true, SetMetadata},
         {"-j", true, SetJobs},
         {"-o", true, [](TCliOptions& o, const QString& v) { o.Settings.Folder = v; return QString(); }},
         {"--prefix", true, [](TCliOptions& o, const QString& v) { o.Settings.Prefix = v; return QString(); }},
@@ -130,7 +138,9 @@ const std::vector<TOption>& Options()
         {"--no-auto-rotate", false,
          [](TCliOptions& o, const QString&) { o.Settings.AutoRotate = false; return QString(); }},
         {"--keep-profile", false,
-         [](TCliOptions& o, const QString&) { o.Settings.KeepProfile = true; return QString(); }},
+         [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.KeepProfile = true; return QString(); }},
+        {"--keep-location", false,
+         [](TCliOptions& o, const QString&) { o.Settings.SaveOptions.KeepLocation = true; return QString(); }},
     };
     return options;
 }
@@ -305,6 +315,10 @@ QString HelpText()
         "  --no-auto-rotate            keep the pixels as stored, ignoring the EXIF orientation\n"
         "  --keep-profile              embed the source's colour profile instead of\n"
         "                              converting to sRGB (JPEG, PNG, WebP and AVIF outputs)\n"
+        "  --metadata none|copyright|all  what JPEG and PNG outputs keep of the source's\n"
+        "                              EXIF, XMP and IPTC: nothing, the author and rights,\n"
+        "                              or all of it upright and without thumbnail (none)\n"
+        "  --keep-location             with --metadata all: keep the GPS location\n"
         "  -j N                        files handled in parallel (number of cores)\n"
         "  --help                      this text\n"
         "\n"

@@ -1,6 +1,7 @@
 #include "ThumbMaker.h"
 
 #include "Bitmap.h"
+#include "Checkerboard.h"
 #include "FoncForImages.h"
 #include "PictureForBox.h"
 #include "SearchFiles.h"
@@ -52,6 +53,7 @@ TThumbResult Decode(const TFile& file, int method, TLoadOptions options)
 {
     options.BoxWidth = ThumbBoxWidth;
     options.BoxHeight = ThumbBoxHeight;
+    options.KeepAlpha = true;  // shown over a checkerboard
     const TLoadedPicture loaded = LoadPictureForBox(file.FullName, options);
     TThumbResult result;
     result.PicWidth = loaded.FullSize.width();
@@ -59,6 +61,7 @@ TThumbResult Decode(const TFile& file, int method, TLoadOptions options)
     result.JpegScale = loaded.JpegScale;
     TBitmap thumb;
     ResizeToBox(*loaded.Picture, thumb, ThumbBoxWidth, ThumbBoxHeight, method);
+    thumb.SetImage(OverCheckerboard(thumb.Image()));  // transparency shows as such
     thumb.SetPixelFormat(TPixelFormat::pf24bit);
     result.Image = thumb.Image();
     result.Decoded = true;

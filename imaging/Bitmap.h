@@ -1,5 +1,6 @@
 // The plain bitmap: 24 bits (blue, green, red) or 32 bits (blue, green, red, x)
-// per pixel, rows aligned to 4 bytes, kept in a QImage.
+// per pixel, rows aligned to 4 bytes, kept in a QImage. A 32-bit bitmap may
+// hold a picture with alpha (Format_ARGB32); going to 24 bits composes it over white.
 #pragma once
 
 #include "Picture.h"
@@ -17,6 +18,7 @@ public:
     int Width() const override { return width_; }
     int Height() const override { return height_; }
     bool Empty() const override { return width_ <= 0 || height_ <= 0; }
+    bool HasAlpha() const override { return image_.format() == QImage::Format_ARGB32; }
 
     TPixelFormat PixelFormat() const { return format_; }
     // Converts the pixels held, if any.

@@ -1,6 +1,7 @@
 #include "BmpCodec.h"
 
 #include "Picture.h"
+#include "PixelFormats.h"
 
 #include <QColor>
 #include <QtEndian>
@@ -329,16 +330,14 @@ QImage Decode24(const Bytes& in, const BmpHeader& h)
     return image;
 }
 
-int OverWhite(int c, int a)
-{
-    return (c * a + 255 * (255 - a) + 127) / 255;
-}
-
-// 16 and 32 bits per pixel through bit masks; alpha is composed over white.
+// 16 and 32 bits per pixel through bit masks; with an alpha mask the result
+// is Format_ARGB32, straight alpha.
 QImage DecodeMasked(const Bytes& in, const BmpHeader& h)
 {
     CheckRowsPresent(in, h);
-    const QImage::Format format = h.bitCount == 32 ? QImage::Format_RGB32 : QImage::Format_BGR888;
+    const QImage::Format format = h.hasAlpha         ? QImage::Format_ARGB32
+                                  : h.bitCount == 32 ? QImage::Format_RGB32
+                                                     : QImage::Format_BGR888;
     QImage image(static_cast<int>(h.width), static_cast<int>(h.height), format);
     if (image.isNull())
         Fail("not enough memory");
@@ -350,17 +349,11 @@ QImage DecodeMasked(const Bytes& in, const BmpHeader& h)
         for (qint64 x = 0; x < h.width; ++x) {
             const quint32 v = bytes == 4 ? qFromLittleEndian<quint32>(src + 4 * x)
                                          : qFromLittleEndian<quint16>(src + 2 * x);
-            int cr = red(v), cg = green(v), cb = blue(v);
-            if (h.hasAlpha) {
-                const int a = alpha(v);
-                cr = OverWhite(cr, a);
-                cg = OverWhite(cg, a);
-                cb = OverWhite(cb, a);
-            }
-            if (bytes == 4)
-                reinterpret_cast<QRgb*>(out)[x] = qRgb(cr, cg, cb);
+            const QRgb colour = qRgba(red(v), green(v), blue(v), h.hasAlpha ? alpha(v) : 255);
+            if (format == QImage::Format_BGR888)
+                PutBgr(out + 3 * x, colour);
             else
-                PutBgr(out + 3 * x, qRgb(cr, cg, cb));
+                reinterpret_cast<QRgb*>(out)[x] = colour;
         }
     }
     return image;
@@ -408,10 +401,16 @@ void WriteHeaders(uchar* out, int width, int height, int bitCount, quint32 image
 
 }  // namespace
 
-QImage DecodeBmp(const QByteArray& data)
+QImage DecodeBmp(const QByteArray& data, bool keepAlpha)
 {
     const Bytes in{reinterpret_cast<const uchar*>(data.constData()), data.size()};
-    return DecodePixels(in, ReadHeader(in));
+    const BmpHeader h = ReadHeader(in);
+    const QImage image = DecodePixels(in, h);
+    if (image.format() != QImage::Format_ARGB32)
+        return image;
+    if (keepAlpha)
+        return KeepAlphaIfAny(image);
+    return h.bitCount == 32 ? ComposeOverWhite(image) : ToBGR888(image);
 }
 
 QByteArray EncodeBmp(const QImage& source)
@@ -421,7 +420,7 @@ QByteArray EncodeBmp(const QImage& source)
     const bool wide = source.format() == QImage::Format_RGB32;
     const QImage image = wide || source.format() == QImage::Format_BGR888
                              ? source
-                             : source.convertToFormat(QImage::Format_BGR888);
+                             : ToBGR888(source);  // alpha composed over white
     const int bitCount = wide ? 32 : 24;
     const qint64 rowBytes = qint64(image.width()) * (bitCount / 8);
     const qint64 stride = (rowBytes + 3) & ~qint64(3);

@@ -228,7 +228,7 @@ bool TIJpeg::EncodeImage()
         options.Quality = Quality;
         options.Progressive = Progressive;
         options.Comment = Comment;
-        options.IccProfile = IccProfile;
+        options.Metadata = Metadata;
         try {
             const QImage& pixels = bitmap_->Empty() ? QImage() : bitmap_->Image();
             Data = JpegEncode(pixels, options);

@@ -42,9 +42,9 @@ public:
     void SaveToFile(const QString& fileName) override;
     QByteArray SaveToBytes() override;
     void Draw(QPainter& canvas, const QRect& rect) override;
+    void SetMetadata(const TPictureMetadata& metadata) override { Metadata = metadata; }
     // The quality (clamped to 0-100) and the progressive flag.
     void TakeSaveOptions(const TSaveOptions& options) override;
-    void EmbedProfile(const QByteArray& profile) override { IccProfile = profile; }
 
     // Encodes the decoded pixels into Data; false when nothing was encoded.
     bool EncodeImage();
@@ -65,9 +65,9 @@ public:
     bool Progressive = false;
     bool DecodeOnLoad = false;
     QByteArray Comment = DefaultJpegComment;
+    TPictureMetadata Metadata;  // written with the picture
     std::uint8_t Quality = 88;
     QByteArray Data;
-    QByteArray IccProfile;  // written as APP2 when not empty
     // When set, LoadFromFile reads only the header and every decode reads the
     // file again as it goes: the compressed bytes are never all in memory.
     // For pictures decoded once right after loading (thumbnails, batch runs).

@@ -50,8 +50,18 @@ void CheckMethod(int method)
 void Stretch(TPicture& source, TPicture& dest, QSize size)
 {
     TBitmap scratch(size.width(), size.height(), TPixelFormat::pf32bit);
+    const bool alpha = source.HasAlpha();
+    if (alpha) {
+        QImage clear(size, QImage::Format_ARGB32);
+        if (clear.isNull())
+            throw EImageError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(size.width()).arg(size.height()));
+        clear.fill(Qt::transparent);
+        scratch.SetImage(clear);
+    }
     {
         QPainter canvas(&scratch.Image());
+        if (alpha)
+            canvas.setCompositionMode(QPainter::CompositionMode_Source);  // the pixels, alpha included
         source.Draw(canvas, QRect(QPoint(0, 0), size));
     }
     dest.Assign(&scratch);
@@ -145,9 +155,10 @@ void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, 
     // JPEG to JPEG keeps the source's comment.
     if (kind == ikJpeg && !source.JpegComment.isEmpty())
         static_cast<TIJpeg&>(*dest).Comment = source.JpegComment;
-    dest->EmbedProfile(source.Metadata.IccProfile);
-    if (options)
+    if (options) {
         ApplySaveOptions(*dest, *options);
+        dest->SetMetadata(MetadataToWrite(source.Metadata, options->MetadataRules()));
+    }
     dest->SaveToFile(destFile);
 }
 

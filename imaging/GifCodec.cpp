@@ -1,6 +1,7 @@
 #include "GifCodec.h"
 
 #include "Picture.h"
+#include "PixelFormats.h"
 
 #include <QHash>
 
@@ -413,7 +414,23 @@ struct ResultDeleter {
 struct Quantized {
     std::vector<QRgb> palette;
     std::vector<uchar> indices;  // width x height, row after row
+    int transparent = -1;        // the palette entry of transparent pixels, if any
 };
+
+// A picture with alpha as one transparent colour and opaque ones: alpha below
+// 128 becomes 0x00000000, anything else keeps its colour at alpha 255.
+QImage Keyed(const QImage& source)
+{
+    QImage keyed = source.convertToFormat(QImage::Format_ARGB32);
+    if (keyed.isNull())
+        WriteFailure("not enough memory");
+    for (int y = 0; y < keyed.height(); ++y) {
+        auto* row = reinterpret_cast<QRgb*>(keyed.scanLine(y));
+        for (int x = 0; x < keyed.width(); ++x)
+            row[x] = qAlpha(row[x]) < 128 ? 0u : row[x] | 0xFF000000u;
+    }
+    return keyed;
+}
 
 // The quantizer's speed: its slower settings pay off on small pictures only
 // (a 12-megapixel photo takes about 5 s of processor time at its default 4,
@@ -427,8 +444,9 @@ int QuantizerSpeed(const QImage& image)
 }
 
 // A picture of at most 256 colours keeps them all, exactly. False, with Q
-// left unusable, when there are more.
-bool TakeColoursAsTheyAre(const QImage& rgb32, Quantized& q)
+// left unusable, when there are more. Rgb32 is Format_RGB32, or Keyed's
+// Format_ARGB32 when Keyed.
+bool TakeColoursAsTheyAre(const QImage& rgb32, bool keyed, Quantized& q)
 {
     QHash<QRgb, uchar> index;
     q.palette.clear();
@@ -437,11 +455,14 @@ bool TakeColoursAsTheyAre(const QImage& rgb32, Quantized& q)
     for (int y = 0; y < rgb32.height(); ++y) {
         const auto* row = reinterpret_cast<const QRgb*>(rgb32.constScanLine(y));
         for (int x = 0; x < rgb32.width(); ++x) {
-            const QRgb colour = row[x] | 0xFF000000u;
+            // Transparent pixels of a keyed picture are 0, a colour of its own.
+            const QRgb colour = row[x] == 0 && keyed ? 0u : row[x] | 0xFF000000u;
             auto it = index.constFind(colour);
             if (it == index.constEnd()) {
                 if (q.palette.size() == 256)
                     return false;
+                if (colour == 0)
+                    q.transparent = int(q.palette.size());
                 it = index.insert(colour, static_cast<uchar>(q.palette.size()));
                 q.palette.push_back(colour);
             }
@@ -479,21 +500,58 @@ Quantized Reduce(const QImage& source)
     if (liq_write_remapped_image(result.get(), image.get(), q.indices.data(), q.indices.size()) != LIQ_OK)
         WriteFailure("the colour reduction failed");
     const liq_palette* palette = liq_get_palette(result.get());  // final only after remapping
-    for (unsigned i = 0; i < palette->count; ++i)
-        q.palette.push_back(qRgb(palette->entries[i].r, palette->entries[i].g, palette->entries[i].b));
+    for (unsigned i = 0; i < palette->count; ++i) {
+        const liq_color& c = palette->entries[i];
+        if (c.a < 128 && q.transparent < 0)
+            q.transparent = int(i);
+        q.palette.push_back(qRgb(c.r, c.g, c.b));
+    }
     return q;
+}
+
+// The quantizer maps every transparent pixel to a transparent entry; make
+// sure they share the one the file names, and that no opaque pixel takes it.
+void PinTransparentPixels(const QImage& keyed, Quantized& q)
+{
+    if (q.transparent < 0) {
+        if (q.palette.size() >= 256)
+            WriteFailure("no palette entry left for transparency");
+        q.transparent = int(q.palette.size());
+        q.palette.push_back(qRgb(0, 0, 0));
+    }
+    uchar* index = q.indices.data();
+    for (int y = 0; y < keyed.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(keyed.constScanLine(y));
+        for (int x = 0; x < keyed.width(); ++x, ++index)
+            if (row[x] == 0)
+                *index = uchar(q.transparent);
+    }
 }
 
 Quantized Quantize(const QImage& source)
 {
-    const QImage rgb32 = source.convertToFormat(QImage::Format_RGB32);
-    if (rgb32.isNull())
+    const bool keyed = FormatHasAlpha(source);
+    const QImage pixels = keyed ? Keyed(source) : source.convertToFormat(QImage::Format_RGB32);
+    if (pixels.isNull())
         WriteFailure("not enough memory");
     Quantized q;
-    if (TakeColoursAsTheyAre(rgb32, q))
+    if (TakeColoursAsTheyAre(pixels, keyed, q))
         return q;
-    q = {};
-    return Reduce(rgb32);
+    q = Reduce(pixels);
+    if (keyed)
+        PinTransparentPixels(pixels, q);
+    return q;
+}
+
+void PutTransparency(GifFileType* gif, int transparent)
+{
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSAL_UNSPECIFIED;
+    gcb.TransparentColor = transparent;
+    GifByteType extension[4];
+    const size_t length = EGifGCBToExtension(&gcb, extension);
+    if (EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension) == GIF_ERROR)
+        WriteFailure(GifErrorString(gif->Error));
 }
 
 int WriteBytes(GifFileType* gif, const GifByteType* data, int count)
@@ -544,8 +602,13 @@ QByteArray WriteGif(Quantized& q, int width, int height)
         WriteFailure(GifErrorString(error));
     int bits = 0;
     const auto map = ColorMap(q.palette, bits);
-    if (EGifPutScreenDesc(gif.get(), width, height, bits, 0, map.get()) == GIF_ERROR ||
-        EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) == GIF_ERROR)
+    if (q.transparent >= 0)
+        EGifSetGifVersion(gif.get(), true);  // transparency needs GIF89a
+    if (EGifPutScreenDesc(gif.get(), width, height, bits, 0, map.get()) == GIF_ERROR)
+        WriteFailure(GifErrorString(gif->Error));
+    if (q.transparent >= 0)
+        PutTransparency(gif.get(), q.transparent);
+    if (EGifPutImageDesc(gif.get(), 0, 0, width, height, false, nullptr) == GIF_ERROR)
         WriteFailure(GifErrorString(gif->Error));
     for (int y = 0; y < height; ++y) {
         if (EGifPutLine(gif.get(), q.indices.data() + qint64(y) * width, width) == GIF_ERROR)
@@ -558,7 +621,7 @@ QByteArray WriteGif(Quantized& q, int width, int height)
 
 }  // namespace
 
-QImage DecodeGif(const QByteArray& data)
+QImage DecodeGif(const QByteArray& data, bool keepAlpha)
 {
     Source source{reinterpret_cast<const uchar*>(data.constData()), data.size(), 0};
     int error = 0;
@@ -576,8 +639,16 @@ QImage DecodeGif(const QByteArray& data)
             transparent = ReadExtension(gif.get(), transparent);
         } else if (type == IMAGE_DESC_RECORD_TYPE) {
             // Only the first image counts; the rest of the file is not read.
+            if (!keepAlpha || transparent == NO_TRANSPARENT_COLOR) {
+                DrawFirstImage(source, global, transparent, screen);
+                return screen;
+            }
+            screen = QImage(screen.size(), QImage::Format_ARGB32);
+            if (screen.isNull())
+                ReadFailure("not enough memory");
+            screen.fill(Qt::transparent);
             DrawFirstImage(source, global, transparent, screen);
-            return screen;
+            return KeepAlphaIfAny(screen);
         } else {
             return screen;  // the trailer: a file without images shows its screen
         }

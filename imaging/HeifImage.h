@@ -3,6 +3,7 @@
 #pragma once
 
 #include "BoxDecodedPicture.h"
+#include "PictureForBox.h"
 #include "HeifCodec.h"
 
 class THeifImage : public TBoxDecodedPicture {
@@ -11,7 +12,8 @@ public:
 
     TAvifOptions Options;
     void TakeSaveOptions(const TSaveOptions& options) override;
-    void EmbedProfile(const QByteArray& profile) override { IccProfile = profile; }
+    // Only the colour profile is written; the other blocks are not kept yet.
+    void SetMetadata(const TPictureMetadata& metadata) override { IccProfile = metadata.IccProfile; }
     QByteArray IccProfile;  // written into the file when not empty
 
 protected:

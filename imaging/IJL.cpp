@@ -1,5 +1,6 @@
 #include "IJL.h"
 
+#include "IptcEdit.h"
 #include "Picture.h"
 #include "PixelFormats.h"
 
@@ -362,8 +363,52 @@ struct Compressor {
     Compressor& operator=(const Compressor&) = delete;
 };
 
+// One marker segment to write after the frame header.
+struct Segment {
+    int Code = 0;
+    QByteArray Payload;
+};
+
+constexpr qsizetype MaxSegmentPayload = 65533;
+
+std::vector<Segment> MetadataSegments(const TPictureMetadata& m)
+{
+    std::vector<Segment> segments;
+    auto add = [&](int code, const QByteArray& prefix, const QByteArray& block) {
+        if (!block.isEmpty() && prefix.size() + block.size() <= MaxSegmentPayload)
+            segments.push_back({code, prefix + block});
+    };
+    add(JPEG_APP0 + 1, QByteArray("Exif\0\0", 6), m.Exif);
+    add(JPEG_APP0 + 1, QByteArray("http://ns.adobe.com/xap/1.0/", 29), m.Xmp);  // with its zero byte
+    if (!m.Iptc.isEmpty())
+        add(JPEG_APP0 + 13, {}, IptcApp13Payload(m.Iptc));
+    return segments;
+}
+
+struct EncodeExtras {
+    const unsigned char* comment = nullptr;
+    unsigned commentLength = 0;
+    const Segment* segments = nullptr;
+    size_t segmentCount = 0;
+    const unsigned char* profile = nullptr;
+    unsigned profileLength = 0;
+};
+
+void WriteExtras(jpeg_compress_struct* cinfo, const EncodeExtras& x)
+{
+    for (size_t i = 0; i < x.segmentCount; ++i) {
+        const Segment& s = x.segments[i];
+        jpeg_write_marker(cinfo, s.Code, reinterpret_cast<const JOCTET*>(s.Payload.constData()),
+                          static_cast<unsigned>(s.Payload.size()));
+    }
+    if (x.profileLength > 0)
+        jpeg_write_icc_profile(cinfo, x.profile, x.profileLength);
+    if (x.commentLength > 0)
+        jpeg_write_marker(cinfo, JPEG_COM, x.comment, x.commentLength);
+}
+
 int EncodeRaw(Compressor* c, const unsigned char* pixels, long stride, int width, int height, int quality,
-              int progressive, const unsigned char* comment, unsigned commentLength, const QByteArray* icc)
+              int progressive, const EncodeExtras* extras)
 {
     if (setjmp(c->err.jump))
         return -1;
@@ -377,11 +422,7 @@ int EncodeRaw(Compressor* c, const unsigned char* pixels, long stride, int width
     if (progressive)
         jpeg_simple_progression(&c->cinfo);
     jpeg_start_compress(&c->cinfo, TRUE);
-    if (commentLength > 0)
-        jpeg_write_marker(&c->cinfo, JPEG_COM, comment, commentLength);
-    if (!icc->isEmpty())
-        jpeg_write_icc_profile(&c->cinfo, reinterpret_cast<const JOCTET*>(icc->constData()),
-                               static_cast<unsigned>(icc->size()));
+    WriteExtras(&c->cinfo, *extras);
     while (c->cinfo.next_scanline < c->cinfo.image_height) {
         JSAMPROW row = const_cast<unsigned char*>(pixels + stride * static_cast<long>(c->cinfo.next_scanline));
         jpeg_write_scanlines(&c->cinfo, &row, 1);
@@ -400,11 +441,17 @@ QByteArray JpegEncode(const QImage& source, const JpegEncodeOptions& options)
     QByteArray comment = options.Comment;
     if (!comment.isEmpty())
         comment.append('\0');
+    const std::vector<Segment> segments = MetadataSegments(options.Metadata);
+    EncodeExtras extras;
+    extras.comment = reinterpret_cast<const unsigned char*>(comment.constData());
+    extras.commentLength = static_cast<unsigned>(std::min<qsizetype>(comment.size(), MaxSegmentPayload));
+    extras.segments = segments.data();
+    extras.segmentCount = segments.size();
+    extras.profile = reinterpret_cast<const unsigned char*>(options.Metadata.IccProfile.constData());
+    extras.profileLength = static_cast<unsigned>(options.Metadata.IccProfile.size());
     Compressor c;
     if (EncodeRaw(&c, image.constBits(), static_cast<long>(image.bytesPerLine()), image.width(), image.height(),
-                  std::clamp(options.Quality, 0, 100), options.Progressive ? 1 : 0,
-                  reinterpret_cast<const unsigned char*>(comment.constData()),
-                  static_cast<unsigned>(std::min<qsizetype>(comment.size(), 65533)), &options.IccProfile) != 0)
+                  std::clamp(options.Quality, 0, 100), options.Progressive ? 1 : 0, &extras) != 0)
         throw EWriteError(std::string(c.err.message));
     return QByteArray(reinterpret_cast<const char*>(c.buffer), static_cast<qsizetype>(c.size));
 }

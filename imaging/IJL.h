@@ -3,6 +3,8 @@
 // encoding from such rows into memory with a quality, progressive mode and a comment.
 #pragma once
 
+#include "PictureMetadata.h"
+
 #include <QByteArray>
 #include <QImage>
 #include <QString>
@@ -58,7 +60,9 @@ struct JpegEncodeOptions {
     int Quality = 88;
     bool Progressive = false;
     QByteArray Comment;  // written followed by a zero byte
-    QByteArray IccProfile;  // embedded as APP2 when not empty
+    // Written as APP1 (EXIF, XMP), APP2 (the colour profile) and APP13 (IPTC)
+    // segments; an EXIF, XMP or IPTC block too large for one segment is left out.
+    TPictureMetadata Metadata;
 };
 
 // Encodes a Format_BGR888 image (other formats are converted). Raises

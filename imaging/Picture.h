@@ -2,6 +2,8 @@
 // takes over another picture by assignment, and loads and saves a file.
 #pragma once
 
+#include "PictureMetadata.h"
+
 #include <QByteArray>
 #include <QString>
 #include <stdexcept>
@@ -46,6 +48,11 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual bool Empty() const = 0;
+    // Whether the pixels held carry transparency (straight alpha).
+    virtual bool HasAlpha() const { return false; }
+    // Blocks written with the picture by the formats that hold them (JPEG,
+    // PNG); the others ignore them.
+    virtual void SetMetadata(const TPictureMetadata&) {}
 
     // Takes over Source. The default asks Source to hand itself over and
     // raises "Cannot assign a X to a Y" when it cannot.
@@ -63,9 +70,6 @@ public:
     virtual void Draw(QPainter& canvas, const QRect& rect) = 0;
     // Takes the encoder settings its format has; the default has none.
     virtual void TakeSaveOptions(const TSaveOptions&) {}
-    // A colour profile to embed when written (none when empty); formats that
-    // hold none ignore it.
-    virtual void EmbedProfile(const QByteArray&) {}
 
 protected:
     [[noreturn]] void AssignError(const TPicture* source) const;

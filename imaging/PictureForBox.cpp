@@ -78,9 +78,9 @@ TDecoded DecodeWhole(ImageKind kind, const QString& fileName, const TLoadOptions
         decoded.Image = DecodePng(data, options.KeepAlpha, &result.Metadata);
         decoded.Orientation = ExifOrientation(result.Metadata.Exif);
     } else if (kind == ikGif) {
-        decoded.Image = DecodeGif(data);
+        decoded.Image = DecodeGif(data, options.KeepAlpha);
     } else {
-        decoded.Image = DecodeBmp(data);
+        decoded.Image = DecodeBmp(data, options.KeepAlpha);
     }
     decoded.FullSize = decoded.Image.size();
     return decoded;

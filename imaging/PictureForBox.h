@@ -5,19 +5,12 @@
 
 #include "Bitmap.h"
 #include "ImageType.h"
+#include "PictureMetadata.h"
 
 #include <QByteArray>
 #include <QSize>
 #include <QString>
 #include <memory>
-
-// What the writers may carry over from the source, as raw blocks.
-struct TPictureMetadata {
-    QByteArray Exif;        // TIFF-structured EXIF (without the "Exif\0\0" marker prefix)
-    QByteArray Xmp;         // the XMP packet
-    QByteArray Iptc;        // IPTC-IIM records
-    QByteArray IccProfile;  // the source's embedded colour profile
-};
 
 struct TLoadOptions {
     // The box the picture is for; 0 x 0 asks for the full size.

@@ -1,7 +1,8 @@
 #include "PngCodec.h"
 
 #include "Picture.h"
-#include "PictureForBox.h"
+#include "PictureMetadata.h"
+#include "PixelFormats.h"
 
 #include <csetjmp>
 #include <cstdio>
@@ -134,26 +135,6 @@ std::vector<png_bytep> RowPointers(QImage& image)
     return rows;
 }
 
-int OverWhite(int c, int a)
-{
-    return (c * a + 255 * (255 - a) + 127) / 255;
-}
-
-// Non-premultiplied blue, green, red, alpha in, opaque RGB32 out.
-QImage ComposeOverWhite(QImage image)
-{
-    for (int y = 0; y < image.height(); ++y) {
-        auto* row = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < image.width(); ++x) {
-            const QRgb p = row[x];
-            const int a = qAlpha(p);
-            row[x] = qRgb(OverWhite(qRed(p), a), OverWhite(qGreen(p), a), OverWhite(qBlue(p), a));
-        }
-    }
-    image.reinterpretAsFormat(QImage::Format_RGB32);
-    return image;
-}
-
 // --- writing -------------------------------------------------------------------
 
 struct Writer {
@@ -187,23 +168,68 @@ void WriteBytes(png_structp png, png_bytep data, size_t count)
 
 void FlushBytes(png_structp) {}
 
-int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced, int hasFiller, const QByteArray* icc)
+// The metadata chunks, as libpng takes them.
+struct Chunks {
+    png_text xmp{};
+    bool hasXmp = false;
+    png_bytep exif = nullptr;
+    png_uint_32 exifSize = 0;
+    png_const_bytep profile = nullptr;
+    png_uint_32 profileSize = 0;
+};
+
+Chunks ChunksOf(const TPictureMetadata* m)
+{
+    Chunks c;
+    if (!m)
+        return c;
+    if (!m->Xmp.isEmpty()) {
+        c.hasXmp = true;
+        c.xmp.compression = PNG_ITXT_COMPRESSION_NONE;
+        c.xmp.key = const_cast<png_charp>("XML:com.adobe.xmp");
+        c.xmp.text = const_cast<png_charp>(m->Xmp.constData());
+        c.xmp.itxt_length = static_cast<size_t>(m->Xmp.size());
+    }
+    // libpng only reads the EXIF block (its parameter is not const).
+    c.exif = reinterpret_cast<png_bytep>(const_cast<char*>(m->Exif.constData()));
+    c.exifSize = static_cast<png_uint_32>(m->Exif.size());
+    c.profile = reinterpret_cast<png_const_bytep>(m->IccProfile.constData());
+    c.profileSize = static_cast<png_uint_32>(m->IccProfile.size());
+    return c;
+}
+
+void SetChunks(Writer* w, Chunks* c)
+{
+    if (c->hasXmp)
+        png_set_text(w->png, w->info, &c->xmp, 1);
+    if (c->exifSize > 0)
+        png_set_eXIf_1(w->png, w->info, c->exifSize, c->exif);
+    // A profile libpng finds unusable is left out (a warning), not a failed write.
+    png_set_benign_errors(w->png, 1);
+    if (c->profileSize > 0)
+        png_set_iCCP(w->png, w->info, "ICC profile", PNG_COMPRESSION_TYPE_BASE, c->profile, c->profileSize);
+}
+
+// Layout: how the rows hold their pixels.
+enum RowLayout { Bgr = 0, Bgrx = 1, Bgra = 2 };
+
+int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced, int layout, Chunks* chunks)
 {
     if (setjmp(png_jmpbuf(w->png)))
         return -1;
     png_set_write_fn(w->png, w, WriteBytes, FlushBytes);
     png_set_IHDR(w->png, w->info, static_cast<png_uint_32>(width), static_cast<png_uint_32>(height), 8,
-                 PNG_COLOR_TYPE_RGB, interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
+                 layout == Bgra ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
+                 interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
-    if (!icc->isEmpty())
-        png_set_iCCP(w->png, w->info, "ICC Profile", PNG_COMPRESSION_TYPE_BASE,
-                     reinterpret_cast<png_const_bytep>(icc->constData()), static_cast<png_uint_32>(icc->size()));
+    SetChunks(w, chunks);
     png_write_info(w->png, w->info);
     png_set_bgr(w->png);
-    if (hasFiller)
+    if (layout == Bgrx)
         png_set_filler(w->png, 0, PNG_FILLER_AFTER);  // drops the fourth byte of RGB32
     png_write_image(w->png, rows);
-    png_write_end(w->png, w->info);
+    // Without the info: libpng would write the eXIf chunk a second time.
+    png_write_end(w->png, nullptr);
     return 0;
 }
 
@@ -243,24 +269,30 @@ QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metad
         ReadFailure(r.err.message);
     if (metadata)
         ReadMetadata(&r, *metadata);
-    return alpha && !keepAlpha ? ComposeOverWhite(std::move(image)) : image;
+    if (!alpha)
+        return image;
+    return keepAlpha ? KeepAlphaIfAny(image) : ComposeOverWhite(image);
 }
 
-QByteArray EncodePng(const QImage& source, bool interlaced, const QByteArray& iccProfile)
+QByteArray EncodePng(const QImage& source, bool interlaced, const TPictureMetadata* metadata)
 {
     if (source.isNull() || source.width() <= 0 || source.height() <= 0)
         throw EWriteError("Error writing PNG: the picture is empty");
+    const bool alpha = FormatHasAlpha(source);
     const bool wide = source.format() == QImage::Format_RGB32;
-    QImage image = wide || source.format() == QImage::Format_BGR888 ? source
-                                                                    : source.convertToFormat(QImage::Format_BGR888);
+    QImage image = alpha ? source.convertToFormat(QImage::Format_ARGB32)
+                   : wide || source.format() == QImage::Format_BGR888 ? source
+                                                                      : source.convertToFormat(QImage::Format_BGR888);
+    const int layout = alpha ? Bgra : wide ? Bgrx : Bgr;
     // libpng copies each row before working on it; the pixels stay untouched.
     std::vector<png_bytep> rows(static_cast<size_t>(image.height()));
     for (int y = 0; y < image.height(); ++y)
         rows[static_cast<size_t>(y)] = const_cast<png_bytep>(image.constScanLine(y));
+    Chunks chunks = ChunksOf(metadata);
     Writer w;
     if (!w.png || !w.info)
         throw EWriteError("Error writing PNG: not enough memory");
-    if (EncodeRaw(&w, rows.data(), image.width(), image.height(), interlaced ? 1 : 0, wide ? 1 : 0, &iccProfile) != 0)
+    if (EncodeRaw(&w, rows.data(), image.width(), image.height(), interlaced ? 1 : 0, layout, &chunks) != 0)
         throw EWriteError(std::string("Error writing PNG: ") + w.err.message);
     return w.bytes;
 }

@@ -10,9 +10,13 @@ struct TPictureMetadata;
 // Transparent pixels are composed over white. Raises EReadError on any damage,
 // a bad checksum in any chunk included.
 QImage DecodePng(const QByteArray& data);
-// The same, keeping transparency (Format_ARGB32) when KeepAlpha and the file
-// has any, and filling Metadata (eXIf, the XMP iTXt, iCCP) when given.
+// The same, keeping transparency when KeepAlpha: a picture with some
+// transparent pixel (alpha channel or tRNS) then comes out as Format_ARGB32
+// (one whose alpha is all 255 stays opaque). Fills Metadata (eXIf, the XMP
+// iTXt, iCCP) when given.
 QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metadata);
-// Encodes an image as 8-bit RGB PNG, Adam7-interlaced when asked, with an
-// iCCP profile when IccProfile is not empty. Raises EWriteError on failure.
-QByteArray EncodePng(const QImage& image, bool interlaced, const QByteArray& iccProfile = {});
+// Encodes an image as 8-bit RGB PNG, or RGBA for a picture with alpha,
+// Adam7-interlaced when asked. Metadata, when given, goes into eXIf (EXIF),
+// iTXt "XML:com.adobe.xmp" (XMP) and iCCP (the colour profile) chunks; PNG has
+// no standard place for IPTC. Raises EWriteError on failure.
+QByteArray EncodePng(const QImage& image, bool interlaced, const TPictureMetadata* metadata = nullptr);

@@ -16,7 +16,7 @@ QImage TPNGImage::Decode(const QByteArray& data)
 
 QByteArray TPNGImage::Encode(const QImage& image)
 {
-    return EncodePng(image, Interlaced, IccProfile);
+    return EncodePng(image, Interlaced, &Metadata);
 }
 
 void TPNGImage::TakeSaveOptions(const TSaveOptions& options)

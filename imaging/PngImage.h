@@ -10,10 +10,11 @@ public:
     void Assign(TPicture* source) override;
     // The interlace flag.
     void TakeSaveOptions(const TSaveOptions& options) override;
-    void EmbedProfile(const QByteArray& profile) override { IccProfile = profile; }
+
+    void SetMetadata(const TPictureMetadata& metadata) override { Metadata = metadata; }
 
     bool Interlaced = false;
-    QByteArray IccProfile;  // written as iCCP when not empty
+    TPictureMetadata Metadata;  // written with the picture (the IPTC block excepted)
 
 protected:
     QImage Decode(const QByteArray& data) override;

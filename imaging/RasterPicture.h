@@ -13,6 +13,7 @@ public:
     int Width() const override { return image_.isNull() ? 0 : image_.width(); }
     int Height() const override { return image_.isNull() ? 0 : image_.height(); }
     bool Empty() const override { return image_.isNull() || image_.width() == 0 || image_.height() == 0; }
+    bool HasAlpha() const override { return image_.hasAlphaChannel(); }
 
     // Hands itself over to a bitmap; any other target is refused.
     void AssignTo(TPicture& dest) override;

@@ -613,6 +613,40 @@ void CheckSize(int width, int height)
         throw EImageError(QStringLiteral("Picture too large to resample: %1 x %2").arg(width).arg(height));
 }
 
+// The alpha of a picture as an opaque grey picture, alpha in blue, green and red.
+QImage AlphaPlane(const QImage& argb)
+{
+    QImage plane(argb.size(), QImage::Format_RGB32);
+    if (plane.isNull())
+        throw EImageError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(argb.width()).arg(argb.height()));
+    for (int y = 0; y < argb.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(argb.constScanLine(y));
+        auto* out = reinterpret_cast<QRgb*>(plane.scanLine(y));
+        for (int x = 0; x < argb.width(); ++x) {
+            const int a = qAlpha(in[x]);
+            out[x] = qRgb(a, a, a);
+        }
+    }
+    return plane;
+}
+
+// Premultiplied colour and alpha, resampled apart, back together as straight
+// alpha. A kernel that overshoots may leave a channel above its alpha: it is
+// held at the alpha.
+QImage JoinAlpha(QImage colour, const QImage& alpha)
+{
+    for (int y = 0; y < colour.height(); ++y) {
+        auto* c = reinterpret_cast<QRgb*>(colour.scanLine(y));
+        const auto* a = reinterpret_cast<const QRgb*>(alpha.constScanLine(y));
+        for (int x = 0; x < colour.width(); ++x) {
+            const int al = qBlue(a[x]);
+            c[x] = qRgba(std::min(qRed(c[x]), al), std::min(qGreen(c[x]), al), std::min(qBlue(c[x]), al), al);
+        }
+    }
+    colour.reinterpretAsFormat(QImage::Format_ARGB32_Premultiplied);
+    return colour.convertToFormat(QImage::Format_ARGB32);
+}
+
 }  // namespace
 
 QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKernel kernel, float radius,
@@ -620,6 +654,14 @@ QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKe
 {
     if (source.isNull() || newWidth <= 0 || newHeight <= 0)
         return {};
+    if (source.hasAlphaChannel()) {
+        // Premultiplied, so that transparent pixels lend no colour to their
+        // neighbours (no dark or light fringes). Opaque pictures never come here.
+        QImage colour = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
+        colour.reinterpretAsFormat(QImage::Format_RGB32);
+        return JoinAlpha(ResampleImage(colour, newWidth, newHeight, kernel, radius, path),
+                         ResampleImage(AlphaPlane(source), newWidth, newHeight, kernel, radius, path));
+    }
     SourceRows pixels(source);
     const int sw = pixels.Width();
     const int sh = pixels.Height();

@@ -59,5 +59,6 @@ enum class ResamplePath { Fast, Portable };
 
 // The same on pixels: Source in any format (read as Format_RGB32, the fourth byte
 // ignored), result in Format_RGB32; a null image when a side is 0 or Source is null.
+// A Source with alpha is resampled premultiplied and comes out as Format_ARGB32.
 QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKernel kernel, float radius,
                      ResamplePath path = ResamplePath::Fast);

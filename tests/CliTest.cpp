@@ -18,23 +18,6 @@
 
 namespace {
 
-struct TToolRun {
-    int Exit = -1;
-    QString Out;
-    QString Err;
-};
-
-// Runs the tool in a session of its own, so that it has no terminal to ask on.
-TToolRun RunTool(const QStringList& args)
-{
-    QProcess process;
-    process.setChildProcessModifier([] { ::setsid(); });
-    process.start(QStringLiteral(VIGNAR_BATCH_TOOL), args);
-    EXPECT_TRUE(process.waitForFinished(60000));
-    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
-            QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
-}
-
 QSize SizeOf(const QString& path)
 {
     auto picture = CreatePicture(DetectImageKind(path));

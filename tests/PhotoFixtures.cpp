@@ -113,7 +113,7 @@ QString PhotoJpeg(const QString& path, const QImage& image, int orientation, con
 {
     JpegEncodeOptions options;
     options.Quality = 95;
-    options.IccProfile = profile;
+    options.Metadata.IccProfile = profile;
     QByteArray bytes = JpegEncode(image, options);
     if (orientation > 0)
         bytes = WithJpegSegment(bytes, 0xE1, QByteArray("Exif\0\0", 6) + ExifWithOrientation(orientation));
@@ -122,7 +122,9 @@ QString PhotoJpeg(const QString& path, const QImage& image, int orientation, con
 
 QString PhotoPng(const QString& path, const QImage& image, int orientation, const QByteArray& profile)
 {
-    QByteArray bytes = EncodePng(image, false, profile);
+    TPictureMetadata metadata;
+    metadata.IccProfile = profile;
+    QByteArray bytes = EncodePng(image, false, &metadata);
     if (orientation > 0)
         bytes = WithPngChunk(bytes, "eXIf", ExifWithOrientation(orientation));
     return WriteFile(path, bytes);

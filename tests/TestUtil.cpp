@@ -6,7 +6,9 @@
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QProcess>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 TempDir::TempDir() : dir_(QDir::tempPath() + QStringLiteral("/vignar-test-XXXXXX"))
 {
@@ -65,4 +67,14 @@ bool ProcessUntil(const std::function<bool()>& done)
     while (!done() && timer.elapsed() < 30000)
         QCoreApplication::processEvents(QEventLoop::AllEvents, 20);
     return done();
+}
+
+TToolRun RunTool(const QStringList& args)
+{
+    QProcess process;
+    process.setChildProcessModifier([] { ::setsid(); });
+    process.start(QStringLiteral(VIGNAR_BATCH_TOOL), args);
+    EXPECT_TRUE(process.waitForFinished(60000));
+    return {process.exitStatus() == QProcess::NormalExit ? process.exitCode() : -1,
+            QString::fromLocal8Bit(process.readAllStandardOutput()), QString::fromLocal8Bit(process.readAllStandardError())};
 }

@@ -5,6 +5,7 @@
 #include <QColor>
 #include <QImage>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <QTemporaryDir>
 #include <csignal>
@@ -34,6 +35,14 @@ QString TestData(const QString& name);
 // Runs the event loop until Done holds; a 30 s cap only keeps a broken case
 // from hanging the suite.
 bool ProcessUntil(const std::function<bool()>& done);
+
+struct TToolRun {
+    int Exit = -1;
+    QString Out;
+    QString Err;
+};
+// Runs vignar-batch in a session of its own, so that it has no terminal to ask on.
+TToolRun RunTool(const QStringList& args);
 
 // Files written beyond `limit` bytes fail (EFBIG), even for root, whom file
 // permissions would not stop.

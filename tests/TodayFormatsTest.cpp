@@ -452,8 +452,10 @@ TEST(TodayFormats, ColourProfilesReadAndWritten)
     const QString png = PhotoPng(dir.Path("swapped.png"), red, 0, profile);
     TLoadOptions keep;
     keep.ConvertToSrgb = false;
-    ConvertImage(png, dir.Path("kept.webp"), ikWebp, nullptr, keep);
-    ConvertImage(png, dir.Path("kept.avif"), ikAvif, nullptr, keep);
+    TSaveOptions keepProfile;
+    keepProfile.KeepProfile = true;
+    ConvertImage(png, dir.Path("kept.webp"), ikWebp, &keepProfile, keep);
+    ConvertImage(png, dir.Path("kept.avif"), ikAvif, &keepProfile, keep);
     const QString files[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(red, {100, true}, profile)),
                              WriteFile(dir.Path("b.avif"), EncodeAvif(red, {90, 8}, profile)),
                              dir.Path("kept.webp"), dir.Path("kept.avif")};

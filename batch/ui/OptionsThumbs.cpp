@@ -6,6 +6,7 @@
 
 #include <QCheckBox>
 #include <QCloseEvent>
+#include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
@@ -15,7 +16,8 @@
 
 namespace {
 
-constexpr int ClientWidth = 297, ClientHeight = 127;
+constexpr int ClientWidth = 297, ClientHeight = 205;
+constexpr int ButtonTop = ClientHeight - 31;
 
 }  // namespace
 
@@ -30,6 +32,7 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent)
     setFixedSize(ClientWidth, ClientHeight);
     BuildJpegPanel();
     BuildPngPanel();
+    BuildMetadataPanel();
     BuildWebpPanel();
     BuildAvifPanel();
     ValueHint = new QLabel(barQuality, Qt::ToolTip);
@@ -54,7 +57,7 @@ QPushButton* TfrmOptions::NewButton(QWidget* parent, const char* name, const QSt
 {
     auto* button = new QPushButton(text, parent);
     button->setObjectName(QString::fromLatin1(name));
-    button->setGeometry(left, 96, 75, 25);
+    button->setGeometry(left, ButtonTop, 75, 25);
     return button;
 }
 
@@ -84,11 +87,36 @@ void TfrmOptions::BuildPngPanel()
     connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
 }
 
+// Above both panels, between their own controls and their buttons.
+void TfrmOptions::BuildMetadataPanel()
+{
+    pMeta = Named(new QFrame(this), "pMeta");
+    pMeta->setGeometry(2, 86, ClientWidth - 4, ButtonTop - 90);
+    Label5 = NewTextControl<QLabel>(pMeta, "Label5", QStringLiteral("Métadonnées :"), 14, 8);
+    cbMetadata = Named(new QComboBox(pMeta), "cbMetadata");
+    cbMetadata->addItems({QStringLiteral("Aucune"), QStringLiteral("Auteur et droits"), QStringLiteral("Toutes")});
+    cbMetadata->setGeometry(110, 4, 170, 22);
+    chkKeepLocation = NewTextControl<QCheckBox>(pMeta, "chkKeepLocation", QStringLiteral("Garder le lieu (GPS)"), 22, 32);
+    chkKeepProfile =
+        NewTextControl<QCheckBox>(pMeta, "chkKeepProfile", QStringLiteral("Garder le profil de couleurs"), 22, 54);
+    chkKeepLocation->setEnabled(false);
+    // The location only ever leaves with every metadata.
+    connect(cbMetadata, &QComboBox::currentIndexChanged, this,
+            [this](int index) { chkKeepLocation->setEnabled(index == int(TMetadataChoice::All)); });
+}
+
+void TfrmOptions::TakeMetadataControls(TSaveOptions& options) const
+{
+    options.Metadata = MetadataChoiceFromInt(cbMetadata->currentIndex());
+    options.KeepLocation = chkKeepLocation->isChecked();
+    options.KeepProfile = chkKeepProfile->isChecked();
+}
+
 void TfrmOptions::BuildWebpPanel()
 {
     pWebP = NewPanel("pWebP");
-    Label5 = NewTextControl<QLabel>(pWebP, "Label5", QStringLiteral("Compression"), 8, 24);
-    Label6 = NewTextControl<QLabel>(pWebP, "Label6", QStringLiteral("Qualité"), 240, 24);
+    LabelW1 = NewTextControl<QLabel>(pWebP, "LabelW1", QStringLiteral("Compression"), 8, 24);
+    LabelW2 = NewTextControl<QLabel>(pWebP, "LabelW2", QStringLiteral("Qualité"), 240, 24);
     barWebpQuality = NewBar(pWebP, "barWebpQuality", 80, 16, 100, 10);
     chkLossless = NewTextControl<QCheckBox>(pWebP, "chkLossless", QStringLiteral("Sans perte"), 24, 64);
     Button5 = NewButton(pWebP, "Button5", QStringLiteral("&Ok"), 128);
@@ -100,11 +128,11 @@ void TfrmOptions::BuildWebpPanel()
 void TfrmOptions::BuildAvifPanel()
 {
     pAVIF = NewPanel("pAVIF");
-    Label7 = NewTextControl<QLabel>(pAVIF, "Label7", QStringLiteral("Compression"), 8, 12);
-    Label8 = NewTextControl<QLabel>(pAVIF, "Label8", QStringLiteral("Qualité"), 240, 12);
+    LabelA1 = NewTextControl<QLabel>(pAVIF, "LabelA1", QStringLiteral("Compression"), 8, 12);
+    LabelA2 = NewTextControl<QLabel>(pAVIF, "LabelA2", QStringLiteral("Qualité"), 240, 12);
     barAvifQuality = NewBar(pAVIF, "barAvifQuality", 80, 4, 100, 10);
-    Label9 = NewTextControl<QLabel>(pAVIF, "Label9", QStringLiteral("Lent"), 8, 58);
-    Label10 = NewTextControl<QLabel>(pAVIF, "Label10", QStringLiteral("Rapide"), 240, 58);
+    LabelA3 = NewTextControl<QLabel>(pAVIF, "LabelA3", QStringLiteral("Lent"), 8, 58);
+    LabelA4 = NewTextControl<QLabel>(pAVIF, "LabelA4", QStringLiteral("Rapide"), 240, 58);
     barAvifSpeed = NewBar(pAVIF, "barAvifSpeed", 80, 50, 9, 1);
     Button7 = NewButton(pAVIF, "Button7", QStringLiteral("&Ok"), 128);
     Button8 = NewButton(pAVIF, "Button8", QStringLiteral("&Cancel"), 216);
@@ -133,6 +161,7 @@ TSaveOptions TfrmOptions::CurrentSaveOptions() const
     options.JpgQuality = barQuality->value();
     options.JpgPEncoding = chkProgresive->isChecked();
     options.PNGEntrlaced = chkEntrlaced->isChecked();
+    TakeMetadataControls(options);
     options.WebpQuality = barWebpQuality->value();
     options.WebpLossless = chkLossless->isChecked();
     options.AvifQuality = barAvifQuality->value();
@@ -170,11 +199,18 @@ void TfrmOptions::FormShow()
         chkProgresive->setChecked(SaveOptions->JpgPEncoding);
         barQuality->setValue(SaveOptions->JpgQuality);
         chkEntrlaced->setChecked(SaveOptions->PNGEntrlaced);
+        cbMetadata->setCurrentIndex(int(SaveOptions->Metadata));
+        chkKeepLocation->setChecked(SaveOptions->KeepLocation);
+        chkKeepProfile->setChecked(SaveOptions->KeepProfile);
         barWebpQuality->setValue(std::clamp(SaveOptions->WebpQuality, 0, 100));
         chkLossless->setChecked(SaveOptions->WebpLossless);
         barAvifQuality->setValue(std::clamp(SaveOptions->AvifQuality, 0, 100));
         barAvifSpeed->setValue(std::clamp(SaveOptions->AvifSpeed, 0, 9));
     }
+    pMeta->raise();
+    ShownMetadata = cbMetadata->currentIndex();
+    ShownKeepLocation = chkKeepLocation->isChecked();
+    ShownKeepProfile = chkKeepProfile->isChecked();
     ShownWebpQuality = barWebpQuality->value();
     ShownLossless = chkLossless->isChecked();
     ShownAvifQuality = barAvifQuality->value();
@@ -202,14 +238,17 @@ void TfrmOptions::Button1Click()
     if (SaveOptions) {
         SaveOptions->JpgQuality = barQuality->value();
         SaveOptions->JpgPEncoding = chkProgresive->isChecked();
+        TakeMetadataControls(*SaveOptions);
     }
     StoreOptions();
 }
 
 void TfrmOptions::Button4Click()
 {
-    if (SaveOptions)
+    if (SaveOptions) {
         SaveOptions->PNGEntrlaced = chkEntrlaced->isChecked();
+        TakeMetadataControls(*SaveOptions);
+    }
     StoreOptions();
 }
 
@@ -246,6 +285,9 @@ void TfrmOptions::Button2Click()
     chkEntrlaced->setChecked(ShownInterlaced);
     barQuality->setValue(ShownQuality);
     chkProgresive->setChecked(ShownProgressive);
+    cbMetadata->setCurrentIndex(ShownMetadata);
+    chkKeepLocation->setChecked(ShownKeepLocation);
+    chkKeepProfile->setChecked(ShownKeepProfile);
     barWebpQuality->setValue(ShownWebpQuality);
     chkLossless->setChecked(ShownLossless);
     barAvifQuality->setValue(ShownAvifQuality);

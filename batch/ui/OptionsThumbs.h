@@ -1,6 +1,7 @@
 // The format options dialog: JPEG quality and progressive encoding, PNG
-// interlacing, WebP quality and lossless coding, or AVIF quality and speed, of
-// one batch mode, kept in that mode's section of the settings
+// interlacing, WebP quality and lossless coding, or AVIF quality and speed,
+// and for all what written pictures keep of their source's metadata and colour
+// profile, of one batch mode, kept in that mode's section of the settings
 // file. Its controls keep their values between showings; the thumbnail and
 // resize runs take their encoder settings from them.
 #pragma once
@@ -11,6 +12,7 @@
 #include <QString>
 
 class QCheckBox;
+class QComboBox;
 class QFrame;
 class QLabel;
 class QPushButton;
@@ -26,6 +28,9 @@ public:
     int ShownQuality = 100;
     bool ShownProgressive = false;
     bool ShownInterlaced = false;
+    int ShownMetadata = 0;
+    bool ShownKeepLocation = false;
+    bool ShownKeepProfile = false;
     int ShownWebpQuality = 80;
     bool ShownLossless = false;
     int ShownAvifQuality = 60;
@@ -39,13 +44,19 @@ public:
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
     QCheckBox* chkEntrlaced = nullptr;
     QPushButton *Button3 = nullptr, *Button4 = nullptr;
+    // Shown with either panel: the metadata choice and the two keep flags.
+    QFrame* pMeta = nullptr;
+    QLabel* Label5 = nullptr;
+    QComboBox* cbMetadata = nullptr;
+    QCheckBox* chkKeepLocation = nullptr;
+    QCheckBox* chkKeepProfile = nullptr;
     QFrame* pWebP = nullptr;
-    QLabel *Label5 = nullptr, *Label6 = nullptr;
+    QLabel *LabelW1 = nullptr, *LabelW2 = nullptr;
     TMyTrackBar* barWebpQuality = nullptr;
     QCheckBox* chkLossless = nullptr;
     QPushButton *Button5 = nullptr, *Button6 = nullptr;
     QFrame* pAVIF = nullptr;
-    QLabel *Label7 = nullptr, *Label8 = nullptr, *Label9 = nullptr, *Label10 = nullptr;
+    QLabel *LabelA1 = nullptr, *LabelA2 = nullptr, *LabelA3 = nullptr, *LabelA4 = nullptr;
     TMyTrackBar* barAvifQuality = nullptr;
     TMyTrackBar* barAvifSpeed = nullptr;
     QPushButton *Button7 = nullptr, *Button8 = nullptr;
@@ -72,6 +83,8 @@ protected:
 private:
     void BuildJpegPanel();
     void BuildPngPanel();
+    void BuildMetadataPanel();
+    void TakeMetadataControls(TSaveOptions& options) const;
     void BuildWebpPanel();
     void BuildAvifPanel();
     TMyTrackBar* NewBar(QWidget* parent, const char* name, int left, int top, int maximum, int tick);

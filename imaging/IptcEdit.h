@@ -1,0 +1,12 @@
+// IPTC-IIM records: the copyright subset, and the Photoshop resource block
+// that carries them in a JPEG's APP13 segment.
+#pragma once
+
+#include <QByteArray>
+
+// New records holding only the By-line (2:80) and Copyright Notice (2:116)
+// datasets of Iptc, with its character set (1:90) if it names one. Empty when
+// it holds neither or cannot be read.
+QByteArray IptcCopyrightOnly(const QByteArray& iptc);
+// The APP13 payload ("Photoshop 3.0" and one IPTC resource) for Iptc.
+QByteArray IptcApp13Payload(const QByteArray& iptc);
