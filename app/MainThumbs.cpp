@@ -57,6 +57,12 @@ constexpr int PriorityCount = 7;
 constexpr int EditTries = 40;
 constexpr int EditRetryMs = 50;
 
+// The name strips' colours (0xBBGGRR), one per pattern of PictureNamePatterns, in its order.
+constexpr unsigned GridColours[] = {
+    0xCAEDED, 0xDCDEE8, 0xFFE3E3, 0xDCEBDC, 0xCAEDED, 0xE6D7F5,
+    0xF5E1CD, 0xCDF0F5, 0xD7E6F0, 0xE6E6E6, 0xDCDCE1,
+};
+
 // Colours of the grid's name strips, stored with red in the low byte.
 QColor FromBgr(unsigned value)
 {
@@ -324,9 +330,8 @@ void TfrmThumbs::FormCreate()
     std::unique_ptr<TMemIniFile> ini = OpenSettings();
     if (!ini)
         ini = std::make_unique<TMemIniFile>(QString());
-    static constexpr unsigned colours[] = {0xCAEDED, 0xDCDEE8, 0xFFE3E3, 0xDCEBDC, 0xCAEDED};
-    for (int slot = 0; slot < 5; ++slot)
-        ImagesView->SetExtColor(slot, FromBgr(colours[slot]));
+    for (int slot = 0; slot < int(std::size(GridColours)); ++slot)
+        ImagesView->SetExtColor(slot, FromBgr(GridColours[slot]));
     ReadOptions(*ini);
     UseThumbnailCache();
     ReadMain(*ini);

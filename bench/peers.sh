@@ -15,7 +15,8 @@ tool="$build/cli/vignar-batch"
 
 need=()
 for pair in vipsthumbnail:libvips-tools /usr/bin/convert:imagemagick djpeg:libjpeg-turbo-progs \
-            /usr/bin/time:time exiftool:libimage-exiftool-perl; do
+            /usr/bin/time:time exiftool:libimage-exiftool-perl cwebp:webp heif-enc:libheif-examples \
+            avifenc:libavif-bin; do
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)
@@ -151,3 +152,43 @@ for run in runs:
           f'  peak {run["peak_MB"]:.0f} MB{extra}')
 PY
 fi
+
+# Today's formats: the same photos as WebP, AVIF and HEIC (HEIC with a 320-pixel
+# thumbnail, as cameras write it), made once with the reference encoders.
+modern=/tmp/vignar-peers/modern
+mkdir -p "$modern"
+for i in 0 1 2; do
+  src=${photos[$i]}
+  base=$(printf '%s/photo%02d' "$modern" "$i")
+  [ -s "$base.webp" ] || cwebp -quiet -q 85 "$src" -o "$base.webp"
+  [ -s "$base.png" ] || "$magick" "$src" "$base.png"
+  [ -s "$base.avif" ] || heif-enc -A -q 70 -p speed=8 -p chroma=420 "$base.png" -o "$base.avif" >/dev/null
+  [ -s "$base.heic" ] || heif-enc -q 70 -t 320 "$base.png" -o "$base.heic" >/dev/null
+done
+echo "Thumbnails 128x96 of three 12-megapixel files per format, one thread (ratio to vipsthumbnail):"
+for ext in webp avif heic; do
+  files=$(printf '%q ' "$modern"/photo0[0-2]."$ext")
+  ours=$(median_time "'$tool' thumbs -j 1 --replace yes $files -o '$out/m$ext'")
+  vips=$(median_time "VIPS_CONCURRENCY=1 vipsthumbnail -s 128x96 -o '$out/mv_%s.jpg' $files")
+  printf '  %-6s vignar %7.3f s  vipsthumbnail %7.3f s  ratio %5s\n' "$ext" "$ours" "$vips" "$(ratio "$ours" "$vips")"
+done
+
+# Writing: a 12-megapixel photo resized to 1600x1200, then that picture encoded
+# by us and by the reference tools at the same settings.
+"$tool" resize -j 1 --size 1600x1200 --format png --replace yes "$one" -o "$out/w" >/dev/null
+resized="$out/w/$(basename "${one%.*}").png"
+size_of() { stat -c %s "$1"; }
+w_ours=$(median_time "'$tool' convert -j 1 --format webp --webp-quality 80 --replace yes '$resized' -o '$out/wo'")
+w_peer=$(median_time "cwebp -quiet -q 80 '$resized' -o '$out/peer.webp'")
+w_name="$out/wo/$(basename "${resized%.*}").webp"
+echo "WebP 80 of a 1600x1200 picture (ratio to cwebp -q 80):"
+echo "  time $(ratio "$w_ours" "$w_peer") ($w_ours s vs $w_peer s), bytes $(ratio "$(size_of "$w_name")" "$(size_of "$out/peer.webp")")" \
+     "($(size_of "$w_name") vs $(size_of "$out/peer.webp"))"
+a_ours=$(median_time "'$tool' convert -j 1 --format avif --avif-quality 60 --avif-speed 6 --replace yes '$resized' -o '$out/ao'")
+a_heif=$(median_time "heif-enc -A -q 60 -p speed=6 -p chroma=420 '$resized' -o '$out/peer.avif'")
+a_avif=$(median_time "avifenc -j 1 -s 6 --min 18 --max 30 '$resized' '$out/peer2.avif'")
+a_name="$out/ao/$(basename "${resized%.*}").avif"
+echo "AVIF 60 at speed 6 of a 1600x1200 picture (ratio to heif-enc -A -q 60 -p speed=6, same settings):"
+echo "  time $(ratio "$a_ours" "$a_heif") ($a_ours s vs $a_heif s), bytes $(ratio "$(size_of "$a_name")" "$(size_of "$out/peer.avif")")" \
+     "($(size_of "$a_name") vs $(size_of "$out/peer.avif"))"
+echo "  avifenc -j 1 -s 6 --min 18 --max 30: $a_avif s, $(size_of "$out/peer2.avif") bytes"

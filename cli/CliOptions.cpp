@@ -9,7 +9,7 @@
 
 namespace {
 
-constexpr std::array<const char*, 4> FormatNames{"jpg", "gif", "png", "bmp"};
+constexpr std::array<const char*, 6> FormatNames{"jpg", "gif", "png", "bmp", "webp", "avif"};
 
 std::optional<int> IndexOfName(const QString& value, auto names, auto nameOf)
 {
@@ -50,7 +50,7 @@ QString SetFormat(TCliOptions& o, const QString& v)
 {
     const auto index = IndexOfName(v, FormatNames, [](const char* n) { return n; });
     if (!index)
-        return QStringLiteral("--format takes jpg, gif, png or bmp");
+        return QStringLiteral("--format takes jpg, gif, png, bmp, webp or avif");
     // The names above follow the target table's order.
     static_assert(FormatNames.size() == TargetFormats.size());
     o.Settings.Format = *index;
@@ -93,13 +93,16 @@ QString SetReplace(TCliOptions& o, const QString& v)
     return {};
 }
 
-QString SetJpegQuality(TCliOptions& o, const QString& v)
+// A number from Low to High into Field, or the option's complaint.
+auto SetInteger(const char* option, int low, int high, int TSaveOptions::*field)
 {
-    const auto quality = IntegerIn(v, 0, 100);
-    if (!quality)
-        return QStringLiteral("--jpeg-quality takes a number from 0 to 100");
-    o.Settings.SaveOptions.JpgQuality = *quality;
-    return {};
+    return [=](TCliOptions& o, const QString& v) {
+        const auto value = IntegerIn(v, low, high);
+        if (!value)
+            return QStringLiteral("%1 takes a number from %2 to %3").arg(QLatin1String(option)).arg(low).arg(high);
+        o.Settings.SaveOptions.*field = *value;
+        return QString();
+    };
 }
 
 QString SetMetadata(TCliOptions& o, const QString& v)
@@ -159,7 +162,7 @@ const std::vector<TOption>& Options()
              o.Settings.Folder = v;
              return QString();
          }},
-        {"--format", nullptr, "jpg|gif|png|bmp", "format written (jpg)", SetFormat},
+        {"--format", nullptr, "FORMAT", "jpg, gif, png, bmp, webp or avif: format\nwritten (jpg)", SetFormat},
         {"--size", nullptr, "WxH", "thumbnail box, or size of resized pictures (128x96)", SetSize},
         {"--quality", nullptr, "NAME",
          "Normal, Box, B-Spline, Bell, Triangle, Hermite,\nMitchell or Lanczos3, case ignored (Lanczos3)", SetQuality},
@@ -175,15 +178,24 @@ const std::vector<TOption>& Options()
         {"--replace", nullptr, "yes|no|ask",
          "when the output exists: overwrite, keep, or ask on\nthe terminal; without a terminal ask keeps it\nand says so (ask)",
          SetReplace},
-        {"--jpeg-quality", nullptr, "N", "JPEG quality, 0 to 100 (100)", SetJpegQuality},
+        {"--jpeg-quality", nullptr, "N", "JPEG quality, 0 to 100 (100)",
+         SetInteger("--jpeg-quality", 0, 100, &TSaveOptions::JpgQuality)},
         {"--progressive", nullptr, nullptr, "progressive JPEG",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.JpgPEncoding = true; })},
         {"--interlace", nullptr, nullptr, "Adam7-interlaced PNG",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.PNGEntrlaced = true; })},
+        {"--webp-quality", nullptr, "N", "WebP quality, 0 to 100 (80)",
+         SetInteger("--webp-quality", 0, 100, &TSaveOptions::WebpQuality)},
+        {"--lossless", nullptr, nullptr, "lossless WebP",
+         Switch([](TCliOptions& o) { o.Settings.SaveOptions.WebpLossless = true; })},
+        {"--avif-quality", nullptr, "N", "AVIF quality, 0 to 100 (60)",
+         SetInteger("--avif-quality", 0, 100, &TSaveOptions::AvifQuality)},
+        {"--avif-speed", nullptr, "N", "AVIF encoder speed, 0 slowest to 9 fastest (6)",
+         SetInteger("--avif-speed", 0, 9, &TSaveOptions::AvifSpeed)},
         {"--no-auto-rotate", nullptr, nullptr, "keep the pixels as stored, ignoring the EXIF\norientation",
          Switch([](TCliOptions& o) { o.Settings.AutoRotate = false; })},
         {"--keep-profile", nullptr, nullptr,
-         "embed the source's colour profile instead of\nconverting to sRGB (JPEG and PNG outputs)",
+         "embed the source's colour profile instead of\nconverting to sRGB (JPEG, PNG, WebP and AVIF\noutputs)",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.KeepProfile = true; })},
         {"--metadata", nullptr, "none|copyright|all",
          "what JPEG and PNG outputs keep of the source's\nEXIF, XMP and IPTC: nothing, the author and rights,\nor all of it upright and without thumbnail (none)",

@@ -2,9 +2,12 @@
 
 #include "Bitmap.h"
 #include "DOzid.h"
+#include "GifAnimation.h"
 #include "PictureForBox.h"
 #include "Resample.h"
+#include "SafeWrite.h"
 #include "SaveOptions.h"
+#include "WebpImage.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -72,6 +75,23 @@ void Filter(TPicture& source, TPicture& dest, QSize size, int kernel)
     dest.Assign(&result);
 }
 
+// An animated GIF written as WebP keeps its frames and their timing; false
+// for every other case, which takes the still path.
+bool ConvertAnimation(const QString& sourceFile, const QString& destFile, int sourceKind, int kind,
+                      const TSaveOptions* options)
+{
+    if (sourceKind != ikGif || kind != ikWebp)
+        return false;
+    TGifFrames frames(ReadWholeFile(sourceFile));
+    if (frames.Count() < 2)
+        return false;
+    const QByteArray bytes =
+        EncodeAnimatedWebp(frames.Size(), [&](TAnimationFrame& frame) { return frames.Next(frame); },
+                           options ? WebpOptionsOf(*options) : TWebpOptions());
+    WriteFileSafely(destFile, bytes);
+    return true;
+}
+
 void ResizeTo(TPicture& source, TPicture& dest, QSize size, int method)
 {
     if (method == 0)
@@ -120,11 +140,14 @@ void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, 
 {
     if (!QFileInfo(sourceFile).isFile())
         throw EImageError("Source file doesn't exists");
-    if (DetectImageKind(sourceFile) == ikUnknown)
+    const ImageKind sourceKind = DetectImageKind(sourceFile);
+    if (sourceKind == ikUnknown)
         throw EImageError("Unsupported format");
     auto dest = CreatePicture(kind);
     if (!dest)
         throw EImageError("Unsupported format");
+    if (ConvertAnimation(sourceFile, destFile, sourceKind, kind, options))
+        return;
     TLoadOptions whole = load;
     whole.BoxWidth = whole.BoxHeight = 0;
     const TLoadedPicture source = LoadPictureForBox(sourceFile, whole);

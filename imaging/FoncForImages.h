@@ -44,13 +44,16 @@ void ResizeToBox(TPicture& source, TPicture& dest, int maxWidth, int maxHeight, 
 void ResizeToSize(TPicture& source, TPicture& dest, int width, int height, int method, bool keepAspect);
 
 // Writes the picture of SourceFile, read whole through LoadPictureForBox with
-// Load, into DestFile in the format Kind (0 JPEG, 1 BMP, 2 GIF, 3 PNG),
-// replacing DestFile. Options may be null.
+// Load, into DestFile in the format Kind (0 JPEG, 1 BMP, 2 GIF, 3 PNG, 5 WebP,
+// 6 AVIF), replacing DestFile; an animated GIF written as WebP keeps its
+// frames and their timing. Options may be null.
 void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options,
                   const TLoadOptions& load = {});
 
 // A JPEG picture takes the quality (clamped to 0-100) and the progressive
-// flag, a PNG picture the interlace flag; other pictures are left as they are.
+// flag, a PNG picture the interlace flag, a WebP picture its quality and
+// lossless flag, an AVIF picture its quality and speed; other pictures are
+// left as they are.
 void ApplySaveOptions(TPicture& dest, const TSaveOptions& options);
 
 // Width in pixels of Text in the application's default font (needs a QGuiApplication).

@@ -8,9 +8,21 @@
 
 class TPicture;
 
-enum ImageKind : std::uint8_t { ikJpeg = 0, ikBmp = 1, ikGif = 2, ikPng = 3, ikUnknown = 4 };
+// The first five codes are those stored and handed around since the start;
+// later formats come after them.
+enum ImageKind : std::uint8_t {
+    ikJpeg = 0,
+    ikBmp = 1,
+    ikGif = 2,
+    ikPng = 3,
+    ikUnknown = 4,
+    ikWebp = 5,
+    ikAvif = 6,  // HEIF with AV1 pictures
+    ikHeif = 7,  // HEIF with HEVC pictures (HEIC) or another coding
+    ikTiff = 8,
+};
 
-// Reads at most three bytes from the file's start. Raises EFOpenError when the
+// Reads at most the first 64 bytes of the file. Raises EFOpenError when the
 // file cannot be opened or is not a regular file.
 ImageKind DetectImageKind(const QString& fileName);
 // The same test on bytes already in memory (only the bytes given count).
@@ -20,7 +32,7 @@ ImageKind DetectImageKindOfBytes(const char* bytes, qsizetype count);
 // still); nullptr for ikUnknown and any other value.
 std::unique_ptr<TPicture> CreatePicture(int kind);
 // The picture object of a file name's extension ("jpg", "jpeg", "gif", "png",
-// "bmp", case ignored), for reading a file the way its name announces it;
+// "bmp", "webp", "avif", "heic", "heif", "tif", "tiff", case ignored), for reading a file the way its name announces it;
 // nullptr for any other extension.
 std::unique_ptr<TPicture> CreatePictureForFile(const QString& fileName);
 // The kind that extension announces; ikUnknown for any other.

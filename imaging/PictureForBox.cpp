@@ -1,6 +1,7 @@
 #include "PictureForBox.h"
 
 #include "BmpCodec.h"
+#include "BoxDecoders.h"
 #include "ColourProfile.h"
 #include "DOzid.h"
 #include "GifCodec.h"
@@ -53,9 +54,27 @@ TDecoded DecodeJpeg(const QString& fileName, const TLoadOptions& options, TLoade
     return decoded;
 }
 
+// WebP, HEIF and TIFF pick their cheapest covering version themselves. A
+// HEIF picture comes upright from its own transforms: its EXIF orientation
+// would turn it twice.
+TDecoded DecodeForTheBox(ImageKind kind, const QByteArray& data, const TLoadOptions& options,
+                         TLoadedPicture& result)
+{
+    TDecodedPicture picture = DecodeForBox(kind, data, options.BoxWidth, options.BoxHeight);
+    TDecoded decoded;
+    decoded.Image = options.KeepAlpha ? picture.Image : OverWhite(picture.Image);
+    decoded.FullSize = picture.FullSize;
+    decoded.Orientation = kind == ikWebp ? ExifOrientation(picture.Exif) : 1;
+    result.Metadata.Exif = picture.Exif;
+    result.Metadata.IccProfile = picture.IccProfile;
+    return decoded;
+}
+
 TDecoded DecodeWhole(ImageKind kind, const QString& fileName, const TLoadOptions& options, TLoadedPicture& result)
 {
     const QByteArray data = ReadWholeFile(fileName);
+    if (DecodesForBox(kind))
+        return DecodeForTheBox(kind, data, options, result);
     TDecoded decoded;
     if (kind == ikPng) {
         decoded.Image = DecodePng(data, options.KeepAlpha, &result.Metadata);

@@ -4,6 +4,7 @@
 #include "BatchUi.h"
 #include "Bitmap.h"
 #include "DOzid.h"
+#include "HeifImage.h"
 #include "IniFile.h"
 #include "OutputPath.h"
 #include "PictureSteps.h"
@@ -11,6 +12,7 @@
 #include "RunSettings.h"
 #include "TargetFormats.h"
 #include "TestUtil.h"
+#include "WebpImage.h"
 
 #include <QDir>
 #include <QFile>
@@ -151,7 +153,8 @@ TEST(BatchNaming, PrefixInThumbnailModeOnly)
 TEST(BatchFormats, ListOrderMapsToKindsAndPictures)
 {
     struct { const char* extension; ImageKind kind; const char* className; } rows[] = {
-        {".jpg", ikJpeg, "TIJpeg"}, {".gif", ikGif, "TGIFImage"}, {".png", ikPng, "TPNGImage"}, {".bmp", ikBmp, "TBitmap"}};
+        {".jpg", ikJpeg, "TIJpeg"}, {".gif", ikGif, "TGIFImage"}, {".png", ikPng, "TPNGImage"}, {".bmp", ikBmp, "TBitmap"},
+        {".webp", ikWebp, "TWebPImage"}, {".avif", ikAvif, "THeifImage"}};
     ASSERT_EQ(TargetFormats.size(), std::size(rows));
     TSaveOptions options;
     options.JpgQuality = 70;
@@ -169,6 +172,16 @@ TEST(BatchFormats, ListOrderMapsToKindsAndPictures)
     EXPECT_TRUE(static_cast<TIJpeg&>(*jpeg).Progressive);
     EXPECT_TRUE(static_cast<TPNGImage&>(*CreateTargetPicture(PngRow, options)).Interlaced);
     EXPECT_FALSE(static_cast<TPNGImage&>(*CreateTargetPicture(PngRow, TSaveOptions())).Interlaced);
+    options.WebpQuality = 130;  // clamped
+    options.WebpLossless = true;
+    options.AvifQuality = 35;
+    options.AvifSpeed = -2;
+    const TWebpOptions webp = static_cast<TWebPImage&>(*CreateTargetPicture(4, options)).Options;
+    EXPECT_EQ(webp.Quality, 100);
+    EXPECT_TRUE(webp.Lossless);
+    const TAvifOptions avif = static_cast<THeifImage&>(*CreateTargetPicture(5, options)).Options;
+    EXPECT_EQ(avif.Quality, 35);
+    EXPECT_EQ(avif.Speed, 0);
 }
 
 TEST(BatchSteps, SwapDecision)

@@ -68,6 +68,9 @@ TEST(Cli, BadUsageExitsWithTwo)
         {"thumbs", "--format", "tiff", "a.jpg", "-o", "out"},
         {"thumbs", "--replace", "maybe", "a.jpg", "-o", "out"},
         {"thumbs", "--jpeg-quality", "101", "a.jpg", "-o", "out"},
+        {"thumbs", "--webp-quality", "-1", "a.jpg", "-o", "out"},
+        {"thumbs", "--avif-quality", "x", "a.jpg", "-o", "out"},
+        {"thumbs", "--avif-speed", "10", "a.jpg", "-o", "out"},
         {"thumbs", "-j", "0", "a.jpg", "-o", "out"},
         {"thumbs", "--fast", "a.jpg", "-o", "out"},
         {"convert", "--prefix", "x-", "a.jpg", "-o", "out"},
@@ -210,6 +213,27 @@ TEST(Cli, EncoderOptionsReachTheFiles)
         EXPECT_EQ(RunTool({mode, "--format", "png", "--interlace", source, "-o", dir.Path("i")}).Exit, 0);
         EXPECT_EQ(bytes("i/" + prefix + "s.png").at(28), 1);  // IHDR interlace method: Adam7
     }
+    const struct {
+        QStringList args;
+        QString out;
+        ImageKind kind;
+    } web[] = {
+        {{"--format", "webp", "--webp-quality", "5"}, "w5/s.webp", ikWebp},
+        {{"--format", "WEBP", "--webp-quality", "95"}, "w95/s.webp", ikWebp},
+        {{"--format", "webp", "--lossless"}, "wl/s.webp", ikWebp},
+        {{"--format", "avif", "--avif-quality", "5", "--avif-speed", "9"}, "a5/s.avif", ikAvif},
+        {{"--format", "avif", "--avif-quality", "95", "--avif-speed", "9"}, "a95/s.avif", ikAvif},
+    };
+    for (const auto& w : web) {
+        SCOPED_TRACE(w.out.toStdString());
+        const QString folder = dir.Path(w.out.section('/', 0, 0));
+        EXPECT_EQ(RunTool(QStringList{"convert"} + w.args + QStringList{source, "-o", folder}).Exit, 0);
+        EXPECT_EQ(DetectImageKind(dir.Path(w.out)), w.kind);
+    }
+    EXPECT_LT(bytes("w5/s.webp").size(), bytes("w95/s.webp").size());
+    EXPECT_LT(bytes("a5/s.avif").size(), bytes("a95/s.avif").size());
+    EXPECT_TRUE(bytes("wl/s.webp").contains("VP8L"));  // the lossless bitstream
+    EXPECT_FALSE(bytes("w95/s.webp").contains("VP8L"));
 }
 
 TEST(Cli, FoldersAndFileListsAsInputs)

@@ -7,6 +7,8 @@
 #include "TestUtil.h"
 
 #include <QCheckBox>
+#include <QFile>
+#include <QFrame>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QPushButton>
@@ -165,4 +167,45 @@ TEST_F(FormatOptions, WithoutSaveOptionsNothingIsLoadedOrWritten)
     dialog.Button1->click();
     EXPECT_EQ(dialog.result(), QDialog::Accepted);
     EXPECT_EQ(Stored("DoThumbs").JpgQuality, 20);
+}
+
+TEST_F(FormatOptions, WebpAndAvifPanelsStoreTheirKeysBesideTheOthers)
+{
+    struct Row {
+        const char* panel;
+        bool escape;  // else the panel's OK
+    };
+    for (const Row& row : {Row{"pWebP", false}, Row{"pWebP", true}, Row{"pAVIF", false}, Row{"pAVIF", true}}) {
+        SCOPED_TRACE(std::string(row.panel) + (row.escape ? " escape" : " ok"));
+        Store("Convert", 55, true, true);
+        dialog.findChild<QFrame*>(row.panel)->show();
+        Show(false, "Convert");
+        dialog.pPNG->hide();
+        const bool webp = std::string(row.panel) == "pWebP";
+        EXPECT_TRUE((webp ? dialog.Button5 : dialog.Button7)->isDefault());
+        EXPECT_EQ(dialog.barWebpQuality->value(), 80);  // the web defaults
+        EXPECT_EQ(dialog.barAvifQuality->value(), 60);
+        EXPECT_EQ(dialog.barAvifSpeed->value(), 6);
+        dialog.barWebpQuality->setValue(30);
+        dialog.chkLossless->setChecked(true);
+        dialog.barAvifQuality->setValue(45);
+        dialog.barAvifSpeed->setValue(9);
+        if (row.escape)
+            PressEscape();
+        else
+            (webp ? dialog.Button5 : dialog.Button7)->click();
+        EXPECT_EQ(dialog.result(), row.escape ? QDialog::Rejected : QDialog::Accepted);
+        const TSaveOptions stored = Stored("Convert");
+        const bool webpSaved = !row.escape && webp, avifSaved = !row.escape && !webp;
+        EXPECT_EQ(stored.WebpQuality, webpSaved ? 30 : 80);
+        EXPECT_EQ(stored.WebpLossless, webpSaved);
+        EXPECT_EQ(stored.AvifQuality, avifSaved ? 45 : 60);
+        EXPECT_EQ(stored.AvifSpeed, avifSaved ? 9 : 6);
+        EXPECT_EQ(stored.JpgQuality, 55);
+        EXPECT_TRUE(stored.PNGEntrlaced);
+        EXPECT_EQ(dialog.CurrentSaveOptions().WebpQuality, row.escape ? 80 : 30);
+        EXPECT_EQ(dialog.CurrentSaveOptions().AvifSpeed, row.escape ? 6 : 9);
+        dialog.findChild<QFrame*>(row.panel)->hide();
+        QFile::remove(Ini());
+    }
 }

@@ -270,7 +270,8 @@ TEST(SaveOptions, DefaultsRoundTripAndKeyOrder)
     options.PNGEntrlaced = false;
     options.SaveToIni(path, "Convert");
     EXPECT_EQ(ReadWholeFile(path), Lines({"[Convert]", "Format=1", "JpgQuality=50", "JpgPEncoding=1", "PNGEntrlaced=0",
-                                          "Metadata=0", "KeepLocation=0", "KeepProfile=0"}));
+                                          "Metadata=0", "KeepLocation=0", "KeepProfile=0", "WebpQuality=80",
+                                          "WebpLossless=0", "AvifQuality=60", "AvifSpeed=6"}));
 
     TSaveOptions loaded;
     loaded.PNGEntrlaced = true;

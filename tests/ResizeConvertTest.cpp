@@ -45,7 +45,7 @@ TEST(ImageType, KindFromTheFirstBytesOnly)
     }
     EXPECT_THROW(DetectImageKind(dir.Path("missing.jpg")), EFOpenError);
     EXPECT_EQ(CreatePicture(ikUnknown), nullptr);
-    EXPECT_EQ(CreatePicture(5), nullptr);
+    EXPECT_EQ(CreatePicture(9), nullptr);  // the first code after the known kinds
     EXPECT_STREQ(CreatePicture(ikPng)->ClassName(), "TPNGImage");
 }
 
@@ -173,7 +173,7 @@ TEST(Convert, Errors)
     EXPECT_EQ(ErrorOf([&] { ConvertImage(text, dir.Path("a.png"), ikPng, nullptr); }), "Unsupported format");
     EXPECT_EQ(ErrorOf([&] { ConvertImage(dir.Path("gone.bmp"), dir.Path("a.png"), ikPng, nullptr); }),
               "Source file doesn't exists");
-    EXPECT_EQ(ErrorOf([&] { ConvertImage(bmp, dir.Path("a.png"), 5, nullptr); }), "Unsupported format");
+    EXPECT_EQ(ErrorOf([&] { ConvertImage(bmp, dir.Path("a.png"), 9, nullptr); }), "Unsupported format");
 
     // A source that cannot be encoded leaves the existing destination as it was.
     const QString existing = WriteFile(dir.Path("keep.jpg"), "precious");

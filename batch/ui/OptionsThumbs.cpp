@@ -33,6 +33,8 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent)
     BuildJpegPanel();
     BuildPngPanel();
     BuildMetadataPanel();
+    BuildWebpPanel();
+    BuildAvifPanel();
     ValueHint = new QLabel(barQuality, Qt::ToolTip);
     ValueHint->setObjectName(QStringLiteral("ValueHint"));
     ValueHint->setAlignment(Qt::AlignCenter);
@@ -66,22 +68,14 @@ void TfrmOptions::BuildJpegPanel()
     Label2 = NewTextControl<QLabel>(pJPG, "Label2", QStringLiteral("Compression"), 8, 32);
     Label3 = NewTextControl<QLabel>(pJPG, "Label3", QStringLiteral("Meilleure"), 240, 16);
     Label4 = NewTextControl<QLabel>(pJPG, "Label4", QStringLiteral("Qualité"), 240, 32);
-    barQuality = new TMyTrackBar(pJPG);
-    barQuality->setObjectName(QStringLiteral("barQuality"));
-    barQuality->setGeometry(80, 16, 150, 33);
-    barQuality->setRange(0, 100);
+    barQuality = NewBar(pJPG, "barQuality", 80, 16, 100, 10);
     barQuality->setValue(100);
-    barQuality->setTickInterval(10);
-    barQuality->setTickPosition(QSlider::TicksAbove);
     QualityValue = Named(new QLabel(QStringLiteral("100"), pJPG), "QualityValue");
     QualityValue->setGeometry(80, 49, 150, 14);
     QualityValue->setAlignment(Qt::AlignCenter);
     chkProgresive = NewTextControl<QCheckBox>(pJPG, "chkProgresive", QStringLiteral("Progressif"), 24, 64);
     Button1 = NewButton(pJPG, "Button1", QStringLiteral("&Ok"), 128);
     Button2 = NewButton(pJPG, "Button2", QStringLiteral("&Cancel"), 216);
-    connect(barQuality, &QSlider::valueChanged, this, [this] { barQualityChange(); });
-    barQuality->OnMouseDown = [this](TMyTrackBar*, QMouseEvent*) { ShowValueHint(); };
-    barQuality->OnMouseUp = [this](TMyTrackBar*, QMouseEvent*) { ValueHint->hide(); };
     connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
     connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
@@ -121,6 +115,49 @@ void TfrmOptions::TakeMetadataControls(TSaveOptions& options) const
     options.KeepProfile = chkKeepProfile->isChecked();
 }
 
+void TfrmOptions::BuildWebpPanel()
+{
+    pWebP = NewPanel("pWebP");
+    LabelW1 = NewTextControl<QLabel>(pWebP, "LabelW1", QStringLiteral("Compression"), 8, 24);
+    LabelW2 = NewTextControl<QLabel>(pWebP, "LabelW2", QStringLiteral("Qualité"), 240, 24);
+    barWebpQuality = NewBar(pWebP, "barWebpQuality", 80, 16, 100, 10);
+    chkLossless = NewTextControl<QCheckBox>(pWebP, "chkLossless", QStringLiteral("Sans perte"), 24, 64);
+    Button5 = NewButton(pWebP, "Button5", QStringLiteral("&Ok"), 128);
+    Button6 = NewButton(pWebP, "Button6", QStringLiteral("&Cancel"), 216);
+    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
+    connect(Button6, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+void TfrmOptions::BuildAvifPanel()
+{
+    pAVIF = NewPanel("pAVIF");
+    LabelA1 = NewTextControl<QLabel>(pAVIF, "LabelA1", QStringLiteral("Compression"), 8, 12);
+    LabelA2 = NewTextControl<QLabel>(pAVIF, "LabelA2", QStringLiteral("Qualité"), 240, 12);
+    barAvifQuality = NewBar(pAVIF, "barAvifQuality", 80, 4, 100, 10);
+    LabelA3 = NewTextControl<QLabel>(pAVIF, "LabelA3", QStringLiteral("Lent"), 8, 58);
+    LabelA4 = NewTextControl<QLabel>(pAVIF, "LabelA4", QStringLiteral("Rapide"), 240, 58);
+    barAvifSpeed = NewBar(pAVIF, "barAvifSpeed", 80, 50, 9, 1);
+    Button7 = NewButton(pAVIF, "Button7", QStringLiteral("&Ok"), 128);
+    Button8 = NewButton(pAVIF, "Button8", QStringLiteral("&Cancel"), 216);
+    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
+    connect(Button8, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+// A slider whose value shows above its thumb while it is dragged or moved.
+TMyTrackBar* TfrmOptions::NewBar(QWidget* parent, const char* name, int left, int top, int maximum, int tick)
+{
+    auto* bar = new TMyTrackBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(left, top, 150, 33);
+    bar->setRange(0, maximum);
+    bar->setTickInterval(tick);
+    bar->setTickPosition(QSlider::TicksAbove);
+    connect(bar, &QSlider::valueChanged, this, [this, bar] { ShowValueHint(bar); });
+    bar->OnMouseDown = [this](TMyTrackBar* pressed, QMouseEvent*) { ShowValueHint(pressed); };
+    bar->OnMouseUp = [this](TMyTrackBar*, QMouseEvent*) { ValueHint->hide(); };
+    return bar;
+}
+
 TSaveOptions TfrmOptions::CurrentSaveOptions() const
 {
     TSaveOptions options;
@@ -128,10 +165,22 @@ TSaveOptions TfrmOptions::CurrentSaveOptions() const
     options.JpgPEncoding = chkProgresive->isChecked();
     options.PNGEntrlaced = chkEntrlaced->isChecked();
     TakeMetadataControls(options);
+    options.WebpQuality = barWebpQuality->value();
+    options.WebpLossless = chkLossless->isChecked();
+    options.AvifQuality = barAvifQuality->value();
+    options.AvifSpeed = barAvifSpeed->value();
     return options;
 }
 
-bool TfrmOptions::JpegShown() const { return !pJPG->isHidden(); }
+QPushButton* TfrmOptions::ShownOk() const
+{
+    return !pJPG->isHidden() ? Button1 : !pWebP->isHidden() ? Button5 : !pAVIF->isHidden() ? Button7 : Button4;
+}
+
+QPushButton* TfrmOptions::ShownCancel() const
+{
+    return !pJPG->isHidden() ? Button2 : !pWebP->isHidden() ? Button6 : !pAVIF->isHidden() ? Button8 : Button3;
+}
 
 void TfrmOptions::showEvent(QShowEvent* event)
 {
@@ -144,8 +193,8 @@ void TfrmOptions::showEvent(QShowEvent* event)
 
 void TfrmOptions::FormShow()
 {
-    Button1->setDefault(JpegShown());
-    Button4->setDefault(!JpegShown());
+    for (QPushButton* ok : {Button1, Button4, Button5, Button7})
+        ok->setDefault(ok == ShownOk());
     if (SaveOptions) {
         SaveOptions->LoadFromIni(SettingsFilePath(), IniSection);
         // Clamped in the options too, so the PNG panel's OK writes what the slider shows.
@@ -156,11 +205,19 @@ void TfrmOptions::FormShow()
         cbMetadata->setCurrentIndex(int(SaveOptions->Metadata));
         chkKeepLocation->setChecked(SaveOptions->KeepLocation);
         chkKeepProfile->setChecked(SaveOptions->KeepProfile);
+        barWebpQuality->setValue(std::clamp(SaveOptions->WebpQuality, 0, 100));
+        chkLossless->setChecked(SaveOptions->WebpLossless);
+        barAvifQuality->setValue(std::clamp(SaveOptions->AvifQuality, 0, 100));
+        barAvifSpeed->setValue(std::clamp(SaveOptions->AvifSpeed, 0, 9));
     }
     pMeta->raise();
     ShownMetadata = cbMetadata->currentIndex();
     ShownKeepLocation = chkKeepLocation->isChecked();
     ShownKeepProfile = chkKeepProfile->isChecked();
+    ShownWebpQuality = barWebpQuality->value();
+    ShownLossless = chkLossless->isChecked();
+    ShownAvifQuality = barAvifQuality->value();
+    ShownAvifSpeed = barAvifSpeed->value();
     ShownInterlaced = chkEntrlaced->isChecked();
     ShownQuality = barQuality->value();
     ShownProgressive = chkProgresive->isChecked();
@@ -169,16 +226,16 @@ void TfrmOptions::FormShow()
 void TfrmOptions::barQualityChange()
 {
     QualityValue->setText(QString::number(barQuality->value()));
-    ShowValueHint();
+    ShowValueHint(barQuality);
 }
 
-void TfrmOptions::ShowValueHint()
+void TfrmOptions::ShowValueHint(TMyTrackBar* bar)
 {
     // Only a slider on screen has a thumb to point at.
-    if (!barQuality->isVisible())
+    if (!bar->isVisible())
         return;
-    const QPoint corner = barQuality->mapToGlobal(barQuality->GetThumbRect().topLeft());
-    ValueHint->setText(QString::number(barQuality->value()));
+    const QPoint corner = bar->mapToGlobal(bar->GetThumbRect().topLeft());
+    ValueHint->setText(QString::number(bar->value()));
     ValueHint->setGeometry(corner.x() - 10, corner.y() - 20, 30, 15);
     ValueHint->show();
 }
@@ -202,10 +259,28 @@ void TfrmOptions::Button4Click()
     StoreOptions();
 }
 
+void TfrmOptions::Button5Click()
+{
+    if (SaveOptions) {
+        SaveOptions->WebpQuality = barWebpQuality->value();
+        SaveOptions->WebpLossless = chkLossless->isChecked();
+    }
+    StoreOptions();
+}
+
+void TfrmOptions::Button7Click()
+{
+    if (SaveOptions) {
+        SaveOptions->AvifQuality = barAvifQuality->value();
+        SaveOptions->AvifSpeed = barAvifSpeed->value();
+    }
+    StoreOptions();
+}
+
 void TfrmOptions::StoreOptions()
 {
-    // Both panels write every key; the values of the other panel are those
-    // loaded when the dialog was shown.
+    // Every panel writes all the keys; the values of the other panels are
+    // those loaded when the dialog was shown.
     if (SaveOptions)
         SaveOptions->SaveToIni(SettingsFilePath(), IniSection);
     ValueHint->hide();
@@ -220,6 +295,10 @@ void TfrmOptions::Button2Click()
     cbMetadata->setCurrentIndex(ShownMetadata);
     chkKeepLocation->setChecked(ShownKeepLocation);
     chkKeepProfile->setChecked(ShownKeepProfile);
+    barWebpQuality->setValue(ShownWebpQuality);
+    chkLossless->setChecked(ShownLossless);
+    barAvifQuality->setValue(ShownAvifQuality);
+    barAvifSpeed->setValue(ShownAvifSpeed);
     ValueHint->hide();
     done(QDialog::Rejected);
 }
@@ -235,7 +314,7 @@ void TfrmOptions::closeEvent(QCloseEvent* event)
 void TfrmOptions::keyPressEvent(QKeyEvent* event)
 {
     if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
-        (JpegShown() ? Button2 : Button3)->click();
+        ShownCancel()->click();
         return;
     }
     QDialog::keyPressEvent(event);

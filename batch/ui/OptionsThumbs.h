@@ -1,7 +1,8 @@
-// The format options dialog: JPEG quality and progressive encoding, or PNG
-// interlacing, and for both what written pictures keep of their source's
-// metadata and colour profile, of one batch mode, kept in that mode's section
-// of the settings file. Its controls keep their values between showings; the thumbnail and
+// The format options dialog: JPEG quality and progressive encoding, PNG
+// interlacing, WebP quality and lossless coding, or AVIF quality and speed,
+// and for all what written pictures keep of their source's metadata and colour
+// profile, of one batch mode, kept in that mode's section of the settings
+// file. Its controls keep their values between showings; the thumbnail and
 // resize runs take their encoder settings from them.
 #pragma once
 
@@ -30,6 +31,10 @@ public:
     int ShownMetadata = 0;
     bool ShownKeepLocation = false;
     bool ShownKeepProfile = false;
+    int ShownWebpQuality = 80;
+    bool ShownLossless = false;
+    int ShownAvifQuality = 60;
+    int ShownAvifSpeed = 6;
 
     QFrame* pJPG = nullptr;
     QFrame* pPNG = nullptr;
@@ -45,6 +50,16 @@ public:
     QComboBox* cbMetadata = nullptr;
     QCheckBox* chkKeepLocation = nullptr;
     QCheckBox* chkKeepProfile = nullptr;
+    QFrame* pWebP = nullptr;
+    QLabel *LabelW1 = nullptr, *LabelW2 = nullptr;
+    TMyTrackBar* barWebpQuality = nullptr;
+    QCheckBox* chkLossless = nullptr;
+    QPushButton *Button5 = nullptr, *Button6 = nullptr;
+    QFrame* pAVIF = nullptr;
+    QLabel *LabelA1 = nullptr, *LabelA2 = nullptr, *LabelA3 = nullptr, *LabelA4 = nullptr;
+    TMyTrackBar* barAvifQuality = nullptr;
+    TMyTrackBar* barAvifSpeed = nullptr;
+    QPushButton *Button7 = nullptr, *Button8 = nullptr;
     // The slider's value above its thumb; owned by the slider.
     QLabel* ValueHint = nullptr;
     // The slider's value, shown under it at all times.
@@ -59,6 +74,8 @@ public:
     void Button2Click();
     void Button3Click() { Button2Click(); }
     void Button4Click();
+    void Button5Click();
+    void Button7Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -70,9 +87,14 @@ private:
     void BuildPngPanel();
     void BuildMetadataPanel();
     void TakeMetadataControls(TSaveOptions& options) const;
+    void BuildWebpPanel();
+    void BuildAvifPanel();
+    TMyTrackBar* NewBar(QWidget* parent, const char* name, int left, int top, int maximum, int tick);
+    // The panel on show: its OK and Cancel buttons.
+    QPushButton* ShownOk() const;
+    QPushButton* ShownCancel() const;
     QFrame* NewPanel(const char* name);
     QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, int left);
-    void ShowValueHint();
+    void ShowValueHint(TMyTrackBar* bar);
     void StoreOptions();
-    bool JpegShown() const;
 };

@@ -16,6 +16,7 @@
 #include "Variables.h"
 
 #include <QAction>
+#include <array>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
@@ -323,10 +324,13 @@ void TfrmCreation::btnOptionsClick()
     if (!options_)
         return;
     const int format = comboFormat->currentIndex();
-    if (format == 0 || format == 2) {
-        options_->pJPG->setVisible(format == 0);
-        options_->pPNG->setVisible(format == 2);
-    }
+    // One panel per format that has settings (rows of the format list).
+    const std::array<QFrame*, 6> panels{options_->pJPG, nullptr, options_->pPNG, nullptr, options_->pWebP,
+                                        options_->pAVIF};
+    if (format >= 0 && format < int(panels.size()) && panels[std::size_t(format)])
+        for (std::size_t row = 0; row < panels.size(); ++row)
+            if (panels[row])
+                panels[row]->setVisible(int(row) == format);
     TSaveOptions saveOptions;
     options_->SaveOptions = &saveOptions;
     options_->IniSection = Opt.Section;

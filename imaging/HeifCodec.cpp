@@ -1,0 +1,279 @@
+#include "HeifCodec.h"
+
+#include "Picture.h"
+
+#include <lcms2.h>
+#include <libheif/heif.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+#include <vector>
+
+namespace {
+
+// libheif's plug-ins are registered once for the whole program.
+struct HeifLibrary {
+    HeifLibrary() { heif_init(nullptr); }
+    ~HeifLibrary() { heif_deinit(); }
+};
+
+void EnsureLibrary()
+{
+    static HeifLibrary library;
+}
+
+struct ContextDeleter {
+    void operator()(heif_context* c) const { heif_context_free(c); }
+};
+struct HandleDeleter {
+    void operator()(const heif_image_handle* h) const { heif_image_handle_release(h); }
+};
+struct ImageDeleter {
+    void operator()(const heif_image* i) const { heif_image_release(i); }
+};
+struct EncoderDeleter {
+    void operator()(heif_encoder* e) const { heif_encoder_release(e); }
+};
+using Context = std::unique_ptr<heif_context, ContextDeleter>;
+using Handle = std::unique_ptr<const heif_image_handle, HandleDeleter>;
+using Image = std::unique_ptr<const heif_image, ImageDeleter>;
+
+void CheckRead(const heif_error& error)
+{
+    if (error.code == heif_error_Ok)
+        return;
+    const std::string message = std::string("Error reading HEIF: ") + (error.message ? error.message : "");
+    switch (error.code) {
+    case heif_error_Unsupported_feature:
+    case heif_error_Unsupported_filetype:
+    case heif_error_Plugin_loading_error:
+        throw EReadError(message);
+    case heif_error_Memory_allocation_error:
+        throw EReadError(message);
+    default:
+        throw EDamagedPicture(message);
+    }
+}
+
+void CheckWrite(const heif_error& error)
+{
+    if (error.code != heif_error_Ok)
+        throw EWriteError(std::string("Error writing AVIF: ") + (error.message ? error.message : ""));
+}
+
+Handle PrimaryHandle(heif_context* context)
+{
+    heif_image_handle* handle = nullptr;
+    CheckRead(heif_context_get_primary_image_handle(context, &handle));
+    return Handle(handle);
+}
+
+// The smallest stored thumbnail that still covers the box, else null.
+Handle CoveringThumbnail(const heif_image_handle* primary, int boxWidth, int boxHeight)
+{
+    if (boxWidth <= 0 || boxHeight <= 0)
+        return nullptr;
+    const int count = heif_image_handle_get_number_of_thumbnails(primary);
+    std::vector<heif_item_id> ids(std::size_t(std::max(count, 0)));
+    heif_image_handle_get_list_of_thumbnail_IDs(primary, ids.data(), count);
+    Handle best;
+    for (const heif_item_id id : ids) {
+        heif_image_handle* thumb = nullptr;
+        if (heif_image_handle_get_thumbnail(primary, id, &thumb).code != heif_error_Ok)
+            continue;
+        Handle candidate(thumb);
+        const QSize size(heif_image_handle_get_width(thumb), heif_image_handle_get_height(thumb));
+        if (Covers(size, boxWidth, boxHeight)
+            && (!best || size.width() < heif_image_handle_get_width(best.get())))
+            best = std::move(candidate);
+    }
+    return best;
+}
+
+QByteArray IccProfile(const heif_image_handle* handle)
+{
+    const std::size_t size = heif_image_handle_get_raw_color_profile_size(handle);
+    if (size == 0)
+        return {};
+    QByteArray profile(qsizetype(size), Qt::Uninitialized);
+    if (heif_image_handle_get_raw_color_profile(handle, profile.data()).code != heif_error_Ok)
+        return {};
+    return profile;
+}
+
+// An RGB profile with the nclx primaries and sRGB's tone curve, so that one
+// colour path serves both ways a HEIF file describes its colours.
+QByteArray ProfileOfPrimaries(const heif_color_profile_nclx& nclx)
+{
+    const cmsCIExyY white{nclx.color_primary_white_x, nclx.color_primary_white_y, 1.0};
+    const cmsCIExyYTRIPLE primaries{{nclx.color_primary_red_x, nclx.color_primary_red_y, 1.0},
+                                    {nclx.color_primary_green_x, nclx.color_primary_green_y, 1.0},
+                                    {nclx.color_primary_blue_x, nclx.color_primary_blue_y, 1.0}};
+    const cmsFloat64Number srgbCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+    if (!curve)
+        return {};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    QByteArray bytes;
+    cmsUInt32Number size = 0;
+    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+        bytes.resize(qsizetype(size));
+        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+            bytes.clear();
+    }
+    if (profile)
+        cmsCloseProfile(profile);
+    return bytes;
+}
+
+QByteArray NclxProfile(const heif_image_handle* handle)
+{
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return {};
+    const auto primaries = nclx->color_primaries;
+    const bool srgb = primaries == heif_color_primaries_ITU_R_BT_709_5
+                      || primaries == heif_color_primaries_unspecified;
+    QByteArray profile = srgb ? QByteArray() : ProfileOfPrimaries(*nclx);
+    heif_nclx_color_profile_free(nclx);
+    return profile;
+}
+
+QByteArray ColourProfile(const heif_image_handle* handle)
+{
+    switch (heif_image_handle_get_color_profile_type(handle)) {
+    case heif_color_profile_type_prof:
+    case heif_color_profile_type_rICC:
+        return IccProfile(handle);
+    case heif_color_profile_type_nclx:
+        return NclxProfile(handle);
+    default:
+        return {};
+    }
+}
+
+QImage ToQImage(const heif_image* decoded, bool alpha)
+{
+    int stride = 0;
+    const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
+    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
+    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
+    if (!plane || width <= 0 || height <= 0)
+        throw EDamagedPicture("Error reading HEIF: the decoder gave no picture");
+    CheckPictureSize(width, height);
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        throw EReadError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(width).arg(height));
+    const int channels = alpha ? 4 : 3;
+    for (int y = 0; y < height; ++y) {
+        const uint8_t* in = plane + std::size_t(y) * std::size_t(stride);
+        auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
+        for (int x = 0; x < width; ++x, in += channels)
+            out[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
+    }
+    return image;
+}
+
+QImage DecodeHandle(const heif_image_handle* handle, bool alpha)
+{
+    std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
+        heif_decoding_options_alloc(), heif_decoding_options_free);
+    options->convert_hdr_to_8bit = 1;
+    heif_image* decoded = nullptr;
+    CheckRead(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
+                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
+                                options.get()));
+    const Image owner(decoded);
+    return ToQImage(decoded, alpha);
+}
+
+}  // namespace
+
+TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth, int boxHeight)
+{
+    EnsureLibrary();
+    const Context context(heif_context_alloc());
+    if (!context)
+        throw EReadError("Error reading HEIF: not enough memory");
+    heif_context_set_maximum_image_size_limit(context.get(), 1 << 15);
+    CheckRead(heif_context_read_from_memory_without_copy(context.get(), data.constData(),
+                                                         std::size_t(data.size()), nullptr));
+    const Handle primary = PrimaryHandle(context.get());
+    TDecodedPicture result;
+    result.FullSize = QSize(heif_image_handle_get_width(primary.get()), heif_image_handle_get_height(primary.get()));
+    CheckPictureSize(result.FullSize.width(), result.FullSize.height());
+    result.HasAlpha = heif_image_handle_has_alpha_channel(primary.get()) != 0;
+    result.IccProfile = ColourProfile(primary.get());
+    const Handle thumbnail = CoveringThumbnail(primary.get(), boxWidth, boxHeight);
+    const heif_image_handle* chosen = thumbnail ? thumbnail.get() : primary.get();
+    result.Image = DecodeHandle(chosen, result.HasAlpha && heif_image_handle_has_alpha_channel(chosen));
+    if (result.HasAlpha && !result.Image.hasAlphaChannel())
+        result.Image = result.Image.convertToFormat(QImage::Format_ARGB32);
+    return result;
+}
+
+namespace {
+
+heif_error AppendBytes(heif_context*, const void* data, size_t size, void* target)
+{
+    static_cast<QByteArray*>(target)->append(static_cast<const char*>(data), qsizetype(size));
+    return heif_error{heif_error_Ok, heif_suberror_Unspecified, "Success"};
+}
+
+std::unique_ptr<heif_image, ImageDeleter> ToHeifImage(const QImage& image)
+{
+    const bool alpha = image.hasAlphaChannel();
+    heif_image* created = nullptr;
+    CheckWrite(heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
+                                 alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &created));
+    std::unique_ptr<heif_image, ImageDeleter> owner(created);
+    CheckWrite(heif_image_add_plane(created, heif_channel_interleaved, image.width(), image.height(), 8));
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(created, heif_channel_interleaved, &stride);
+    const QImage source = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    for (int y = 0; y < source.height(); ++y) {
+        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+        uint8_t* out = plane + std::size_t(y) * std::size_t(stride);
+        for (int x = 0; x < source.width(); ++x) {
+            *out++ = uint8_t(qRed(in[x]));
+            *out++ = uint8_t(qGreen(in[x]));
+            *out++ = uint8_t(qBlue(in[x]));
+            if (alpha)
+                *out++ = uint8_t(qAlpha(in[x]));
+        }
+    }
+    return owner;
+}
+
+}  // namespace
+
+QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const QByteArray& iccProfile)
+{
+    if (image.isNull())
+        throw EWriteError("Error writing AVIF: the picture is empty");
+    EnsureLibrary();
+    const Context context(heif_context_alloc());
+    if (!context)
+        throw EWriteError("Error writing AVIF: not enough memory");
+    heif_encoder* created = nullptr;
+    CheckWrite(heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &created));
+    const std::unique_ptr<heif_encoder, EncoderDeleter> encoder(created);
+    CheckWrite(heif_encoder_set_lossy_quality(created, std::clamp(options.Quality, 0, 100)));
+    // Not every AV1 encoder knows "speed"; its default then applies.
+    heif_encoder_set_parameter_integer(created, "speed", std::clamp(options.Speed, 0, 9));
+    const auto picture = ToHeifImage(image);
+    if (!iccProfile.isEmpty())
+        CheckWrite(heif_image_set_raw_color_profile(picture.get(), "prof", iccProfile.constData(),
+                                                    std::size_t(iccProfile.size())));
+    heif_image_handle* handle = nullptr;
+    CheckWrite(heif_context_encode_image(context.get(), picture.get(), created, nullptr, &handle));
+    heif_image_handle_release(handle);
+    QByteArray bytes;
+    heif_writer writer{1, AppendBytes};
+    CheckWrite(heif_context_write(context.get(), &writer, &bytes));
+    return bytes;
+}

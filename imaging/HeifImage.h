@@ -1,0 +1,22 @@
+// The HEIF picture: reads HEIC and AVIF files (the primary picture, upright),
+// writes AVIF files.
+#pragma once
+
+#include "BoxDecodedPicture.h"
+#include "PictureForBox.h"
+#include "HeifCodec.h"
+
+class THeifImage : public TBoxDecodedPicture {
+public:
+    const char* ClassName() const override { return "THeifImage"; }
+
+    TAvifOptions Options;
+    void TakeSaveOptions(const TSaveOptions& options) override;
+    // Only the colour profile is written; the other blocks are not kept yet.
+    void SetMetadata(const TPictureMetadata& metadata) override { IccProfile = metadata.IccProfile; }
+    QByteArray IccProfile;  // written into the file when not empty
+
+protected:
+    TDecodedPicture DecodeForBox(const QByteArray& data) override;
+    QByteArray Encode(const QImage& image) override;
+};

@@ -1,0 +1,258 @@
+#include "WebpCodec.h"
+
+#include "Picture.h"
+
+#include <webp/decode.h>
+#include <webp/demux.h>
+#include <webp/encode.h>
+#include <webp/mux.h>
+
+#include <algorithm>
+#include <cstring>
+#include <memory>
+#include <string>
+
+namespace {
+
+[[noreturn]] void Damaged(const char* what)
+{
+    throw EDamagedPicture(std::string("Error reading WebP: ") + what);
+}
+
+[[noreturn]] void WriteFailed(const std::string& what)
+{
+    throw EWriteError("Error writing WebP: " + what);
+}
+
+struct DemuxDeleter {
+    void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
+};
+struct AnimDecoderDeleter {
+    void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
+};
+struct AnimEncoderDeleter {
+    void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
+};
+
+struct MuxDeleter {
+    void operator()(WebPMux* m) const { WebPMuxDelete(m); }
+};
+
+struct Picture {
+    WebPPicture p;
+    Picture() { WebPPictureInit(&p); }
+    ~Picture() { WebPPictureFree(&p); }
+    Picture(const Picture&) = delete;
+    Picture& operator=(const Picture&) = delete;
+};
+
+struct MemoryWriter {
+    WebPMemoryWriter w;
+    MemoryWriter() { WebPMemoryWriterInit(&w); }
+    ~MemoryWriter() { WebPMemoryWriterClear(&w); }
+    MemoryWriter(const MemoryWriter&) = delete;
+    MemoryWriter& operator=(const MemoryWriter&) = delete;
+};
+
+QByteArray Chunk(const WebPDemuxer* demux, const char* fourcc)
+{
+    WebPChunkIterator it;
+    QByteArray bytes;
+    if (WebPDemuxGetChunk(demux, fourcc, 1, &it))
+        bytes = QByteArray(reinterpret_cast<const char*>(it.chunk.bytes), qsizetype(it.chunk.size));
+    WebPDemuxReleaseChunkIterator(&it);
+    return bytes;
+}
+
+QImage NewImage(int width, int height, bool alpha)
+{
+    CheckPictureSize(width, height);
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    if (image.isNull())
+        throw EReadError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(width).arg(height));
+    return image;
+}
+
+// The first frame of an animation, composed on the whole canvas.
+QImage FirstFrame(const WebPData& data, bool& alpha)
+{
+    WebPAnimDecoderOptions options;
+    WebPAnimDecoderOptionsInit(&options);
+    options.color_mode = MODE_BGRA;
+    options.use_threads = 0;
+    std::unique_ptr<WebPAnimDecoder, AnimDecoderDeleter> decoder(WebPAnimDecoderNew(&data, &options));
+    if (!decoder)
+        Damaged("the animation cannot be read");
+    WebPAnimInfo info;
+    if (!WebPAnimDecoderGetInfo(decoder.get(), &info))
+        Damaged("the animation cannot be read");
+    QImage image = NewImage(int(info.canvas_width), int(info.canvas_height), true);
+    uint8_t* pixels = nullptr;
+    int timestamp = 0;
+    if (!WebPAnimDecoderGetNext(decoder.get(), &pixels, &timestamp))
+        Damaged("the first frame cannot be decoded");
+    for (int y = 0; y < image.height(); ++y)
+        std::memcpy(image.scanLine(y), pixels + std::size_t(y) * info.canvas_width * 4, info.canvas_width * 4);
+    alpha = true;
+    return image;
+}
+
+QImage StillPicture(const QByteArray& bytes, const WebPBitstreamFeatures& features, QSize size)
+{
+    WebPDecoderConfig config;
+    if (!WebPInitDecoderConfig(&config))
+        Damaged("libwebp version mismatch");
+    const bool alpha = features.has_alpha;
+    QImage image = NewImage(size.width(), size.height(), alpha);
+    config.options.use_threads = 0;
+    if (size != QSize(features.width, features.height)) {
+        config.options.use_scaling = 1;
+        config.options.scaled_width = size.width();
+        config.options.scaled_height = size.height();
+    }
+    config.output.colorspace = MODE_BGRA;  // QImage's 32-bit layout in memory (little-endian)
+    config.output.is_external_memory = 1;
+    config.output.u.RGBA.rgba = image.bits();
+    config.output.u.RGBA.stride = int(image.bytesPerLine());
+    config.output.u.RGBA.size = std::size_t(image.sizeInBytes());
+    const VP8StatusCode status =
+        WebPDecode(reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size()), &config);
+    WebPFreeDecBuffer(&config.output);
+    if (status == VP8_STATUS_NOT_ENOUGH_DATA)
+        Damaged("the file ends early");
+    if (status != VP8_STATUS_OK)
+        Damaged("the picture data is corrupt");
+    return image;
+}
+
+}  // namespace
+
+TDecodedPicture DecodeWebp(const QByteArray& bytes, int boxWidth, int boxHeight)
+{
+    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+    WebPBitstreamFeatures features;
+    if (WebPGetFeatures(data.bytes, data.size, &features) != VP8_STATUS_OK)
+        Damaged("the header cannot be read");
+    // The demuxer checks that every chunk is complete, so a cut file fails here.
+    std::unique_ptr<WebPDemuxer, DemuxDeleter> demux(WebPDemux(&data));
+    if (!demux)
+        Damaged("the file ends early or its chunks are corrupt");
+    TDecodedPicture result;
+    result.IccProfile = Chunk(demux.get(), "ICCP");
+    result.Exif = Chunk(demux.get(), "EXIF");
+    if (features.has_animation) {
+        result.Image = FirstFrame(data, result.HasAlpha);
+        result.FullSize = result.Image.size();
+        return result;
+    }
+    result.FullSize = QSize(features.width, features.height);
+    result.HasAlpha = features.has_alpha;
+    result.Image = StillPicture(bytes, features, CoveringSize(result.FullSize, boxWidth, boxHeight));
+    return result;
+}
+
+namespace {
+
+void InitConfig(WebPConfig& config, const TWebpOptions& options)
+{
+    const float quality = float(std::clamp(options.Quality, 0, 100));
+    if (!WebPConfigPreset(&config, WEBP_PRESET_DEFAULT, quality))
+        WriteFailed("libwebp version mismatch");
+    if (options.Lossless) {
+        config.lossless = 1;
+        config.exact = 0;
+    }
+    config.thread_level = 0;
+}
+
+// Imports Image into Picture (ARGB for lossless, as the encoder wants it).
+void Import(const QImage& image, WebPPicture& picture, bool lossless)
+{
+    picture.width = image.width();
+    picture.height = image.height();
+    picture.use_argb = lossless ? 1 : 0;
+    const QImage source = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
+                                                  : image.convertToFormat(QImage::Format_RGB32);
+    const auto* bits = reinterpret_cast<const uint8_t*>(source.constBits());
+    const int stride = int(source.bytesPerLine());
+    const int ok = image.hasAlphaChannel() ? WebPPictureImportBGRA(&picture, bits, stride)
+                                           : WebPPictureImportBGRX(&picture, bits, stride);
+    if (!ok)
+        WriteFailed("not enough memory");
+}
+
+}  // namespace
+
+namespace {
+
+// The file with an ICCP chunk (and the extended header it needs) added.
+QByteArray WithProfile(const QByteArray& file, const QByteArray& profile)
+{
+    const WebPData bitstream{reinterpret_cast<const uint8_t*>(file.constData()), std::size_t(file.size())};
+    const WebPData icc{reinterpret_cast<const uint8_t*>(profile.constData()), std::size_t(profile.size())};
+    std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&bitstream, 0));
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    if (!mux || WebPMuxSetChunk(mux.get(), "ICCP", &icc, 0) != WEBP_MUX_OK
+        || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK)
+        WriteFailed("the colour profile cannot be added");
+    QByteArray result(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size));
+    WebPDataClear(&assembled);
+    return result;
+}
+
+}  // namespace
+
+QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options, const QByteArray& iccProfile)
+{
+    if (image.isNull() || image.width() > WEBP_MAX_DIMENSION || image.height() > WEBP_MAX_DIMENSION)
+        WriteFailed("the picture is empty or too large");
+    WebPConfig config;
+    InitConfig(config, options);
+    Picture picture;
+    Import(image, picture.p, options.Lossless);
+    MemoryWriter writer;
+    picture.p.writer = WebPMemoryWrite;
+    picture.p.custom_ptr = &writer.w;
+    if (!WebPEncode(&config, &picture.p))
+        WriteFailed("encoder error " + std::to_string(int(picture.p.error_code)));
+    const QByteArray file(reinterpret_cast<const char*>(writer.w.mem), qsizetype(writer.w.size));
+    return iccProfile.isEmpty() ? file : WithProfile(file, iccProfile);
+}
+
+QByteArray EncodeAnimatedWebp(QSize canvas, const TFrameSource& next, const TWebpOptions& options)
+{
+    if (canvas.isEmpty() || canvas.width() > WEBP_MAX_DIMENSION || canvas.height() > WEBP_MAX_DIMENSION)
+        WriteFailed("the picture is empty or too large");
+    WebPAnimEncoderOptions animOptions;
+    if (!WebPAnimEncoderOptionsInit(&animOptions))
+        WriteFailed("libwebp version mismatch");
+    animOptions.anim_params.loop_count = 0;
+    std::unique_ptr<WebPAnimEncoder, AnimEncoderDeleter> encoder(
+        WebPAnimEncoderNew(canvas.width(), canvas.height(), &animOptions));
+    if (!encoder)
+        WriteFailed("not enough memory");
+    WebPConfig config;
+    InitConfig(config, options);
+    int timestamp = 0;
+    TAnimationFrame frame;
+    while (next(frame)) {
+        Picture picture;
+        Import(frame.Image.size() == canvas ? frame.Image : frame.Image.copy(QRect(QPoint(0, 0), canvas)), picture.p,
+               true);
+        if (!WebPAnimEncoderAdd(encoder.get(), &picture.p, timestamp, &config))
+            WriteFailed(WebPAnimEncoderGetError(encoder.get()));
+        timestamp += std::max(frame.DelayMs, 1);
+    }
+    if (timestamp == 0)
+        WriteFailed("the animation is empty");
+    if (!WebPAnimEncoderAdd(encoder.get(), nullptr, timestamp, nullptr))
+        WriteFailed(WebPAnimEncoderGetError(encoder.get()));
+    WebPData assembled;
+    WebPDataInit(&assembled);
+    if (!WebPAnimEncoderAssemble(encoder.get(), &assembled))
+        WriteFailed(WebPAnimEncoderGetError(encoder.get()));
+    QByteArray result(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size));
+    WebPDataClear(&assembled);
+    return result;
+}

@@ -1,0 +1,27 @@
+// The WebP picture: reads still and animated WebP files (the first frame),
+// writes lossy or lossless WebP files.
+#pragma once
+
+#include "BoxDecodedPicture.h"
+#include "PictureForBox.h"
+#include "WebpCodec.h"
+
+class TSaveOptions;
+
+// The WebP settings of the saved options, clamped.
+TWebpOptions WebpOptionsOf(const TSaveOptions& options);
+
+class TWebPImage : public TBoxDecodedPicture {
+public:
+    const char* ClassName() const override { return "TWebPImage"; }
+
+    TWebpOptions Options;
+    void TakeSaveOptions(const TSaveOptions& options) override;
+    // Only the colour profile is written; the other blocks are not kept yet.
+    void SetMetadata(const TPictureMetadata& metadata) override { IccProfile = metadata.IccProfile; }
+    QByteArray IccProfile;  // written into the file when not empty
+
+protected:
+    TDecodedPicture DecodeForBox(const QByteArray& data) override;
+    QByteArray Encode(const QImage& image) override;
+};

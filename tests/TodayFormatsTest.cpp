@@ -1,0 +1,470 @@
+// WebP, HEIF (HEIC, AVIF) and TIFF: detection by content, decoding at the
+// cheapest covering size, alpha, and damaged files failing cleanly. Samples
+// are made here with the same libraries.
+#include "TestUtil.h"
+
+#include "Bitmap.h"
+#include "FoncForImages.h"
+#include "SaveOptions.h"
+#include "HeifCodec.h"
+#include "HeifImage.h"
+#include "ImageType.h"
+#include "PhotoFixtures.h"
+#include "PictureForBox.h"
+#include "TiffCodec.h"
+#include "WebpCodec.h"
+#include "WebpImage.h"
+
+#include <gif_lib.h>
+#include <gtest/gtest.h>
+#include <libheif/heif.h>
+#include <tiffio.h>
+#include <webp/demux.h>
+
+#include <QFileInfo>
+#include <QProcess>
+#include <functional>
+
+namespace {
+
+struct THeifSample {
+    int ThumbWidth = 0;  // a stored thumbnail of this width when > 0
+    heif_orientation Orientation = heif_orientation_normal;  // written as irot/imir
+    bool DisplayP3 = false;                                   // nclx primaries of Display P3
+    heif_compression_format Coding = heif_compression_HEVC;
+};
+
+// A HEIF file of Image, by default a HEIC one (HEVC pictures).
+QByteArray EncodeHeic(const QImage& image, const THeifSample& sample = {})
+{
+    heif_context* context = heif_context_alloc();
+    heif_encoder* encoder = nullptr;
+    EXPECT_EQ(heif_context_get_encoder_for_format(context, sample.Coding, &encoder).code, heif_error_Ok);
+    heif_encoder_set_lossy_quality(encoder, 90);
+    heif_image* picture = nullptr;
+    heif_image_create(image.width(), image.height(), heif_colorspace_RGB, heif_chroma_interleaved_RGB, &picture);
+    heif_image_add_plane(picture, heif_channel_interleaved, image.width(), image.height(), 8);
+    int stride = 0;
+    uint8_t* plane = heif_image_get_plane(picture, heif_channel_interleaved, &stride);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x) {
+            const QRgb p = image.pixel(x, y);
+            uint8_t* out = plane + y * stride + x * 3;
+            out[0] = uint8_t(qRed(p)), out[1] = uint8_t(qGreen(p)), out[2] = uint8_t(qBlue(p));
+        }
+    heif_color_profile_nclx* nclx = heif_nclx_color_profile_alloc();
+    if (sample.DisplayP3) {
+        heif_nclx_color_profile_set_color_primaries(nclx, heif_color_primaries_SMPTE_EG_432_1);
+        heif_nclx_color_profile_set_transfer_characteristics(nclx, heif_transfer_characteristic_IEC_61966_2_1);
+        heif_image_set_nclx_color_profile(picture, nclx);
+    }
+    heif_encoding_options* options = heif_encoding_options_alloc();
+    options->image_orientation = sample.Orientation;
+    heif_image_handle* handle = nullptr;
+    EXPECT_EQ(heif_context_encode_image(context, picture, encoder, options, &handle).code, heif_error_Ok);
+    heif_encoding_options_free(options);
+    heif_nclx_color_profile_free(nclx);
+    if (sample.ThumbWidth > 0) {
+        heif_image_handle* thumb = nullptr;
+        heif_context_encode_thumbnail(context, picture, handle, encoder, nullptr, sample.ThumbWidth, &thumb);
+        heif_image_handle_release(thumb);
+    }
+    QByteArray bytes;
+    heif_writer writer{1, [](heif_context*, const void* data, size_t size, void* target) {
+                           static_cast<QByteArray*>(target)->append(static_cast<const char*>(data), qsizetype(size));
+                           return heif_error{heif_error_Ok, heif_suberror_Unspecified, ""};
+                       }};
+    heif_context_write(context, &writer, &bytes);
+    heif_image_handle_release(handle);
+    heif_image_release(picture);
+    heif_encoder_release(encoder);
+    heif_context_free(context);
+    return bytes;
+}
+
+void WriteTiffPage(TIFF* tiff, const QImage& image, bool reduced)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, reduced ? FILETYPE_REDUCEDIMAGE : 0);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rgb.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height());
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+    for (int y = 0; y < rgb.height(); ++y)
+        TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0);
+    TIFFWriteDirectory(tiff);
+}
+
+// A TIFF file of Image, followed by a reduced version of each size in Reduced.
+QString MakeTiff(const QString& path, const QImage& image, const std::vector<QSize>& reduced = {})
+{
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    EXPECT_NE(tiff, nullptr);
+    WriteTiffPage(tiff, image, false);
+    for (const QSize size : reduced)
+        WriteTiffPage(tiff, image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), true);
+    TIFFClose(tiff);
+    return path;
+}
+
+// A half-transparent version of a gradient: alpha runs from 0 (left) to 255.
+QImage WithAlpha(const QImage& image)
+{
+    QImage result = image.convertToFormat(QImage::Format_ARGB32);
+    for (int y = 0; y < result.height(); ++y)
+        for (int x = 0; x < result.width(); ++x) {
+            const QRgb p = result.pixel(x, y);
+            result.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), x * 255 / std::max(1, result.width() - 1)));
+        }
+    return result;
+}
+
+// Mean absolute difference per channel over the colour channels.
+double MeanError(const QImage& a, const QImage& b)
+{
+    EXPECT_EQ(a.size(), b.size());
+    if (a.size() != b.size())
+        return 1e9;
+    double sum = 0;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x) {
+            const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+            sum += std::abs(qRed(p) - qRed(q)) + std::abs(qGreen(p) - qGreen(q)) + std::abs(qBlue(p) - qBlue(q));
+        }
+    return sum / (3.0 * a.width() * a.height());
+}
+
+struct Sample {
+    const char* name;
+    ImageKind kind;
+    double maxError;  // mean per channel, 0 to 255
+    std::function<QString(const QString& path, const QImage&)> make;
+};
+
+std::vector<Sample> Samples()
+{
+    auto bytesTo = [](auto encode) {
+        return [encode](const QString& path, const QImage& image) { return WriteFile(path, encode(image)); };
+    };
+    return {
+        {"lossy.webp", ikWebp, 6, bytesTo([](const QImage& i) { return EncodeWebp(i, {90, false}); })},
+        {"lossless.webp", ikWebp, 0, bytesTo([](const QImage& i) { return EncodeWebp(i, {50, true}); })},
+        {"photo.avif", ikAvif, 6, bytesTo([](const QImage& i) { return EncodeAvif(i, {90, 8}); })},
+        {"photo.heic", ikHeif, 6, bytesTo([](const QImage& i) { return EncodeHeic(i); })},
+        {"scan.tif", ikTiff, 0, [](const QString& path, const QImage& i) { return MakeTiff(path, i); }},
+    };
+}
+
+// A GIF animation of 8 x 8 frames, each filled with one colour of a
+// four-colour palette, shown for the given delays (1/100 s).
+QString MakeAnimatedGif(const QString& path, const std::vector<int>& delays)
+{
+    int error = 0;
+    GifFileType* gif = EGifOpenFileName(path.toLocal8Bit().constData(), false, &error);
+    EXPECT_NE(gif, nullptr);
+    const GifColorType colours[4] = {{255, 0, 0}, {0, 255, 0}, {0, 0, 255}, {255, 255, 255}};
+    ColorMapObject* map = GifMakeMapObject(4, colours);
+    EGifPutScreenDesc(gif, 8, 8, 2, 0, map);
+    for (std::size_t i = 0; i < delays.size(); ++i) {
+        GraphicsControlBlock gcb{DISPOSAL_UNSPECIFIED, false, delays[i], NO_TRANSPARENT_COLOR};
+        GifByteType extension[4];
+        const std::size_t length = EGifGCBToExtension(&gcb, extension);
+        EGifPutExtension(gif, GRAPHICS_EXT_FUNC_CODE, int(length), extension);
+        EGifPutImageDesc(gif, 0, 0, 8, 8, false, nullptr);
+        std::vector<GifPixelType> row(8, GifPixelType(i % 4));
+        for (int y = 0; y < 8; ++y)
+            EGifPutLine(gif, row.data(), 8);
+    }
+    EGifCloseFile(gif, &error);
+    GifFreeMapObject(map);
+    return path;
+}
+
+}  // namespace
+
+TEST(TodayFormats, DetectedByContentNotName)
+{
+    TempDir dir;
+    const struct {
+        const char* name;
+        QByteArray bytes;
+        ImageKind kind;
+    } cases[] = {
+        {"a.jpg", QByteArray("RIFF\x10\0\0\0WEBPVP8 ", 16), ikWebp},
+        {"b.webp", QByteArray("RIFF\x10\0\0\0WAVEfmt ", 16), ikUnknown},
+        {"c.png", QByteArray("II*\0\x08\0\0\0", 8), ikTiff},
+        {"d", QByteArray("MM\0*\0\0\0\x08", 8), ikTiff},
+        {"e.heic", QByteArray("\0\0\0\x18" "ftypavif\0\0\0\0mif1miaf", 24), ikAvif},
+        {"f.avif", QByteArray("\0\0\0\x18" "ftypheic\0\0\0\0mif1heic", 24), ikHeif},
+        {"g", QByteArray("\0\0\0\x18" "ftypmif1\0\0\0\0miafavif", 24), ikAvif},
+        {"h", QByteArray("\0\0\0\x14" "ftypmif1\0\0\0\0miaf", 20), ikHeif},
+        {"i.mp4", QByteArray("\0\0\0\x18" "ftypmp42\0\0\0\0isommp42", 24), ikUnknown},
+        {"j", QByteArray("RIFF", 4), ikUnknown},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        EXPECT_EQ(DetectImageKind(WriteFile(dir.Path(c.name), c.bytes)), c.kind);
+    }
+    for (const char* name : {"x.webp", "x.AVIF", "x.heic", "x.heif", "x.tif", "x.TIFF"})
+        EXPECT_NE(CreatePictureForFile(QString::fromLatin1(name)), nullptr) << name;
+}
+
+TEST(TodayFormats, SamplesDecodeToTheirPicture)
+{
+    TempDir dir;
+    const QImage source = Gradient(64, 48);
+    for (const Sample& s : Samples()) {
+        SCOPED_TRACE(s.name);
+        const QString path = s.make(dir.Path(s.name), source);
+        ASSERT_EQ(DetectImageKind(path), s.kind);
+        auto picture = CreatePicture(DetectImageKind(path));
+        picture->LoadFromFile(path);
+        TBitmap bitmap;
+        bitmap.Assign(picture.get());
+        EXPECT_LE(MeanError(bitmap.Image(), source), s.maxError);
+    }
+}
+
+TEST(TodayFormats, DamagedSamplesFailCleanly)
+{
+    TempDir dir;
+    const QImage source = Gradient(96, 64);
+    for (const Sample& s : Samples()) {
+        const QByteArray good = ReadBytes(s.make(dir.Path(s.name), source));
+        QByteArray corrupt = good;
+        // The structure after the first 12 bytes (chunk, box or directory headers) overwritten.
+        for (qsizetype i = 12; i < std::min<qsizetype>(corrupt.size(), 64); ++i)
+            corrupt[i] = char(0xFF - i);
+        QByteArray tail = good;
+        tail.replace(good.size() / 2, good.size() / 2, QByteArray(good.size() - good.size() / 2, '\x5A'));
+        const struct {
+            const char* how;
+            QByteArray bytes;
+        } damages[] = {{"header only", good.left(16)},
+                       {"half", good.left(good.size() / 2)},
+                       {"all but 10 bytes", good.left(good.size() - 10)},
+                       {"corrupt headers", corrupt}};
+        for (const auto& d : damages) {
+            SCOPED_TRACE(std::string(s.name) + ", " + d.how);
+            const QString path = WriteFile(dir.Path("bad-" + QString::fromLatin1(s.name)), d.bytes);
+            auto picture = CreatePicture(s.kind);
+            EXPECT_THROW(picture->LoadFromFile(path), EReadError);
+        }
+    }
+}
+
+TEST(TodayFormats, ReducedDecodingStillCoversTheBox)
+{
+    TempDir dir;
+    const QImage source = Gradient(400, 300);
+    const QString webp = WriteFile(dir.Path("a.webp"), EncodeWebp(source, {80, false}));
+    const QString heic = WriteFile(dir.Path("b.heic"), EncodeHeic(source, {.ThumbWidth = 160}));
+    const QString tiff = MakeTiff(dir.Path("c.tif"), source, {{200, 150}, {100, 75}, {50, 38}});
+    const struct {
+        QString path;
+        int boxWidth, boxHeight;
+        QSize decoded;
+    } cases[] = {
+        {webp, 100, 50, {100, 75}},   // both sides reach the box
+        {webp, 0, 0, {400, 300}},     // no box: the whole picture
+        {webp, 800, 600, {400, 300}},  // never enlarged
+        {heic, 128, 96, {160, 120}},  // the stored thumbnail covers the box
+        {heic, 200, 96, {400, 300}},  // it is too narrow
+        {tiff, 90, 60, {100, 75}},    // the smallest reduced page that covers
+        {tiff, 201, 20, {400, 300}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(QStringLiteral("%1 in %2 x %3").arg(c.path).arg(c.boxWidth).arg(c.boxHeight).toStdString());
+        auto picture = CreatePicture(DetectImageKind(c.path));
+        auto* boxed = dynamic_cast<TBoxDecodedPicture*>(picture.get());
+        ASSERT_NE(boxed, nullptr);
+        boxed->BoxWidth = c.boxWidth;
+        boxed->BoxHeight = c.boxHeight;
+        boxed->LoadFromFile(c.path);
+        EXPECT_EQ(QSize(boxed->Width(), boxed->Height()), c.decoded);
+        EXPECT_EQ(boxed->FullSize(), QSize(400, 300));
+        TBitmap shown;
+        shown.Assign(boxed);
+        EXPECT_LE(MeanError(shown.Image(), source.scaled(c.decoded, Qt::IgnoreAspectRatio, Qt::SmoothTransformation)),
+                  12);
+    }
+}
+
+TEST(TodayFormats, AlphaKeptOrLaidOverWhite)
+{
+    TempDir dir;
+    const QImage source = WithAlpha(Gradient(32, 16));
+    const struct {
+        const char* name;
+        QByteArray bytes;
+    } cases[] = {{"a.webp", EncodeWebp(source, {100, true})}, {"b.avif", EncodeAvif(source, {95, 8})}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteFile(dir.Path(c.name), c.bytes);
+        for (const bool keep : {true, false}) {
+            auto picture = CreatePicture(DetectImageKind(path));
+            auto* boxed = dynamic_cast<TBoxDecodedPicture*>(picture.get());
+            boxed->KeepAlpha = keep;
+            boxed->LoadFromFile(path);
+            EXPECT_TRUE(boxed->HasAlpha());
+            const QImage& image = boxed->Image();
+            EXPECT_EQ(image.hasAlphaChannel(), keep);
+            // The left column is fully transparent: white once laid over white.
+            const QRgb left = image.pixel(0, 8);
+            if (keep)
+                EXPECT_LE(qAlpha(left), 3);
+            else
+                EXPECT_GE(qGray(left), 240);
+            EXPECT_GE(qAlpha(image.pixel(31, 8)), 250);
+        }
+    }
+}
+
+TEST(TodayFormats, AnimatedGifToWebpKeepsFramesAndTiming)
+{
+    TempDir dir;
+    const QString gif = MakeAnimatedGif(dir.Path("anim.gif"), {10, 25, 50});
+    TSaveOptions options;
+    options.WebpLossless = true;
+    ConvertImage(gif, dir.Path("anim.webp"), ikWebp, &options);
+    const QByteArray bytes = ReadBytes(dir.Path("anim.webp"));
+    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+    WebPDemuxer* demux = WebPDemux(&data);
+    ASSERT_NE(demux, nullptr);
+    EXPECT_EQ(WebPDemuxGetI(demux, WEBP_FF_FRAME_COUNT), 3u);
+    const int durations[] = {100, 250, 500};
+    WebPIterator frame;
+    ASSERT_TRUE(WebPDemuxGetFrame(demux, 1, &frame));
+    for (int i = 0; i < 3; ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(frame.duration, durations[i]);
+        const bool more = WebPDemuxNextFrame(&frame);
+        EXPECT_EQ(more, i < 2);
+    }
+    WebPDemuxReleaseIterator(&frame);
+    WebPDemuxDelete(demux);
+    // Everything else sees the first frame.
+    auto picture = CreatePicture(DetectImageKind(dir.Path("anim.webp")));
+    picture->LoadFromFile(dir.Path("anim.webp"));
+    TBitmap first;
+    first.Assign(picture.get());
+    EXPECT_EQ(first.Image().pixel(4, 4), qRgb(255, 0, 0));
+}
+
+TEST(TodayFormats, LoadingPathTurnsHeifAndConvertsItsColours)
+{
+    TempDir dir;
+    const QImage source = Gradient(40, 20);
+    const QString turned =
+        WriteFile(dir.Path("turned.heic"), EncodeHeic(source, {.Orientation = heif_orientation_rotate_90_cw}));
+    TLoadOptions options;
+    const TLoadedPicture upright = LoadPictureForBox(turned, options);
+    EXPECT_EQ(upright.Kind, ikHeif);
+    EXPECT_EQ(upright.FullSize, QSize(20, 40));
+    const QImage expected = source.transformed(QTransform().rotate(90));
+    EXPECT_LE(MeanError(upright.Picture->Image().convertToFormat(QImage::Format_RGB32), expected), 8);
+
+    QImage rose(16, 16, QImage::Format_RGB32);
+    rose.fill(qRgb(200, 100, 100));
+    const QString p3 = WriteFile(dir.Path("p3.avif"),
+                                 EncodeHeic(rose, {.DisplayP3 = true, .Coding = heif_compression_AV1}));
+    EXPECT_EQ(DetectImageKind(p3), ikAvif);
+    const QRgb converted = LoadPictureForBox(p3, options).Picture->Image().pixel(8, 8);
+    options.ConvertToSrgb = false;
+    const TLoadedPicture kept = LoadPictureForBox(p3, options);
+    const QRgb raw = kept.Picture->Image().pixel(8, 8);
+    EXPECT_NEAR(qRed(raw), 200, 6);
+    // Display P3's red is wider than sRGB's: the same numbers mean a redder colour.
+    EXPECT_GT(qRed(converted), qRed(raw) + 8);
+    EXPECT_FALSE(kept.Metadata.IccProfile.isEmpty()) << "handed over for embedding instead";
+}
+
+TEST(TodayFormats, LoadingPathDecodesOnlyWhatTheBoxNeeds)
+{
+    TempDir dir;
+    const QImage source = Gradient(400, 300);
+    const QString paths[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(source, {80, false})),
+                             WriteFile(dir.Path("b.heic"), EncodeHeic(source, {.ThumbWidth = 160})),
+                             MakeTiff(dir.Path("c.tif"), source, {{200, 150}})};
+    for (const QString& path : paths) {
+        SCOPED_TRACE(path.toStdString());
+        TLoadOptions options;
+        options.BoxWidth = 128;
+        options.BoxHeight = 96;
+        const TLoadedPicture loaded = LoadPictureForBox(path, options);
+        EXPECT_EQ(loaded.FullSize, QSize(400, 300));
+        EXPECT_LT(loaded.Picture->Width(), 400);
+        EXPECT_GE(loaded.Picture->Width(), 128);
+        EXPECT_GE(loaded.Picture->Height(), 96);
+    }
+}
+
+TEST(TodayFormats, EveryBatchModeWritesEveryFormatFromEachNewSource)
+{
+    TempDir dir;
+    const QImage source = Gradient(96, 72);
+    const QStringList sources = {
+        WriteFile(dir.Path("a.webp"), EncodeWebp(WithAlpha(source), {90, true})),
+        WriteFile(dir.Path("b.avif"), EncodeAvif(source, {80, 9})),
+        WriteFile(dir.Path("c.heic"), EncodeHeic(source)),
+        MakeTiff(dir.Path("d.tif"), source),
+    };
+    const struct {
+        const char* name;
+        ImageKind kind;
+    } formats[] = {{"jpg", ikJpeg}, {"gif", ikGif}, {"png", ikPng}, {"bmp", ikBmp}, {"webp", ikWebp}, {"avif", ikAvif}};
+    const struct {
+        const char* mode;
+        const char* prefix;
+        QSize size;
+    } modes[] = {{"thumbs", "TN-", {48, 36}}, {"convert", "", {96, 72}}, {"resize", "", {48, 36}}};
+    for (const auto& m : modes)
+        for (const auto& f : formats) {
+            SCOPED_TRACE(std::string(m.mode) + " to " + f.name);
+            const QString out = dir.Path(QStringLiteral("%1-%2").arg(m.mode, f.name));
+            QProcess tool;
+            tool.start(QStringLiteral(VIGNAR_BATCH_TOOL), QStringList{m.mode, "--format", f.name, "--size", "48x36"}
+                                                               + sources + QStringList{"-o", out});
+            ASSERT_TRUE(tool.waitForFinished(60000));
+            EXPECT_EQ(tool.exitCode(), 0) << tool.readAllStandardError().toStdString();
+            for (const QString& input : sources) {
+                const QString written = QStringLiteral("%1/%2%3.%4")
+                                            .arg(out, QLatin1String(m.prefix), QFileInfo(input).completeBaseName(),
+                                                 QLatin1String(f.name));
+                SCOPED_TRACE(written.toStdString());
+                ASSERT_EQ(DetectImageKind(written), f.kind);
+                const TLoadedPicture loaded = LoadPictureForBox(written, TLoadOptions());
+                EXPECT_EQ(loaded.FullSize, m.size);
+            }
+        }
+}
+
+TEST(TodayFormats, ColourProfilesReadAndWritten)
+{
+    TempDir dir;
+    QImage red(16, 16, QImage::Format_RGB32);
+    red.fill(qRgb(255, 0, 0));
+    const QByteArray profile = SwappedPrimariesProfile();  // stored red is sRGB green
+    const QString png = PhotoPng(dir.Path("swapped.png"), red, 0, profile);
+    TLoadOptions keep;
+    keep.ConvertToSrgb = false;
+    TSaveOptions keepProfile;
+    keepProfile.KeepProfile = true;
+    ConvertImage(png, dir.Path("kept.webp"), ikWebp, &keepProfile, keep);
+    ConvertImage(png, dir.Path("kept.avif"), ikAvif, &keepProfile, keep);
+    const QString files[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(red, {100, true}, profile)),
+                             WriteFile(dir.Path("b.avif"), EncodeAvif(red, {90, 8}, profile)),
+                             dir.Path("kept.webp"), dir.Path("kept.avif")};
+    for (const QString& path : files) {
+        SCOPED_TRACE(path.toStdString());
+        const QColor shown = LoadPictureForBox(path, TLoadOptions()).Picture->Image().pixelColor(8, 8);
+        EXPECT_LE(ColourDistance(shown, QColor(0, 255, 0)), 40);
+        const TLoadedPicture stored = LoadPictureForBox(path, keep);
+        EXPECT_LE(ColourDistance(stored.Picture->Image().pixelColor(8, 8), QColor(255, 0, 0)), 40);
+        EXPECT_EQ(stored.Metadata.IccProfile, profile);
+    }
+}
