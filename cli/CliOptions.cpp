@@ -162,7 +162,7 @@ const std::vector<TOption>& Options()
              o.Settings.Folder = v;
              return QString();
          }},
-        {"--format", nullptr, "FORMAT", "jpg, gif, png, bmp, webp or avif: format\nwritten (jpg)", SetFormat},
+        {"--format", nullptr, "jpg|gif|png|bmp|webp|avif", "format written (jpg)", SetFormat},
         {"--size", nullptr, "WxH", "thumbnail box, or size of resized pictures (128x96)", SetSize},
         {"--quality", nullptr, "NAME",
          "Normal, Box, B-Spline, Bell, Triangle, Hermite,\nMitchell or Lanczos3, case ignored (Lanczos3)", SetQuality},

@@ -106,7 +106,7 @@ TEST(CliOptions, HelpManualPageAndCompletionNameEveryOption)
             EXPECT_TRUE(manual.contains(QString(line).replace("-", "\\-"))) << line.toStdString();
         }
     }
-    EXPECT_TRUE(completion.contains("--format) COMPREPLY=($(compgen -W \"jpg gif png bmp\""));
+    EXPECT_TRUE(completion.contains("--format) COMPREPLY=($(compgen -W \"jpg gif png bmp webp avif\""));
     EXPECT_TRUE(manual.startsWith(".TH VIGNAR\\-BATCH 1"));
 }
 

@@ -73,6 +73,9 @@ void TfrmOptions::BuildJpegPanel()
     QualityValue = Named(new QLabel(QStringLiteral("100"), pJPG), "QualityValue");
     QualityValue->setGeometry(80, 49, 150, 14);
     QualityValue->setAlignment(Qt::AlignCenter);
+    connect(barQuality, &QSlider::valueChanged, QualityValue, [this](int value) {
+        QualityValue->setText(QString::number(value));
+    });
     chkProgresive = NewTextControl<QCheckBox>(pJPG, "chkProgresive", QStringLiteral("Progressif"), 24, 64);
     Button1 = NewButton(pJPG, "Button1", QStringLiteral("&Ok"), 128);
     Button2 = NewButton(pJPG, "Button2", QStringLiteral("&Cancel"), 216);
