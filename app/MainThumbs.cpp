@@ -109,6 +109,9 @@ TfrmThumbs::TfrmThumbs(QWidget* parent) : QMainWindow(parent)
 
 TfrmThumbs::~TfrmThumbs()
 {
+    // Closing an open name editor while the widgets go must not reach this
+    // half-destroyed window.
+    disconnect(DirList->itemDelegate(), nullptr, this, nullptr);
     ImagesView->StopLoad();
     FormDestroy();
 }
