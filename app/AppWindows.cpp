@@ -1,10 +1,10 @@
-#include "AppWindows.h"
+#include "app/AppWindows.h"
 
-#include "MainThumbs.h"
-#include "Option1.h"
-#include "OptionsThumbs.h"
-#include "frmAbout1.h"
-#include "frmCreatePict.h"
+#include "app/MainThumbs.h"
+#include "app/Option1.h"
+#include "batch/ui/OptionsThumbs.h"
+#include "app/frmAbout1.h"
+#include "batch/ui/frmCreatePict.h"
 
 TAppWindows CreateAppWindows()
 {

@@ -1,6 +1,6 @@
-#include "ComboItems.h"
+#include "app/ComboItems.h"
 
-#include "TranslateProperty.h"
+#include "app/TranslateProperty.h"
 
 #include <QComboBox>
 #include <QSignalBlocker>

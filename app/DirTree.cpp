@@ -1,4 +1,4 @@
-#include "DirTree.h"
+#include "app/DirTree.h"
 
 #include <QApplication>
 

@@ -1,4 +1,4 @@
-#include "FolderNames.h"
+#include "app/FolderNames.h"
 
 #include <QDir>
 #include <QFileInfo>

@@ -1,4 +1,4 @@
-#include "GetVersionInfo.h"
+#include "app/GetVersionInfo.h"
 
 #include <QStringList>
 

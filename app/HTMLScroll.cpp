@@ -1,6 +1,6 @@
-#include "HTMLScroll.h"
+#include "app/HTMLScroll.h"
 
-#include "AppPaths.h"
+#include "widgets/AppPaths.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
-#include "LanguageFiles.h"
+#include "app/LanguageFiles.h"
 
-#include "AppPaths.h"
-#include "SearchFiles.h"
+#include "widgets/AppPaths.h"
+#include "grid/SearchFiles.h"
 
 #include <QFileInfo>
 

@@ -1,10 +1,10 @@
-#include "Option1.h"
+#include "app/Option1.h"
 
-#include "AppPaths.h"
-#include "Controls.h"
-#include "FoncForImages.h"
-#include "IniFile.h"
-#include "LanguageFiles.h"
+#include "widgets/AppPaths.h"
+#include "widgets/Controls.h"
+#include "imaging/FoncForImages.h"
+#include "base/IniFile.h"
+#include "app/LanguageFiles.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -138,7 +138,8 @@ void TfrmOption::BuildButtons()
     static_cast<QVBoxLayout*>(layout())->addLayout(row);
 }
 
-// The designed size, or larger when a language's texts need more room.
+// 369 x 311, the size the four groups were laid out for with the French texts, or larger when a
+// language's texts need more room.
 void TfrmOption::FitToTexts()
 {
     layout()->activate();

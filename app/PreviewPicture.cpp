@@ -1,8 +1,8 @@
-#include "PreviewPicture.h"
+#include "app/PreviewPicture.h"
 
-#include "DOzid.h"
-#include "ImageType.h"
-#include "Picture.h"
+#include "imaging/DOzid.h"
+#include "imaging/ImageType.h"
+#include "imaging/Picture.h"
 
 void TPreviewPicture::Load(const QString& fileName, QSize box)
 {

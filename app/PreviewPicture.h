@@ -4,7 +4,7 @@
 // preview quick without looking softer.
 #pragma once
 
-#include "PictureForBox.h"
+#include "imaging/PictureForBox.h"
 
 #include <QSize>
 #include <QString>

@@ -1,6 +1,6 @@
-#include "QtTranslations.h"
+#include "app/QtTranslations.h"
 
-#include "XmlTree.h"
+#include "app/XmlTree.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>

@@ -1,6 +1,6 @@
-#include "TranslateFont.h"
+#include "app/TranslateFont.h"
 
-#include "XmlTree.h"
+#include "app/XmlTree.h"
 
 #include <QAction>
 #include <QColor>

@@ -1,11 +1,11 @@
-#include "TranslateObject.h"
+#include "app/TranslateObject.h"
 
-#include "ComboItems.h"
-#include "StatusPanels.h"
-#include "TranslateFont.h"
-#include "TranslateProperty.h"
-#include "Variables.h"
-#include "XmlTree.h"
+#include "app/ComboItems.h"
+#include "widgets/StatusPanels.h"
+#include "app/TranslateFont.h"
+#include "app/TranslateProperty.h"
+#include "widgets/Variables.h"
+#include "app/XmlTree.h"
 
 #include <QComboBox>
 #include <optional>

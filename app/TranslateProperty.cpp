@@ -1,6 +1,6 @@
-#include "TranslateProperty.h"
+#include "app/TranslateProperty.h"
 
-#include "ComboItems.h"
+#include "app/ComboItems.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -51,7 +51,7 @@ void SetLabelText(QLabel* label, const QString& text)
         FitToText(label);
 }
 
-// A check box or radio button wider than designed grows to show its whole text.
+// A check box or radio button whose translated text outgrows its laid-out width grows to show it whole.
 void SetButtonText(QAbstractButton* button, const QString& text)
 {
     button->setText(text);

@@ -1,9 +1,9 @@
-#include "Translator.h"
+#include "app/Translator.h"
 
-#include "QtTranslations.h"
-#include "TranslateObject.h"
-#include "TranslateProperty.h"
-#include "XmlTree.h"
+#include "app/QtTranslations.h"
+#include "app/TranslateObject.h"
+#include "app/TranslateProperty.h"
+#include "app/XmlTree.h"
 
 #include <QApplication>
 #include <QFile>

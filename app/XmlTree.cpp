@@ -1,4 +1,4 @@
-#include "XmlTree.h"
+#include "app/XmlTree.h"
 
 #include <QXmlStreamReader>
 

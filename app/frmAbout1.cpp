@@ -1,12 +1,12 @@
-#include "frmAbout1.h"
+#include "app/frmAbout1.h"
 
-#include "AppPaths.h"
-#include "GetVersionInfo.h"
-#include "HTMLScroll.h"
-#include "ImageList.h"
-#include "IniFile.h"
-#include "LinkLabel.h"
-#include "Variables.h"
+#include "widgets/AppPaths.h"
+#include "app/GetVersionInfo.h"
+#include "app/HTMLScroll.h"
+#include "app/ImageList.h"
+#include "base/IniFile.h"
+#include "app/LinkLabel.h"
+#include "widgets/Variables.h"
 
 #include <QAction>
 #include <QDesktopServices>

@@ -1,6 +1,6 @@
-#include "AppWindows.h"
-#include "ImageList.h"
-#include "MainThumbs.h"
+#include "app/AppWindows.h"
+#include "app/ImageList.h"
+#include "app/MainThumbs.h"
 
 #include <QApplication>
 #include <QUrl>

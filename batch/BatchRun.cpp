@@ -1,14 +1,14 @@
-#include "BatchRun.h"
+#include "batch/BatchRun.h"
 
-#include "BatchUi.h"
-#include "Bitmap.h"
-#include "ColourProfile.h"
-#include "FilePaths.h"
-#include "FoncForImages.h"
-#include "OutputPath.h"
-#include "Picture.h"
-#include "PictureSteps.h"
-#include "TargetFormats.h"
+#include "batch/BatchUi.h"
+#include "imaging/Bitmap.h"
+#include "imaging/ColourProfile.h"
+#include "base/FilePaths.h"
+#include "imaging/FoncForImages.h"
+#include "batch/OutputPath.h"
+#include "imaging/Picture.h"
+#include "batch/PictureSteps.h"
+#include "batch/TargetFormats.h"
 
 #include <QDir>
 #include <QFileInfo>

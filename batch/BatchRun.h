@@ -3,9 +3,9 @@
 // command-line tool both drive it.
 #pragma once
 
-#include "BatchTypes.h"
-#include "ExistingFileRule.h"
-#include "PictureForBox.h"
+#include "batch/BatchTypes.h"
+#include "batch/ExistingFileRule.h"
+#include "imaging/PictureForBox.h"
 
 #include <QHash>
 #include <array>

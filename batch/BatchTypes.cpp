@@ -1,4 +1,4 @@
-#include "BatchTypes.h"
+#include "batch/BatchTypes.h"
 
 #include <QFileInfo>
 

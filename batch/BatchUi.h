@@ -5,7 +5,7 @@
 // already put one at a time by the run).
 #pragma once
 
-#include "BatchTypes.h"
+#include "batch/BatchTypes.h"
 
 #include <cstdint>
 

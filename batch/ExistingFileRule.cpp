@@ -1,6 +1,6 @@
-#include "ExistingFileRule.h"
+#include "batch/ExistingFileRule.h"
 
-#include "BatchUi.h"
+#include "batch/BatchUi.h"
 
 #include <QFileInfo>
 

@@ -1,7 +1,7 @@
 // What a run does with an output file that is already there.
 #pragma once
 
-#include "BatchTypes.h"
+#include "batch/BatchTypes.h"
 
 #include <QSet>
 #include <QString>

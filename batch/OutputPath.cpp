@@ -1,6 +1,6 @@
-#include "OutputPath.h"
+#include "batch/OutputPath.h"
 
-#include "FilePaths.h"
+#include "base/FilePaths.h"
 
 #include <QDir>
 #include <QFileInfo>

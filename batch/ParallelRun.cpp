@@ -1,6 +1,6 @@
-#include "ParallelRun.h"
+#include "batch/ParallelRun.h"
 
-#include "OutputPath.h"
+#include "batch/OutputPath.h"
 
 #include <QHash>
 #include <atomic>

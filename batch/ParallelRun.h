@@ -2,7 +2,7 @@
 // one file after another in list order.
 #pragma once
 
-#include "BatchRun.h"
+#include "batch/BatchRun.h"
 
 #include <vector>
 

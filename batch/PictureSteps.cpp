@@ -1,8 +1,8 @@
-#include "PictureSteps.h"
+#include "batch/PictureSteps.h"
 
-#include "Bitmap.h"
-#include "FoncForImages.h"
-#include "Picture.h"
+#include "imaging/Bitmap.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/Picture.h"
 
 #include <exception>
 

@@ -1,8 +1,8 @@
 // The picture work of the thumbnail and resize runs on one file.
 #pragma once
 
-#include "ImageType.h"
-#include "PictureForBox.h"
+#include "imaging/ImageType.h"
+#include "imaging/PictureForBox.h"
 
 #include <QString>
 #include <memory>

@@ -1,6 +1,6 @@
-#include "RunSettings.h"
+#include "batch/RunSettings.h"
 
-#include "IniFile.h"
+#include "base/IniFile.h"
 
 void StoreRunSettings(const QString& iniFileName, const QString& section, const TBatchSettings& settings)
 {

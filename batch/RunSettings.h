@@ -2,7 +2,7 @@
 // file, for the batch dialog to propose next time.
 #pragma once
 
-#include "BatchTypes.h"
+#include "batch/BatchTypes.h"
 
 // Thumbnails: Format, ThWidth, ThHeight, Clever, Prefixe, Replace; convert:
 // Format, Replace; resize: Format, ThWidth, ThHeight, Clever, Replace.

@@ -1,8 +1,8 @@
-#include "TargetFormats.h"
+#include "batch/TargetFormats.h"
 
-#include "FoncForImages.h"
-#include "Picture.h"
-#include "SaveOptions.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/Picture.h"
+#include "imaging/SaveOptions.h"
 
 const TTargetFormat& TargetFormat(int format)
 {

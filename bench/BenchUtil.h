@@ -1,8 +1,8 @@
 // Pictures for the benchmarks.
 #pragma once
 
-#include "Bitmap.h"
-#include "DOzid.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
 
 #include <QDir>
 #include <QFile>

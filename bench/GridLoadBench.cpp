@@ -11,15 +11,15 @@
 //   first (so the first visit makes every thumbnail and the next ones find
 //   them); a visit ends when the load has ended and every cell in view shows
 //   its picture; --scroll then scrolls it through. One line per visit, last.
-#include "BenchUtil.h"
-#include "Bitmap.h"
-#include "DOzid.h"
-#include "SearchFiles.h"
-#include "ThumbMaker.h"
-#include "ThumbnailCache.h"
+#include "bench/BenchUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
+#include "grid/SearchFiles.h"
+#include "grid/ThumbMaker.h"
+#include "grid/ThumbnailCache.h"
 
 #if __has_include("ImagesView.h")
-#include "ImagesView.h"
+#include "grid/ImagesView.h"
 #define VIGNAR_BENCH_GRID 1
 #endif
 

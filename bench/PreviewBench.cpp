@@ -1,8 +1,8 @@
 // Selecting a cell: the preview of a 24-megapixel JPEG in a pane of the
 // default size, with the display qualities "Normal" and "Lanczos3".
-#include "BenchUtil.h"
-#include "FoncForImages.h"
-#include "PreviewPicture.h"
+#include "bench/BenchUtil.h"
+#include "imaging/FoncForImages.h"
+#include "app/PreviewPicture.h"
 
 #include <benchmark/benchmark.h>
 

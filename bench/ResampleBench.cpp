@@ -2,9 +2,9 @@
 // to a 128 x 96 thumbnail. Set VIGNAR_RESAMPLE_PICTURE to a picture file to time
 // that picture instead of the synthetic one (bench/resample_vs_pillow.sh does, so
 // that Pillow and Vignar work on the same pixels).
-#include "BenchUtil.h"
-#include "Bitmap.h"
-#include "Resample.h"
+#include "bench/BenchUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/Resample.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // The whole thumbnail path of one 12-megapixel JPEG: read, reduced decoding,
 // Lanczos3 into 128 x 96, JPEG encoding.
-#include "BenchUtil.h"
-#include "Bitmap.h"
-#include "DOzid.h"
-#include "FoncForImages.h"
+#include "bench/BenchUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
+#include "imaging/FoncForImages.h"
 
 #include <benchmark/benchmark.h>
 

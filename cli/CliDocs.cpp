@@ -1,6 +1,6 @@
-#include "CliDocs.h"
+#include "cli/CliDocs.h"
 
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
 #include <QStringList>
 

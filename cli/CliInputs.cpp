@@ -1,6 +1,6 @@
-#include "CliInputs.h"
+#include "cli/CliInputs.h"
 
-#include "ImageType.h"
+#include "imaging/ImageType.h"
 
 #include <QDir>
 #include <QFile>

@@ -2,7 +2,7 @@
 // paths of --files-from, a shard of them.
 #pragma once
 
-#include "BatchTypes.h"
+#include "batch/BatchTypes.h"
 
 #include <QByteArray>
 #include <QStringList>

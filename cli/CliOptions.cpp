@@ -1,7 +1,7 @@
-#include "CliOptions.h"
+#include "cli/CliOptions.h"
 
-#include "FoncForImages.h"
-#include "TargetFormats.h"
+#include "imaging/FoncForImages.h"
+#include "batch/TargetFormats.h"
 
 #include <QRegularExpression>
 #include <functional>

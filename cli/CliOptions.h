@@ -2,7 +2,7 @@
 // made from the option table (--help, the manual page, the shell completion).
 #pragma once
 
-#include "BatchTypes.h"
+#include "batch/BatchTypes.h"
 
 #include <QStringList>
 #include <vector>

@@ -1,11 +1,11 @@
-#include "CliRun.h"
+#include "cli/CliRun.h"
 
-#include "BatchRun.h"
-#include "CliInputs.h"
-#include "CliOptions.h"
-#include "OutputPath.h"
-#include "ParallelRun.h"
-#include "TerminalUi.h"
+#include "batch/BatchRun.h"
+#include "cli/CliInputs.h"
+#include "cli/CliOptions.h"
+#include "batch/OutputPath.h"
+#include "batch/ParallelRun.h"
+#include "cli/TerminalUi.h"
 
 #include <QDir>
 #include <QFile>

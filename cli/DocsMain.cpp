@@ -1,6 +1,6 @@
 // Writes the manual page and the bash completion of vignar-batch at build time:
 //   vignar-batch-docs MAN_FILE COMPLETION_FILE
-#include "CliDocs.h"
+#include "cli/CliDocs.h"
 
 #include <QFile>
 #include <cstdio>

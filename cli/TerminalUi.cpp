@@ -1,6 +1,6 @@
-#include "TerminalUi.h"
+#include "cli/TerminalUi.h"
 
-#include "BatchRun.h"
+#include "batch/BatchRun.h"
 
 #include <cstdio>
 

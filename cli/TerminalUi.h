@@ -4,10 +4,10 @@
 // output. Safe to use from several threads.
 #pragma once
 
-#include "BatchUi.h"
-#include "CliOptions.h"
-#include "ProgressBar.h"
-#include "TerminalPrompt.h"
+#include "batch/BatchUi.h"
+#include "cli/CliOptions.h"
+#include "cli/ProgressBar.h"
+#include "cli/TerminalPrompt.h"
 
 #include <cstdio>
 #include <mutex>

@@ -1,6 +1,6 @@
 // vignar-batch: thumbnails, conversions and resized copies of pictures from the
 // command line, with the batch core of the batch dialog.
-#include "CliRun.h"
+#include "cli/CliRun.h"
 
 #include <QFile>
 

@@ -1,9 +1,9 @@
 // Language files applied to the program's five windows, offscreen. Whatever
 // the file holds, applying it must neither crash nor hang.
-#include "AppPaths.h"
-#include "AppWindows.h"
-#include "Translator.h"
-#include "XmlTree.h"
+#include "widgets/AppPaths.h"
+#include "app/AppWindows.h"
+#include "app/Translator.h"
+#include "app/XmlTree.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -3,11 +3,11 @@
 // orientation, colours), then made into a thumbnail. Inputs of odd length are
 // read as the preview reads them, damaged data accepted. Any EImageError is a fine answer; a crash, a leak, a sanitizer
 // report, a hang or runaway memory is a finding.
-#include "Bitmap.h"
-#include "FoncForImages.h"
-#include "ImageType.h"
-#include "Picture.h"
-#include "PictureForBox.h"
+#include "imaging/Bitmap.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/ImageType.h"
+#include "imaging/Picture.h"
+#include "imaging/PictureForBox.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -2,8 +2,8 @@
 // top and the file written back. Read again, the file must give back every
 // value it held: those written (with their line breaks as spaces and without
 // surrounding blanks) and those it had before.
-#include "IniFile.h"
-#include "Picture.h"
+#include "base/IniFile.h"
+#include "imaging/Picture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -1,4 +1,4 @@
-#include "Chronos.h"
+#include "grid/Chronos.h"
 
 #include <QObject>
 #include <QMetaObject>

@@ -1,8 +1,8 @@
-#include "CreateThumb.h"
+#include "grid/CreateThumb.h"
 
-#include "ThumbJobs.h"
-#include "ThumbSink.h"
-#include "ThumbMaker.h"
+#include "grid/ThumbJobs.h"
+#include "grid/ThumbSink.h"
+#include "grid/ThumbMaker.h"
 
 #include <QElapsedTimer>
 #include <algorithm>

@@ -3,9 +3,9 @@
 // order, to the grid.
 #pragma once
 
-#include "FileMask.h"
-#include "SearchFiles.h"
-#include "ThumbSource.h"
+#include "grid/FileMask.h"
+#include "grid/SearchFiles.h"
+#include "grid/ThumbSource.h"
 
 #include <QPointer>
 #include <QThread>

@@ -1,7 +1,7 @@
-#include "ExifThumb.h"
+#include "grid/ExifThumb.h"
 
-#include "FoncForImages.h"
-#include "Orientation.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/Orientation.h"
 
 #include <QFile>
 #include <QImageReader>

@@ -1,4 +1,4 @@
-#include "FileMask.h"
+#include "grid/FileMask.h"
 
 namespace {
 

@@ -1,6 +1,6 @@
-#include "FolderListing.h"
+#include "grid/FolderListing.h"
 
-#include "SearchOptions.h"
+#include "grid/SearchOptions.h"
 
 #include <QFile>
 #include <algorithm>

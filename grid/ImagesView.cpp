@@ -1,12 +1,13 @@
-#include "ImagesView.h"
+#include "grid/ImagesView.h"
 
-#include "CreateThumb.h"
-#include "FilePaths.h"
-#include "FoncForImages.h"
-#include "PictureLru.h"
-#include "ThumbJobs.h"
-#include "ThumbMaker.h"
-#include "ThumbSource.h"
+#include "grid/CreateThumb.h"
+#include "base/FilePaths.h"
+#include "imaging/FoncForImages.h"
+#include "grid/PictureLru.h"
+#include "grid/ThumbJobs.h"
+#include "grid/ThumbMaker.h"
+#include "grid/ThumbSource.h"
+#include "widgets/TextWidth.h"
 
 #include <QCoreApplication>
 #include <QHelpEvent>

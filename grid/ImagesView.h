@@ -3,9 +3,9 @@
 // (no widget per cell) so that folders of thousands of pictures stay smooth.
 #pragma once
 
-#include "SearchFiles.h"
-#include "ThumbSink.h"
-#include "ThumbMaker.h"
+#include "grid/SearchFiles.h"
+#include "grid/ThumbSink.h"
+#include "grid/ThumbMaker.h"
 
 #include <QAbstractScrollArea>
 #include <QColor>

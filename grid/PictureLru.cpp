@@ -1,4 +1,4 @@
-#include "PictureLru.h"
+#include "grid/PictureLru.h"
 
 void TPictureLru::Touch(int index)
 {

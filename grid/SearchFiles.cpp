@@ -1,7 +1,7 @@
-#include "SearchFiles.h"
+#include "grid/SearchFiles.h"
 
-#include "FilePaths.h"
-#include "FolderListing.h"
+#include "base/FilePaths.h"
+#include "grid/FolderListing.h"
 
 #include <QCoreApplication>
 #include <QFileIconProvider>

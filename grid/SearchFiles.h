@@ -2,8 +2,8 @@
 // record of one file or folder, and byte counts as short text.
 #pragma once
 
-#include "FileMask.h"
-#include "SearchOptions.h"
+#include "grid/FileMask.h"
+#include "grid/SearchOptions.h"
 
 #include <QDateTime>
 #include <QIcon>

@@ -1,7 +1,7 @@
-#include "SearchOptions.h"
+#include "grid/SearchOptions.h"
 
-#include "FilePaths.h"
-#include "SearchFiles.h"
+#include "base/FilePaths.h"
+#include "grid/SearchFiles.h"
 
 #include <QCoreApplication>
 #include <QFile>

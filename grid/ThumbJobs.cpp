@@ -1,4 +1,4 @@
-#include "ThumbJobs.h"
+#include "grid/ThumbJobs.h"
 
 TThumbJobs::TThumbJobs()
 {

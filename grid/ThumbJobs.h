@@ -3,7 +3,7 @@
 // stand-in). Shared by the grid and its loaders, so it outlives either.
 #pragma once
 
-#include "ThumbMaker.h"
+#include "grid/ThumbMaker.h"
 
 #include <QThread>
 #include <QThreadPool>

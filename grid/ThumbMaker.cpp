@@ -1,11 +1,11 @@
-#include "ThumbMaker.h"
+#include "grid/ThumbMaker.h"
 
-#include "Bitmap.h"
-#include "Checkerboard.h"
-#include "FoncForImages.h"
-#include "Picture.h"
-#include "PictureForBox.h"
-#include "SearchFiles.h"
+#include "imaging/Bitmap.h"
+#include "imaging/Checkerboard.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/Picture.h"
+#include "imaging/PictureForBox.h"
+#include "grid/SearchFiles.h"
 
 #include <QApplication>
 #include <QFileIconProvider>

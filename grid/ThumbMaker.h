@@ -4,7 +4,7 @@
 // icon on a button-face background.
 #pragma once
 
-#include "PictureForBox.h"
+#include "imaging/PictureForBox.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,10 +1,10 @@
-#include "ThumbSource.h"
+#include "grid/ThumbSource.h"
 
-#include "Bitmap.h"
-#include "ExifThumb.h"
-#include "FoncForImages.h"
-#include "Picture.h"
-#include "SearchFiles.h"
+#include "imaging/Bitmap.h"
+#include "grid/ExifThumb.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/Picture.h"
+#include "grid/SearchFiles.h"
 
 #include <QImageReader>
 #include <QPainter>

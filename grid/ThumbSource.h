@@ -3,8 +3,8 @@
 // itself (whose large thumbnail then goes into the cache). Any thread.
 #pragma once
 
-#include "ThumbMaker.h"
-#include "ThumbnailCache.h"
+#include "grid/ThumbMaker.h"
+#include "grid/ThumbnailCache.h"
 
 #include <memory>
 

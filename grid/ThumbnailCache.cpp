@@ -1,4 +1,4 @@
-#include "ThumbnailCache.h"
+#include "grid/ThumbnailCache.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

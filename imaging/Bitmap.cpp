@@ -1,8 +1,8 @@
-#include "Bitmap.h"
+#include "imaging/Bitmap.h"
 
-#include "BmpCodec.h"
-#include "PixelFormats.h"
-#include "SafeWrite.h"
+#include "imaging/BmpCodec.h"
+#include "imaging/PixelFormats.h"
+#include "base/SafeWrite.h"
 
 #include <QPainter>
 

@@ -3,7 +3,7 @@
 // hold a picture with alpha (Format_ARGB32); going to 24 bits composes it over white.
 #pragma once
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <QImage>
 

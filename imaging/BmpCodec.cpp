@@ -1,7 +1,7 @@
-#include "BmpCodec.h"
+#include "imaging/BmpCodec.h"
 
-#include "Picture.h"
-#include "PixelFormats.h"
+#include "imaging/Picture.h"
+#include "imaging/PixelFormats.h"
 
 #include <QColor>
 #include <QtEndian>

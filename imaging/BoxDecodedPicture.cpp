@@ -1,4 +1,4 @@
-#include "BoxDecodedPicture.h"
+#include "imaging/BoxDecodedPicture.h"
 
 void TBoxDecodedPicture::Assign(TPicture* source)
 {

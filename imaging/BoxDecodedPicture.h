@@ -3,8 +3,8 @@
 // report the whole picture's size, its colour profile and its alpha.
 #pragma once
 
-#include "DecodedPicture.h"
-#include "RasterPicture.h"
+#include "imaging/DecodedPicture.h"
+#include "imaging/RasterPicture.h"
 
 class TBoxDecodedPicture : public TRasterPicture {
 public:

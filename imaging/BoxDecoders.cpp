@@ -1,9 +1,9 @@
-#include "BoxDecoders.h"
+#include "imaging/BoxDecoders.h"
 
-#include "HeifCodec.h"
-#include "Picture.h"
-#include "TiffCodec.h"
-#include "WebpCodec.h"
+#include "imaging/HeifCodec.h"
+#include "imaging/Picture.h"
+#include "imaging/TiffCodec.h"
+#include "imaging/WebpCodec.h"
 
 bool DecodesForBox(ImageKind kind)
 {

@@ -2,8 +2,8 @@
 // version of the picture that still covers a box.
 #pragma once
 
-#include "DecodedPicture.h"
-#include "ImageType.h"
+#include "imaging/DecodedPicture.h"
+#include "imaging/ImageType.h"
 
 // Whether Kind has such a reader (WebP, AVIF, HEIF, TIFF).
 bool DecodesForBox(ImageKind kind);

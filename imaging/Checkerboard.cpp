@@ -1,6 +1,6 @@
-#include "Checkerboard.h"
+#include "imaging/Checkerboard.h"
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <QPainter>
 

@@ -1,6 +1,6 @@
-#include "ColourProfile.h"
+#include "imaging/ColourProfile.h"
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <lcms2.h>
 

@@ -1,9 +1,9 @@
-#include "DOzid.h"
+#include "imaging/DOzid.h"
 
-#include "Bitmap.h"
-#include "IJL.h"
-#include "SafeWrite.h"
-#include "SaveOptions.h"
+#include "imaging/Bitmap.h"
+#include "imaging/IJL.h"
+#include "base/SafeWrite.h"
+#include "imaging/SaveOptions.h"
 
 #include <QIODevice>
 #include <QPainter>

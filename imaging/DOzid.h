@@ -2,7 +2,7 @@
 // picture is drawn or handed over, optionally at 1/2, 1/4 or 1/8 of its size.
 #pragma once
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <QByteArray>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "DecodedPicture.h"
+#include "imaging/DecodedPicture.h"
 
 #include <QPainter>
 #include <algorithm>

@@ -1,4 +1,4 @@
-#include "ExifEdit.h"
+#include "imaging/ExifEdit.h"
 
 #include <cstdlib>
 #include <memory>

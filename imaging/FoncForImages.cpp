@@ -1,13 +1,13 @@
-#include "FoncForImages.h"
+#include "imaging/FoncForImages.h"
 
-#include "Bitmap.h"
-#include "DOzid.h"
-#include "GifAnimation.h"
-#include "PictureForBox.h"
-#include "Resample.h"
-#include "SafeWrite.h"
-#include "SaveOptions.h"
-#include "WebpImage.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
+#include "imaging/GifAnimation.h"
+#include "imaging/PictureForBox.h"
+#include "imaging/Resample.h"
+#include "base/SafeWrite.h"
+#include "imaging/SaveOptions.h"
+#include "imaging/WebpImage.h"
 
 #include <QFileInfo>
 #include <QFontMetrics>
@@ -77,7 +77,7 @@ void Filter(TPicture& source, TPicture& dest, QSize size, int kernel)
 
 // An animated GIF written as WebP keeps its frames and their timing; false
 // for every other case, which takes the still path.
-bool ConvertAnimation(const QString& sourceFile, const QString& destFile, int sourceKind, int kind,
+bool ConvertAnimation(const QString& sourceFile, const QString& destFile, ImageKind sourceKind, ImageKind kind,
                       const TSaveOptions* options)
 {
     if (sourceKind != ikGif || kind != ikWebp)
@@ -135,7 +135,7 @@ void ResizeToSize(TPicture& source, TPicture& dest, int width, int height, int m
     ResizeTo(source, dest, size, method);
 }
 
-void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options,
+void ConvertImage(const QString& sourceFile, const QString& destFile, ImageKind kind, const TSaveOptions* options,
                   const TLoadOptions& load)
 {
     if (!QFileInfo(sourceFile).isFile())
@@ -162,9 +162,3 @@ void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, 
     dest->SaveToFile(destFile);
 }
 
-int GetTextWidth(const QString& text)
-{
-    if (text.isEmpty())
-        return 0;
-    return QFontMetrics(QGuiApplication::font()).horizontalAdvance(text);
-}

@@ -2,8 +2,8 @@
 // box, bring it to a size, write a file again in another format.
 #pragma once
 
-#include "ImageType.h"
-#include "PictureForBox.h"
+#include "imaging/ImageType.h"
+#include "imaging/PictureForBox.h"
 
 #include <QSize>
 #include <QString>
@@ -47,7 +47,7 @@ void ResizeToSize(TPicture& source, TPicture& dest, int width, int height, int m
 // Load, into DestFile in the format Kind (0 JPEG, 1 BMP, 2 GIF, 3 PNG, 5 WebP,
 // 6 AVIF), replacing DestFile; an animated GIF written as WebP keeps its
 // frames and their timing. Options may be null.
-void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, const TSaveOptions* options,
+void ConvertImage(const QString& sourceFile, const QString& destFile, ImageKind kind, const TSaveOptions* options,
                   const TLoadOptions& load = {});
 
 // A JPEG picture takes the quality (clamped to 0-100) and the progressive
@@ -56,5 +56,3 @@ void ConvertImage(const QString& sourceFile, const QString& destFile, int kind, 
 // left as they are.
 void ApplySaveOptions(TPicture& dest, const TSaveOptions& options);
 
-// Width in pixels of Text in the application's default font (needs a QGuiApplication).
-int GetTextWidth(const QString& text);

@@ -1,6 +1,6 @@
-#include "GifAnimation.h"
+#include "imaging/GifAnimation.h"
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <gif_lib.h>
 

@@ -2,7 +2,7 @@
 // time (a long animation is never held whole).
 #pragma once
 
-#include "WebpCodec.h"
+#include "imaging/WebpCodec.h"
 
 #include <QByteArray>
 #include <QImage>

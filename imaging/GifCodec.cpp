@@ -1,7 +1,7 @@
-#include "GifCodec.h"
+#include "imaging/GifCodec.h"
 
-#include "Picture.h"
-#include "PixelFormats.h"
+#include "imaging/Picture.h"
+#include "imaging/PixelFormats.h"
 
 #include <QHash>
 

@@ -1,7 +1,7 @@
-#include "GifImage.h"
+#include "imaging/GifImage.h"
 
-#include "Bitmap.h"
-#include "GifCodec.h"
+#include "imaging/Bitmap.h"
+#include "imaging/GifCodec.h"
 
 void TGIFImage::Assign(TPicture* source)
 {

@@ -2,7 +2,7 @@
 // writes GIF files with an optimised 256-colour palette (nearest colour, no dithering).
 #pragma once
 
-#include "RasterPicture.h"
+#include "imaging/RasterPicture.h"
 
 class TGIFImage : public TRasterPicture {
 public:

@@ -1,6 +1,6 @@
-#include "HeifCodec.h"
+#include "imaging/HeifCodec.h"
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <lcms2.h>
 #include <libheif/heif.h>

@@ -2,7 +2,7 @@
 // stored thumbnail when that covers the box; AVIF out.
 #pragma once
 
-#include "DecodedPicture.h"
+#include "imaging/DecodedPicture.h"
 
 #include <QByteArray>
 #include <QImage>

@@ -1,6 +1,6 @@
-#include "HeifImage.h"
+#include "imaging/HeifImage.h"
 
-#include "SaveOptions.h"
+#include "imaging/SaveOptions.h"
 
 #include <algorithm>
 

@@ -2,9 +2,9 @@
 // writes AVIF files.
 #pragma once
 
-#include "BoxDecodedPicture.h"
-#include "PictureForBox.h"
-#include "HeifCodec.h"
+#include "imaging/BoxDecodedPicture.h"
+#include "imaging/PictureForBox.h"
+#include "imaging/HeifCodec.h"
 
 class THeifImage : public TBoxDecodedPicture {
 public:

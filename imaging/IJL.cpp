@@ -1,9 +1,9 @@
-#include "IJL.h"
+#include "imaging/IJL.h"
 
-#include "IptcEdit.h"
-#include "Picture.h"
-#include "PixelFormats.h"
-#include "SafeWrite.h"
+#include "imaging/IptcEdit.h"
+#include "imaging/Picture.h"
+#include "imaging/PixelFormats.h"
+#include "base/SafeWrite.h"
 
 #include <QFile>
 

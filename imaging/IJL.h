@@ -3,7 +3,7 @@
 // encoding from such rows into memory with a quality, progressive mode and a comment.
 #pragma once
 
-#include "PictureMetadata.h"
+#include "imaging/PictureMetadata.h"
 
 #include <QByteArray>
 #include <QImage>

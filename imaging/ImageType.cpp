@@ -1,13 +1,13 @@
-#include "ImageType.h"
+#include "imaging/ImageType.h"
 
-#include "Bitmap.h"
-#include "DOzid.h"
-#include "GifImage.h"
-#include "HeifImage.h"
-#include "PngImage.h"
-#include "SafeWrite.h"
-#include "TiffImage.h"
-#include "WebpImage.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
+#include "imaging/GifImage.h"
+#include "imaging/HeifImage.h"
+#include "imaging/PngImage.h"
+#include "base/SafeWrite.h"
+#include "imaging/TiffImage.h"
+#include "imaging/WebpImage.h"
 
 #include <QFile>
 #include <QFileInfo>
@@ -85,7 +85,7 @@ ImageKind DetectImageKind(const QString& fileName)
     return DetectImageKindOfBytes(bytes, std::max<qint64>(count, 0));
 }
 
-std::unique_ptr<TPicture> CreatePicture(int kind)
+std::unique_ptr<TPicture> CreatePicture(ImageKind kind)
 {
     switch (kind) {
     case ikJpeg:

@@ -30,7 +30,7 @@ ImageKind DetectImageKindOfBytes(const char* bytes, qsizetype count);
 
 // The picture object for a kind, with its settings made (the GIF picture draws
 // still); nullptr for ikUnknown and any other value.
-std::unique_ptr<TPicture> CreatePicture(int kind);
+std::unique_ptr<TPicture> CreatePicture(ImageKind kind);
 // The picture object of a file name's extension ("jpg", "jpeg", "gif", "png",
 // "bmp", "webp", "avif", "heic", "heif", "tif", "tiff", case ignored), for reading a file the way its name announces it;
 // nullptr for any other extension.

@@ -1,4 +1,4 @@
-#include "IptcEdit.h"
+#include "imaging/IptcEdit.h"
 
 #include <QtEndian>
 

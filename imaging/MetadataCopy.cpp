@@ -1,8 +1,8 @@
-#include "MetadataCopy.h"
+#include "imaging/MetadataCopy.h"
 
-#include "ExifEdit.h"
-#include "IptcEdit.h"
-#include "XmpEdit.h"
+#include "imaging/ExifEdit.h"
+#include "imaging/IptcEdit.h"
+#include "imaging/XmpEdit.h"
 
 bool MetadataChoiceFromName(const QString& name, TMetadataChoice& choice)
 {

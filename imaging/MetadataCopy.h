@@ -1,7 +1,7 @@
 // Which of the source's metadata a written picture carries.
 #pragma once
 
-#include "PictureMetadata.h"
+#include "imaging/PictureMetadata.h"
 
 #include <QString>
 #include <cstdint>

@@ -1,6 +1,6 @@
-#include "Orientation.h"
+#include "imaging/Orientation.h"
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <libexif/exif-data.h>
 

@@ -1,6 +1,6 @@
-#include "Picture.h"
+#include "imaging/Picture.h"
 
-#include "SafeWrite.h"
+#include "base/SafeWrite.h"
 
 void CheckPictureSize(qint64 width, qint64 height)
 {

@@ -2,7 +2,9 @@
 // takes over another picture by assignment, and loads and saves a file.
 #pragma once
 
-#include "PictureMetadata.h"
+#include "base/Errors.h"
+
+#include "imaging/PictureMetadata.h"
 
 #include <QByteArray>
 #include <QString>
@@ -12,24 +14,6 @@
 class QPainter;
 class QRect;
 class TSaveOptions;
-
-// Picture operations raise these; callers decide what a failure means.
-class EImageError : public std::runtime_error {
-public:
-    explicit EImageError(const std::string& message) : std::runtime_error(message) {}
-    explicit EImageError(const QString& message) : std::runtime_error(message.toStdString()) {}
-    explicit EImageError(const char* message) : std::runtime_error(message) {}
-    QString Message() const { return QString::fromStdString(what()); }
-};
-class EInvalidOperation : public EImageError { using EImageError::EImageError; };
-class EReadError : public EImageError { using EImageError::EImageError; };
-class EWriteError : public EImageError { using EImageError::EImageError; };
-class EFOpenError : public EImageError { using EImageError::EImageError; };
-class EFCreateError : public EImageError { using EImageError::EImageError; };
-class EAssignError : public EImageError { using EImageError::EImageError; };
-// A picture of a known kind whose data proves damaged (ends early, corrupt):
-// a fault of that one file, never of the program or the disk.
-class EDamagedPicture : public EReadError { using EReadError::EReadError; };
 
 // Largest picture any reader accepts (2^28 pixels, 1 GiB at 32 bits per pixel):
 // a bigger declared size is refused before memory is taken for it.

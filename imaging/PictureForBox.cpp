@@ -1,15 +1,15 @@
-#include "PictureForBox.h"
+#include "imaging/PictureForBox.h"
 
-#include "BmpCodec.h"
-#include "BoxDecoders.h"
-#include "ColourProfile.h"
-#include "DOzid.h"
-#include "GifCodec.h"
-#include "IJL.h"
-#include "Orientation.h"
-#include "Picture.h"
-#include "PngCodec.h"
-#include "SafeWrite.h"
+#include "imaging/BmpCodec.h"
+#include "imaging/BoxDecoders.h"
+#include "imaging/ColourProfile.h"
+#include "imaging/DOzid.h"
+#include "imaging/GifCodec.h"
+#include "imaging/IJL.h"
+#include "imaging/Orientation.h"
+#include "imaging/Picture.h"
+#include "imaging/PngCodec.h"
+#include "base/SafeWrite.h"
 
 namespace {
 

@@ -3,9 +3,9 @@
 // covers the box, then orientation, then colour, then alpha.
 #pragma once
 
-#include "Bitmap.h"
-#include "ImageType.h"
-#include "PictureMetadata.h"
+#include "imaging/Bitmap.h"
+#include "imaging/ImageType.h"
+#include "imaging/PictureMetadata.h"
 
 #include <QByteArray>
 #include <QSize>

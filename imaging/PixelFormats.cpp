@@ -1,6 +1,6 @@
-#include "PixelFormats.h"
+#include "imaging/PixelFormats.h"
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 namespace {
 

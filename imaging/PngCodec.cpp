@@ -1,8 +1,8 @@
-#include "PngCodec.h"
+#include "imaging/PngCodec.h"
 
-#include "Picture.h"
-#include "PictureMetadata.h"
-#include "PixelFormats.h"
+#include "imaging/Picture.h"
+#include "imaging/PictureMetadata.h"
+#include "imaging/PixelFormats.h"
 
 #include <csetjmp>
 #include <cstdio>

@@ -1,7 +1,7 @@
-#include "PngImage.h"
+#include "imaging/PngImage.h"
 
-#include "PngCodec.h"
-#include "SaveOptions.h"
+#include "imaging/PngCodec.h"
+#include "imaging/SaveOptions.h"
 
 void TPNGImage::Assign(TPicture* source)
 {

@@ -1,7 +1,7 @@
 // The PNG picture: reads PNG files, writes them with or without Adam7 interlacing.
 #pragma once
 
-#include "RasterPicture.h"
+#include "imaging/RasterPicture.h"
 
 class TPNGImage : public TRasterPicture {
 public:

@@ -1,7 +1,7 @@
-#include "RasterPicture.h"
+#include "imaging/RasterPicture.h"
 
-#include "Bitmap.h"
-#include "SafeWrite.h"
+#include "imaging/Bitmap.h"
+#include "base/SafeWrite.h"
 
 #include <QPainter>
 

@@ -2,7 +2,7 @@
 // (Format_BGR888 or Format_RGB32), a codec for the file format.
 #pragma once
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <QImage>
 

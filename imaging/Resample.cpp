@@ -1,6 +1,6 @@
-#include "Resample.h"
+#include "imaging/Resample.h"
 
-#include "Bitmap.h"
+#include "imaging/Bitmap.h"
 
 #include <algorithm>
 #include <bit>

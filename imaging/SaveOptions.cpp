@@ -1,6 +1,6 @@
-#include "SaveOptions.h"
+#include "imaging/SaveOptions.h"
 
-#include "IniFile.h"
+#include "base/IniFile.h"
 
 void TSaveOptions::LoadFromIni(const QString& iniFileName, const QString& section)
 {

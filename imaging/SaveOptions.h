@@ -1,7 +1,7 @@
 // Encoder settings of written files, kept per batch mode in the settings file.
 #pragma once
 
-#include "MetadataCopy.h"
+#include "imaging/MetadataCopy.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "TiffCodec.h"
+#include "imaging/TiffCodec.h"
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <tiffio.h>
 

@@ -2,7 +2,7 @@
 // stored in the file when that covers the box.
 #pragma once
 
-#include "DecodedPicture.h"
+#include "imaging/DecodedPicture.h"
 
 #include <QByteArray>
 

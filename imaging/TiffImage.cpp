@@ -1,6 +1,6 @@
-#include "TiffImage.h"
+#include "imaging/TiffImage.h"
 
-#include "TiffCodec.h"
+#include "imaging/TiffCodec.h"
 
 TDecodedPicture TTiffImage::DecodeForBox(const QByteArray& data)
 {

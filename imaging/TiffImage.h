@@ -1,7 +1,7 @@
 // The TIFF picture: reads the first page of TIFF files; never writes them.
 #pragma once
 
-#include "BoxDecodedPicture.h"
+#include "imaging/BoxDecodedPicture.h"
 
 class TTiffImage : public TBoxDecodedPicture {
 public:

@@ -1,6 +1,6 @@
-#include "WebpCodec.h"
+#include "imaging/WebpCodec.h"
 
-#include "Picture.h"
+#include "imaging/Picture.h"
 
 #include <webp/decode.h>
 #include <webp/demux.h>

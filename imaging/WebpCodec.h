@@ -2,7 +2,7 @@
 // frame), still and animated pictures out.
 #pragma once
 
-#include "DecodedPicture.h"
+#include "imaging/DecodedPicture.h"
 
 #include <QByteArray>
 #include <QImage>

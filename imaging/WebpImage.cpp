@@ -1,6 +1,6 @@
-#include "WebpImage.h"
+#include "imaging/WebpImage.h"
 
-#include "SaveOptions.h"
+#include "imaging/SaveOptions.h"
 
 #include <algorithm>
 

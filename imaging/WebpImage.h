@@ -2,9 +2,9 @@
 // writes lossy or lossless WebP files.
 #pragma once
 
-#include "BoxDecodedPicture.h"
-#include "PictureForBox.h"
-#include "WebpCodec.h"
+#include "imaging/BoxDecodedPicture.h"
+#include "imaging/PictureForBox.h"
+#include "imaging/WebpCodec.h"
 
 class TSaveOptions;
 

@@ -1,4 +1,4 @@
-#include "XmpEdit.h"
+#include "imaging/XmpEdit.h"
 
 #include <QList>
 #include <QString>

@@ -1,11 +1,11 @@
-#include "AppPaths.h"
-#include "GetVersionInfo.h"
-#include "HTMLScroll.h"
-#include "ImageList.h"
-#include "LinkLabel.h"
-#include "TestUtil.h"
-#include "Variables.h"
-#include "frmAbout1.h"
+#include "widgets/AppPaths.h"
+#include "app/GetVersionInfo.h"
+#include "app/HTMLScroll.h"
+#include "app/ImageList.h"
+#include "app/LinkLabel.h"
+#include "tests/TestUtil.h"
+#include "widgets/Variables.h"
+#include "app/frmAbout1.h"
 
 #include <QAction>
 #include <QCoreApplication>

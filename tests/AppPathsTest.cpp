@@ -1,8 +1,8 @@
 // Where the settings live: beside a portable program, else in the user's
 // configuration folder.
-#include "AppPaths.h"
+#include "widgets/AppPaths.h"
 
-#include "TestUtil.h"
+#include "tests/TestUtil.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

@@ -1,18 +1,18 @@
 // The batch dialog: per-mode layout, stored choices, the proposed destination,
 // the Options button and browse rules, the logo's address, and runs driven
 // through the dialog with scripted answers.
-#include "AppPaths.h"
-#include "BatchRun.h"
-#include "DOzid.h"
-#include "ImageType.h"
-#include "ImagesView.h"
-#include "IniFile.h"
-#include "MyTrackBar.h"
-#include "OptionsThumbs.h"
-#include "StatusPanels.h"
-#include "TestUtil.h"
-#include "Variables.h"
-#include "frmCreatePict.h"
+#include "widgets/AppPaths.h"
+#include "batch/BatchRun.h"
+#include "imaging/DOzid.h"
+#include "imaging/ImageType.h"
+#include "grid/ImagesView.h"
+#include "base/IniFile.h"
+#include "batch/ui/MyTrackBar.h"
+#include "batch/ui/OptionsThumbs.h"
+#include "widgets/StatusPanels.h"
+#include "tests/TestUtil.h"
+#include "widgets/Variables.h"
+#include "batch/ui/frmCreatePict.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -1,18 +1,18 @@
 // The batch core: output names, the target table, the swap, reduced JPEG
 // decoding, the existing-file rule with scripted answers, skips and failures.
-#include "BatchRun.h"
-#include "BatchUi.h"
-#include "Bitmap.h"
-#include "DOzid.h"
-#include "HeifImage.h"
-#include "IniFile.h"
-#include "OutputPath.h"
-#include "PictureSteps.h"
-#include "PngImage.h"
-#include "RunSettings.h"
-#include "TargetFormats.h"
-#include "TestUtil.h"
-#include "WebpImage.h"
+#include "batch/BatchRun.h"
+#include "batch/BatchUi.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
+#include "imaging/HeifImage.h"
+#include "base/IniFile.h"
+#include "batch/OutputPath.h"
+#include "batch/PictureSteps.h"
+#include "imaging/PngImage.h"
+#include "batch/RunSettings.h"
+#include "batch/TargetFormats.h"
+#include "tests/TestUtil.h"
+#include "imaging/WebpImage.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,7 @@
 // The plain bitmap: its two pixel layouts and the pixels kept apart from the size.
-#include "Bitmap.h"
-#include "PixelFormats.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/PixelFormats.h"
+#include "tests/TestUtil.h"
 
 #include <gtest/gtest.h>
 

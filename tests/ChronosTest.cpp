@@ -2,7 +2,7 @@
 // that no event outlives a cancellation or the stopwatch itself. Bounds on
 // time are generous and one-sided: an event never comes early, and it comes
 // within seconds.
-#include "Chronos.h"
+#include "grid/Chronos.h"
 
 #include <QCoreApplication>
 #include <QThread>

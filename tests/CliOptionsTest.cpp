@@ -1,10 +1,10 @@
 // The command line of vignar-batch without starting it: options and their
 // checks, the texts made from the option table, the inputs a run takes.
-#include "CliDocs.h"
-#include "CliInputs.h"
-#include "CliOptions.h"
-#include "ImageType.h"
-#include "TestUtil.h"
+#include "cli/CliDocs.h"
+#include "cli/CliInputs.h"
+#include "cli/CliOptions.h"
+#include "imaging/ImageType.h"
+#include "tests/TestUtil.h"
 
 #include <QDir>
 #include <functional>

@@ -2,14 +2,14 @@
 // with shared outputs, usage errors, file names beyond ASCII or UTF-8, photos
 // turned upright and brought to sRGB, folders and file lists as inputs,
 // reports for scripts, runs split over several processes.
-#include "Bitmap.h"
-#include "FoncForImages.h"
-#include "ImageType.h"
-#include "PhotoFixtures.h"
-#include "Picture.h"
-#include "PictureForBox.h"
-#include "PngImage.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/ImageType.h"
+#include "tests/PhotoFixtures.h"
+#include "imaging/Picture.h"
+#include "imaging/PictureForBox.h"
+#include "imaging/PngImage.h"
+#include "tests/TestUtil.h"
 
 #include <QDir>
 #include <QDirIterator>

@@ -1,14 +1,14 @@
 // The BMP, PNG and GIF codecs: round trips, hand-made files with exact
 // expected pixels, and the damaged files each reader must refuse.
-#include "Bitmap.h"
-#include "BmpCodec.h"
-#include "DOzid.h"
-#include "GifCodec.h"
-#include "GifImage.h"
-#include "ImageType.h"
-#include "PngCodec.h"
-#include "PngImage.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/BmpCodec.h"
+#include "imaging/DOzid.h"
+#include "imaging/GifCodec.h"
+#include "imaging/GifImage.h"
+#include "imaging/ImageType.h"
+#include "imaging/PngCodec.h"
+#include "imaging/PngImage.h"
+#include "tests/TestUtil.h"
 
 #include <QBuffer>
 #include <QFile>

@@ -1,11 +1,11 @@
 // The loader thread filling a grid: cells, hints, progress, the end event,
 // files that cannot be shown, and a grid that changes folder or goes away
 // in the middle of a load.
-#include "CreateThumb.h"
-#include "ImagesView.h"
-#include "ImageType.h"
-#include "TestUtil.h"
-#include "ThumbMaker.h"
+#include "grid/CreateThumb.h"
+#include "grid/ImagesView.h"
+#include "imaging/ImageType.h"
+#include "tests/TestUtil.h"
+#include "grid/ThumbMaker.h"
 
 #include <QCoreApplication>
 #include <QDir>

@@ -1,10 +1,10 @@
 // Opening and writing files: only regular files are read as pictures, and a
 // failed write says why in the system's words.
-#include "DOzid.h"
-#include "ImageType.h"
-#include "Picture.h"
-#include "SafeWrite.h"
-#include "TestUtil.h"
+#include "imaging/DOzid.h"
+#include "imaging/ImageType.h"
+#include "imaging/Picture.h"
+#include "base/SafeWrite.h"
+#include "tests/TestUtil.h"
 
 #include <QDir>
 #include <gtest/gtest.h>

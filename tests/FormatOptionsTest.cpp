@@ -1,10 +1,10 @@
 // The format options dialog: what it loads from a mode's section, what its two
 // OK buttons write, what Cancel, Escape and the close box leave in the controls.
-#include "AppPaths.h"
-#include "IniFile.h"
-#include "MyTrackBar.h"
-#include "OptionsThumbs.h"
-#include "TestUtil.h"
+#include "widgets/AppPaths.h"
+#include "base/IniFile.h"
+#include "batch/ui/MyTrackBar.h"
+#include "batch/ui/OptionsThumbs.h"
+#include "tests/TestUtil.h"
 
 #include <QCheckBox>
 #include <QFile>

@@ -1,8 +1,9 @@
 // The painted grid: placement, rearranging, selection by mouse and by
 // command, the wheel, the name strip's text and colour, painting and hints.
-#include "ImagesView.h"
+#include "grid/ImagesView.h"
 
-#include "FoncForImages.h"
+#include "imaging/FoncForImages.h"
+#include "widgets/TextWidth.h"
 
 #include <QApplication>
 #include <QHelpEvent>

@@ -1,10 +1,10 @@
 // The settings file: value rules, order and case kept across a rewrite,
 // direct writes, UTF-8, failed writes, and the save options stored in it.
-#include "IniFile.h"
-#include "Picture.h"
-#include "SafeWrite.h"
-#include "SaveOptions.h"
-#include "TestUtil.h"
+#include "base/IniFile.h"
+#include "imaging/Picture.h"
+#include "base/SafeWrite.h"
+#include "imaging/SaveOptions.h"
+#include "tests/TestUtil.h"
 
 #include <climits>
 #include <csignal>

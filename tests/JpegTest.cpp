@@ -1,11 +1,11 @@
 // The JPEG picture: deferred and reduced decoding, the comment, encoding
 // settings, hand-overs and errors.
-#include "Bitmap.h"
-#include "DOzid.h"
-#include "IJL.h"
-#include "ImageType.h"
-#include "PngImage.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
+#include "imaging/IJL.h"
+#include "imaging/ImageType.h"
+#include "imaging/PngImage.h"
+#include "tests/TestUtil.h"
 
 #include <QBuffer>
 #include <QFile>

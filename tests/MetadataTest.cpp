@@ -1,15 +1,15 @@
 // Each metadata choice writes exactly what it promises, and the location
 // never leaves unless asked for. Fixtures are made here: EXIF with libexif,
 // XMP and IPTC by hand.
-#include "Bitmap.h"
-#include "DOzid.h"
-#include "IJL.h"
-#include "IptcEdit.h"
-#include "MetadataCopy.h"
-#include "PngCodec.h"
-#include "PngImage.h"
-#include "SaveOptions.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
+#include "imaging/IJL.h"
+#include "imaging/IptcEdit.h"
+#include "imaging/MetadataCopy.h"
+#include "imaging/PngCodec.h"
+#include "imaging/PngImage.h"
+#include "imaging/SaveOptions.h"
+#include "tests/TestUtil.h"
 
 #include <QtEndian>
 #include <cstdlib>

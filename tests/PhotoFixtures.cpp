@@ -1,8 +1,8 @@
-#include "PhotoFixtures.h"
+#include "tests/PhotoFixtures.h"
 
-#include "IJL.h"
-#include "PngCodec.h"
-#include "TestUtil.h"
+#include "imaging/IJL.h"
+#include "imaging/PngCodec.h"
+#include "tests/TestUtil.h"
 
 #include <QTransform>
 #include <libexif/exif-data.h>

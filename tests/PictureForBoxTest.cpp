@@ -1,12 +1,12 @@
 // The one loading path: orientation, colour profiles, reduced decoding on the
 // upright picture, metadata blocks and transparency, on photos made by the test.
-#include "Bitmap.h"
-#include "IJL.h"
-#include "PhotoFixtures.h"
-#include "Picture.h"
-#include "PictureForBox.h"
-#include "PngCodec.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/IJL.h"
+#include "tests/PhotoFixtures.h"
+#include "imaging/Picture.h"
+#include "imaging/PictureForBox.h"
+#include "imaging/PngCodec.h"
+#include "tests/TestUtil.h"
 
 #include <QBuffer>
 #include <gtest/gtest.h>

@@ -1,10 +1,10 @@
-#include "Bitmap.h"
-#include "FoncForImages.h"
-#include "ImageType.h"
-#include "PhotoFixtures.h"
-#include "Picture.h"
-#include "PreviewPicture.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/ImageType.h"
+#include "tests/PhotoFixtures.h"
+#include "imaging/Picture.h"
+#include "app/PreviewPicture.h"
+#include "tests/TestUtil.h"
 
 #include <gtest/gtest.h>
 

@@ -1,8 +1,8 @@
 // The filtered resampler: the weight tables, the pixels they give, the sizes at
 // the edges, and the fast paths against a plain model of the two passes.
-#include "Bitmap.h"
-#include "Resample.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/Resample.h"
+#include "tests/TestUtil.h"
 
 #include <QRandomGenerator>
 #include <algorithm>

@@ -1,11 +1,12 @@
 // Format detection, the fit rules, the resize operations and ConvertImage.
-#include "Bitmap.h"
-#include "DOzid.h"
-#include "FoncForImages.h"
-#include "IJL.h"
-#include "ImageType.h"
-#include "SaveOptions.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/IJL.h"
+#include "imaging/ImageType.h"
+#include "imaging/SaveOptions.h"
+#include "tests/TestUtil.h"
+#include "widgets/TextWidth.h"
 
 #include <QDir>
 #include <QFile>
@@ -45,7 +46,7 @@ TEST(ImageType, KindFromTheFirstBytesOnly)
     }
     EXPECT_THROW(DetectImageKind(dir.Path("missing.jpg")), EFOpenError);
     EXPECT_EQ(CreatePicture(ikUnknown), nullptr);
-    EXPECT_EQ(CreatePicture(9), nullptr);  // the first code after the known kinds
+    EXPECT_EQ(CreatePicture(ImageKind(9)), nullptr);  // the first code after the known kinds
     EXPECT_STREQ(CreatePicture(ikPng)->ClassName(), "TPNGImage");
 }
 
@@ -173,7 +174,7 @@ TEST(Convert, Errors)
     EXPECT_EQ(ErrorOf([&] { ConvertImage(text, dir.Path("a.png"), ikPng, nullptr); }), "Unsupported format");
     EXPECT_EQ(ErrorOf([&] { ConvertImage(dir.Path("gone.bmp"), dir.Path("a.png"), ikPng, nullptr); }),
               "Source file doesn't exists");
-    EXPECT_EQ(ErrorOf([&] { ConvertImage(bmp, dir.Path("a.png"), 9, nullptr); }), "Unsupported format");
+    EXPECT_EQ(ErrorOf([&] { ConvertImage(bmp, dir.Path("a.png"), ImageKind(9), nullptr); }), "Unsupported format");
 
     // A source that cannot be encoded leaves the existing destination as it was.
     const QString existing = WriteFile(dir.Path("keep.jpg"), "precious");

@@ -1,8 +1,8 @@
 // The file search: patterns and their errors, attribute, date, size and
 // content filters, events, the breadth-first walk, the file record and
 // FormatSize.
-#include "SearchFiles.h"
-#include "TestUtil.h"
+#include "grid/SearchFiles.h"
+#include "tests/TestUtil.h"
 
 #include <QCoreApplication>
 #include <QDir>

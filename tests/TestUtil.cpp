@@ -1,7 +1,7 @@
-#include "TestUtil.h"
+#include "tests/TestUtil.h"
 
-#include "Bitmap.h"
-#include "ImageType.h"
+#include "imaging/Bitmap.h"
+#include "imaging/ImageType.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -58,7 +58,7 @@ QString MakePicture(const QString& path, int kind, int width, int height)
 {
     TBitmap bitmap;
     bitmap.SetImage(Gradient(width, height));
-    auto picture = CreatePicture(kind);
+    auto picture = CreatePicture(ImageKind(kind));
     picture->Assign(&bitmap);
     picture->SaveToFile(path);
     return path;

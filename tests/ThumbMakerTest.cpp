@@ -1,10 +1,10 @@
-#include "Bitmap.h"
-#include "DOzid.h"
-#include "ImageType.h"
-#include "PhotoFixtures.h"
-#include "SearchFiles.h"
-#include "TestUtil.h"
-#include "ThumbMaker.h"
+#include "imaging/Bitmap.h"
+#include "imaging/DOzid.h"
+#include "imaging/ImageType.h"
+#include "tests/PhotoFixtures.h"
+#include "grid/SearchFiles.h"
+#include "tests/TestUtil.h"
+#include "grid/ThumbMaker.h"
 
 #include <QDir>
 #include <QFileInfo>

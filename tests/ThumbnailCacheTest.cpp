@@ -1,12 +1,12 @@
 // The shared thumbnail cache: entry names and keys as other programs expect
 // them, validity, stale and foreign entries, failures, a cache that cannot be
 // written, and the EXIF thumbnail that stands in until the real one is made.
-#include "ImageType.h"
-#include "ImagesView.h"
-#include "SearchFiles.h"
-#include "TestUtil.h"
-#include "ThumbSource.h"
-#include "ThumbnailCache.h"
+#include "imaging/ImageType.h"
+#include "grid/ImagesView.h"
+#include "grid/SearchFiles.h"
+#include "tests/TestUtil.h"
+#include "grid/ThumbSource.h"
+#include "grid/ThumbnailCache.h"
 
 #include <QBuffer>
 #include <QCryptographicHash>

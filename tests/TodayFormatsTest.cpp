@@ -1,19 +1,19 @@
 // WebP, HEIF (HEIC, AVIF) and TIFF: detection by content, decoding at the
 // cheapest covering size, alpha, and damaged files failing cleanly. Samples
 // are made here with the same libraries.
-#include "TestUtil.h"
+#include "tests/TestUtil.h"
 
-#include "Bitmap.h"
-#include "FoncForImages.h"
-#include "SaveOptions.h"
-#include "HeifCodec.h"
-#include "HeifImage.h"
-#include "ImageType.h"
-#include "PhotoFixtures.h"
-#include "PictureForBox.h"
-#include "TiffCodec.h"
-#include "WebpCodec.h"
-#include "WebpImage.h"
+#include "imaging/Bitmap.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/SaveOptions.h"
+#include "imaging/HeifCodec.h"
+#include "imaging/HeifImage.h"
+#include "imaging/ImageType.h"
+#include "tests/PhotoFixtures.h"
+#include "imaging/PictureForBox.h"
+#include "imaging/TiffCodec.h"
+#include "imaging/WebpCodec.h"
+#include "imaging/WebpImage.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -1,17 +1,17 @@
 // Pictures with alpha keep it from reading through resizing into PNG and GIF,
 // without fringes; formats without alpha get it composed over white; screens
 // show it over a checkerboard.
-#include "Bitmap.h"
-#include "BmpCodec.h"
-#include "Checkerboard.h"
-#include "DOzid.h"
-#include "FoncForImages.h"
-#include "GifCodec.h"
-#include "GifImage.h"
-#include "IJL.h"
-#include "PngCodec.h"
-#include "PngImage.h"
-#include "TestUtil.h"
+#include "imaging/Bitmap.h"
+#include "imaging/BmpCodec.h"
+#include "imaging/Checkerboard.h"
+#include "imaging/DOzid.h"
+#include "imaging/FoncForImages.h"
+#include "imaging/GifCodec.h"
+#include "imaging/GifImage.h"
+#include "imaging/IJL.h"
+#include "imaging/PngCodec.h"
+#include "imaging/PngImage.h"
+#include "tests/TestUtil.h"
 
 #include <QBuffer>
 #include <QtEndian>

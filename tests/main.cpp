@@ -1,5 +1,5 @@
 // Tests run with a QApplication (offscreen) so that fonts, painting and widgets work.
-#include "AppPaths.h"
+#include "widgets/AppPaths.h"
 
 #include <QApplication>
 #include <QDir>

@@ -1,4 +1,4 @@
-#include "AppPaths.h"
+#include "widgets/AppPaths.h"
 
 #include <QCoreApplication>
 #include <QDir>

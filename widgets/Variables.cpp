@@ -1,4 +1,4 @@
-#include "Variables.h"
+#include "widgets/Variables.h"
 
 TVariables::TVariables(QObject* owner) : QObject(owner) { setObjectName("Variables"); }
 

@@ -1,6 +1,6 @@
-#include "BatchDestination.h"
+#include "batch/ui/BatchDestination.h"
 
-#include "FilePaths.h"
+#include "base/FilePaths.h"
 
 #include <QDir>
 #include <QFileInfo>

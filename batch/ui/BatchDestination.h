@@ -2,7 +2,7 @@
 // browser's answer makes of it.
 #pragma once
 
-#include "BatchTypes.h"
+#include "batch/BatchTypes.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "BatchPrompts.h"
+#include "batch/ui/BatchPrompts.h"
 
 #include <QDesktopServices>
 #include <QDir>

@@ -3,7 +3,7 @@
 // scripted answers in tests.
 #pragma once
 
-#include "BatchUi.h"
+#include "batch/BatchUi.h"
 
 #include <QString>
 #include <QUrl>

@@ -1,6 +1,6 @@
-#include "CreationRunUi.h"
+#include "batch/ui/CreationRunUi.h"
 
-#include "frmCreatePict.h"
+#include "batch/ui/frmCreatePict.h"
 
 #include <QCoreApplication>
 

@@ -3,7 +3,7 @@
 // after each file.
 #pragma once
 
-#include "BatchUi.h"
+#include "batch/BatchUi.h"
 
 #include <QString>
 

@@ -1,6 +1,6 @@
-#include "GalleryLogo.h"
+#include "batch/ui/GalleryLogo.h"
 
-#include "IniFile.h"
+#include "base/IniFile.h"
 
 #include <QLinearGradient>
 #include <QPainter>

@@ -1,4 +1,4 @@
-#include "MyTrackBar.h"
+#include "batch/ui/MyTrackBar.h"
 
 #include <QMouseEvent>
 #include <QStyle>

@@ -1,8 +1,8 @@
-#include "OptionsThumbs.h"
+#include "batch/ui/OptionsThumbs.h"
 
-#include "AppPaths.h"
-#include "Controls.h"
-#include "MyTrackBar.h"
+#include "widgets/AppPaths.h"
+#include "widgets/Controls.h"
+#include "batch/ui/MyTrackBar.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>

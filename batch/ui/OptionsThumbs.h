@@ -6,7 +6,7 @@
 // resize runs take their encoder settings from them.
 #pragma once
 
-#include "SaveOptions.h"
+#include "imaging/SaveOptions.h"
 
 #include <QDialog>
 #include <QString>

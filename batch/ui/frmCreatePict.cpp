@@ -1,19 +1,19 @@
-#include "frmCreatePict.h"
+#include "batch/ui/frmCreatePict.h"
 
-#include "AppPaths.h"
-#include "BatchDestination.h"
-#include "BatchRun.h"
-#include "Controls.h"
-#include "CreationRunUi.h"
-#include "FoncForImages.h"
-#include "GalleryLogo.h"
-#include "ImagesView.h"
-#include "IniFile.h"
-#include "OptionsThumbs.h"
-#include "RunSettings.h"
-#include "StatusPanels.h"
-#include "TargetFormats.h"
-#include "Variables.h"
+#include "widgets/AppPaths.h"
+#include "batch/ui/BatchDestination.h"
+#include "batch/BatchRun.h"
+#include "widgets/Controls.h"
+#include "batch/ui/CreationRunUi.h"
+#include "imaging/FoncForImages.h"
+#include "batch/ui/GalleryLogo.h"
+#include "grid/ImagesView.h"
+#include "base/IniFile.h"
+#include "batch/ui/OptionsThumbs.h"
+#include "batch/RunSettings.h"
+#include "widgets/StatusPanels.h"
+#include "batch/TargetFormats.h"
+#include "widgets/Variables.h"
 
 #include <QAction>
 #include <array>
@@ -39,7 +39,8 @@ namespace {
 
 constexpr int ClientWidth = 457;
 constexpr int BottomHeight = 32, StatusHeight = 19;
-// The designed window is 290 pixels high outside for a 264-pixel client area.
+// The thumbnail mode's window is 290 pixels high outside for a 264-pixel client area: 26 pixels of
+// title bar and frame.
 constexpr int FrameHeight = 26;
 
 struct TModeLayout {
@@ -105,7 +106,8 @@ const TText Texts[] = {
     {"Gallery", "Galerie web"},
 };
 
-// The designed 11-pixel dialog font, else the system's face at that size.
+// An 11-pixel dialog font, the size every fixed geometry here was laid out for, else the system's
+// face at that size.
 QFont DialogFont(QFont font)
 {
     font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("Tahoma"), font.family()});
@@ -221,7 +223,7 @@ void TfrmCreation::ApplyLayout(TBatchMode mode)
     grpBottom->setGeometry(0, allHeight, ClientWidth, BottomHeight);
     StatusBar->setGeometry(0, clientHeight - StatusHeight, ClientWidth, StatusHeight);
 
-    // Kept at the bottom (right) of their groups, as the designed anchors do.
+    // Kept at the bottom of their groups, whose height changes with the mode.
     chkClever->setGeometry(8, layout.MiniatureHeight - 25, 145, 17);
     btnOptions->move(158, layout.MiniatureHeight - 33);
     const int radioTop = grpDest->height() - 22;
@@ -243,9 +245,10 @@ void TfrmCreation::ApplyLayout(TBatchMode mode)
     FitTexts();
 }
 
-// A face or a translation wider than designed: the size boxes move right, and
-// the Options button moves to the group's edge, narrowed to its text if need
-// be, to make room for the check box.
+// A face or a translation wider than the 145-pixel check box and the 75-pixel
+// button leave room for: the size boxes move right, and the Options button
+// moves to the group's edge, narrowed to its text if need be, to make room for
+// the check box.
 void TfrmCreation::FitTexts()
 {
     const int wanted = chkClever->isHidden() ? 0 : chkClever->x() + chkClever->sizeHint().width() + 4;

@@ -3,8 +3,8 @@
 // on the grid's selected cells.
 #pragma once
 
-#include "BatchPrompts.h"
-#include "BatchTypes.h"
+#include "batch/ui/BatchPrompts.h"
+#include "batch/BatchTypes.h"
 
 #include <QDialog>
 #include <QIcon>

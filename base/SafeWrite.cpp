@@ -1,6 +1,6 @@
-#include "SafeWrite.h"
+#include "base/SafeWrite.h"
 
-#include "Picture.h"
+#include "base/Errors.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,6 +1,6 @@
-#include "IniFile.h"
+#include "base/IniFile.h"
 
-#include "SafeWrite.h"
+#include "base/SafeWrite.h"
 
 #include <QFileInfo>
 #include <QStringDecoder>

@@ -1,4 +1,4 @@
-#include "FilePaths.h"
+#include "base/FilePaths.h"
 
 QString WithSeparator(const QString& folder)
 {
