@@ -4,6 +4,7 @@
 #pragma once
 
 #include "imaging/DecodedPicture.h"
+#include "imaging/PictureForBox.h"
 #include "imaging/RasterPicture.h"
 
 class TBoxDecodedPicture : public TRasterPicture {
@@ -18,6 +19,11 @@ public:
     // Set before loading: keep the file's alpha (Format_ARGB32) instead of
     // laying the picture over white.
     bool KeepAlpha = false;
+
+    // The formats written from here (WebP, AVIF) keep only the colour profile
+    // of the source's blocks for now.
+    void SetMetadata(const TPictureMetadata& metadata) override { IccProfile = metadata.IccProfile; }
+    QByteArray IccProfile;  // written into the file when not empty
 
     // What the last load found.
     QSize FullSize() const { return fullSize_; }

@@ -12,9 +12,6 @@ public:
 
     TAvifOptions Options;
     void TakeSaveOptions(const TSaveOptions& options) override;
-    // Only the colour profile is written; the other blocks are not kept yet.
-    void SetMetadata(const TPictureMetadata& metadata) override { IccProfile = metadata.IccProfile; }
-    QByteArray IccProfile;  // written into the file when not empty
 
 protected:
     TDecodedPicture DecodeForBox(const QByteArray& data) override;

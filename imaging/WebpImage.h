@@ -17,9 +17,6 @@ public:
 
     TWebpOptions Options;
     void TakeSaveOptions(const TSaveOptions& options) override;
-    // Only the colour profile is written; the other blocks are not kept yet.
-    void SetMetadata(const TPictureMetadata& metadata) override { IccProfile = metadata.IccProfile; }
-    QByteArray IccProfile;  // written into the file when not empty
 
 protected:
     TDecodedPicture DecodeForBox(const QByteArray& data) override;

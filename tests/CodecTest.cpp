@@ -272,14 +272,6 @@ const QByteArray PngSignature("\x89PNG\r\n\x1a\n", 8);
 constexpr int AfterIhdr = 8 + 25;  // signature and IHDR chunk
 constexpr int IendSize = 12;
 
-QByteArray QtPng(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "PNG"));
-    return bytes;
-}
 
 QImage Filled(QImage::Format format, int width, const std::function<void(QImage&)>& fill)
 {

@@ -3,6 +3,7 @@
 #include "imaging/Bitmap.h"
 #include "imaging/ImageType.h"
 
+#include <QBuffer>
 #include <QCoreApplication>
 #include <QElapsedTimer>
 #include <QFile>
@@ -45,6 +46,15 @@ QString WriteFile(const QString& path, const QByteArray& bytes)
 QString TestData(const QString& name)
 {
     return QStringLiteral(VIGNAR_TEST_DATA "/") + name;
+}
+
+QByteArray QtPng(const QImage& image)
+{
+    QByteArray bytes;
+    QBuffer buffer(&bytes);
+    buffer.open(QIODevice::WriteOnly);
+    EXPECT_TRUE(image.save(&buffer, "PNG"));
+    return bytes;
 }
 
 QByteArray ReadBytes(const QString& path)

@@ -27,6 +27,8 @@ QImage Gradient(int width, int height);
 QString WriteFile(const QString& path, const QByteArray& bytes);
 // A whole file's bytes (empty when it cannot be read).
 QByteArray ReadBytes(const QString& path);
+// Image as a PNG file's bytes, written by Qt (an encoder independent of ours).
+QByteArray QtPng(const QImage& image);
 // A picture file of a Gradient in the format Kind (an ImageKind), written by
 // the project's own classes; returns its path.
 QString MakePicture(const QString& path, int kind, int width, int height);

@@ -34,14 +34,6 @@ QImage RedOnHiddenGreen()
     return image;
 }
 
-QByteArray QtPng(const QImage& image)
-{
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    EXPECT_TRUE(image.save(&buffer, "PNG"));
-    return bytes;
-}
 
 // A 40-byte-header BMP with alpha bit fields, one row of 32-bit pixels.
 QByteArray AlphaBmp(const std::vector<quint32>& pixels)
