@@ -132,15 +132,18 @@ QByteArray ProfileOfPrimaries(const heif_color_profile_nclx& nclx)
 
 QByteArray NclxProfile(const heif_image_handle* handle)
 {
-    heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+    heif_color_profile_nclx* given = nullptr;
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &given);
+    // An unknown value is refused after the record was handed out: it is ours
+    // to free whatever the answer.
+    const std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)> nclx(
+        given, heif_nclx_color_profile_free);
+    if (error.code != heif_error_Ok || !nclx)
         return {};
     const auto primaries = nclx->color_primaries;
     const bool srgb = primaries == heif_color_primaries_ITU_R_BT_709_5
                       || primaries == heif_color_primaries_unspecified;
-    QByteArray profile = srgb ? QByteArray() : ProfileOfPrimaries(*nclx);
-    heif_nclx_color_profile_free(nclx);
-    return profile;
+    return srgb ? QByteArray() : ProfileOfPrimaries(*nclx);
 }
 
 QByteArray ColourProfile(const heif_image_handle* handle)
