@@ -73,6 +73,18 @@ QImage NewImage(int width, int height, bool alpha)
     return image;
 }
 
+// The canvas beyond the first frame is background, and libwebp allocates the
+// whole canvas before it decodes: a large canvas needs its first frame to
+// cover a fair share of it.
+void CheckFirstFrameCoversCanvas(const WebPDemuxer* demux)
+{
+    WebPIterator frame;
+    const qint64 covered = WebPDemuxGetFrame(demux, 1, &frame) ? qint64(frame.width) * frame.height : 0;
+    WebPDemuxReleaseIterator(&frame);
+    CheckDataPaintsPicture(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH), WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT),
+                           covered);
+}
+
 // The first frame of an animation, composed on the whole canvas.
 QImage FirstFrame(const WebPData& data, bool& alpha)
 {
@@ -141,6 +153,7 @@ TDecodedPicture DecodeWebp(const QByteArray& bytes, int boxWidth, int boxHeight)
     result.IccProfile = Chunk(demux.get(), "ICCP");
     result.Exif = Chunk(demux.get(), "EXIF");
     if (features.has_animation) {
+        CheckFirstFrameCoversCanvas(demux.get());
         result.Image = FirstFrame(data, result.HasAlpha);
         result.FullSize = result.Image.size();
         return result;

@@ -691,6 +691,7 @@ TEST(CodecPictures, TinyFilesDeclaringHugePicturesCostLittle)
         {"RLE8 BMP with 1 KiB of runs", MakeBmp({16384, 16384, 8, runs, {Black, Red}, 1}), false},
         {"GIF screen without an image, complete", screenOnly, false},
         {"RLE8 BMP ending at once", MakeBmp({16384, 16384, 8, Bytes({0, 1}), {Black, Red}, 1}), false},
+        {"animated WebP, a tall canvas over an 8 x 8 frame", Fixture("tall-canvas.webp"), false},
         {"RLE8 BMP skipping to its end", MakeBmp({16384, 16384, 8, skips + Bytes({0, 1}), {Black, Red}, 1}), false},
         {"JPEG of 16000 x 16000 in a few hundred bytes", jpeg, true},
     };
