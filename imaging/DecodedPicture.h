@@ -13,6 +13,8 @@ struct TDecodedPicture {
     QSize FullSize;         // the whole picture's size (upright where the format says how)
     QByteArray IccProfile;  // the embedded colour profile, if any
     QByteArray Exif;        // TIFF-structured EXIF block, if any
+    QByteArray Xmp;         // XMP packet, if any
+    int Orientation = 1;    // how Image still turns to stand upright (1 to 8, EXIF's numbering)
     bool HasAlpha = false;
 };
 

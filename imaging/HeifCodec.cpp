@@ -156,6 +156,41 @@ QByteArray ColourProfile(const heif_image_handle* handle)
     }
 }
 
+QByteArray MetadataBlock(const heif_image_handle* handle, heif_item_id id)
+{
+    QByteArray block(qsizetype(heif_image_handle_get_metadata_size(handle, id)), Qt::Uninitialized);
+    if (block.isEmpty() || heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+        return {};
+    return block;
+}
+
+// HEIF's EXIF block starts with the offset of its TIFF header.
+QByteArray TiffStructuredExif(const QByteArray& block)
+{
+    if (block.size() < 4)
+        return {};
+    const auto* bytes = reinterpret_cast<const uchar*>(block.constData());
+    const quint32 offset = quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+    return offset < quint32(block.size() - 4) ? block.mid(4 + qsizetype(offset)) : QByteArray();
+}
+
+// The first EXIF and XMP blocks of the picture. Its EXIF orientation is left
+// unread: libheif applies the file's own transforms.
+void ReadMetadata(const heif_image_handle* handle, TDecodedPicture& result)
+{
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, nullptr);
+    std::vector<heif_item_id> ids(std::size_t(std::max(count, 0)));
+    heif_image_handle_get_list_of_metadata_block_IDs(handle, nullptr, ids.data(), count);
+    for (const heif_item_id id : ids) {
+        const std::string type = heif_image_handle_get_metadata_type(handle, id);
+        const std::string content = heif_image_handle_get_metadata_content_type(handle, id);
+        if (type == "Exif" && result.Exif.isEmpty())
+            result.Exif = TiffStructuredExif(MetadataBlock(handle, id));
+        else if (type == "mime" && content == "application/rdf+xml" && result.Xmp.isEmpty())
+            result.Xmp = MetadataBlock(handle, id);
+    }
+}
+
 QImage ToQImage(const heif_image* decoded, bool alpha)
 {
     int stride = 0;
@@ -208,6 +243,7 @@ TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth, int boxHeight)
     CheckPictureSize(result.FullSize.width(), result.FullSize.height());
     result.HasAlpha = heif_image_handle_has_alpha_channel(primary.get()) != 0;
     result.IccProfile = ColourProfile(primary.get());
+    ReadMetadata(primary.get(), result);
     const Handle thumbnail = CoveringThumbnail(primary.get(), boxWidth, boxHeight);
     const heif_image_handle* chosen = thumbnail ? thumbnail.get() : primary.get();
     result.Image = DecodeHandle(chosen, result.HasAlpha && heif_image_handle_has_alpha_channel(chosen));
@@ -251,7 +287,7 @@ std::unique_ptr<heif_image, ImageDeleter> ToHeifImage(const QImage& image)
 
 }  // namespace
 
-QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const QByteArray& iccProfile)
+QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const TPictureMetadata& metadata)
 {
     if (image.isNull())
         throw EWriteError("Error writing AVIF: the picture is empty");
@@ -266,12 +302,20 @@ QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const QB
     // Not every AV1 encoder knows "speed"; its default then applies.
     heif_encoder_set_parameter_integer(created, "speed", std::clamp(options.Speed, 0, 9));
     const auto picture = ToHeifImage(image);
-    if (!iccProfile.isEmpty())
-        CheckWrite(heif_image_set_raw_color_profile(picture.get(), "prof", iccProfile.constData(),
-                                                    std::size_t(iccProfile.size())));
-    heif_image_handle* handle = nullptr;
-    CheckWrite(heif_context_encode_image(context.get(), picture.get(), created, nullptr, &handle));
-    heif_image_handle_release(handle);
+    const QByteArray& profile = metadata.IccProfile;
+    if (!profile.isEmpty())
+        CheckWrite(heif_image_set_raw_color_profile(picture.get(), "prof", profile.constData(),
+                                                    std::size_t(profile.size())));
+    heif_image_handle* encoded = nullptr;
+    CheckWrite(heif_context_encode_image(context.get(), picture.get(), created, nullptr, &encoded));
+    const Handle handle(encoded);
+    // libheif puts the offset of the TIFF header before the EXIF block itself.
+    if (!metadata.Exif.isEmpty())
+        CheckWrite(heif_context_add_exif_metadata(context.get(), encoded, metadata.Exif.constData(),
+                                                  int(metadata.Exif.size())));
+    if (!metadata.Xmp.isEmpty())
+        CheckWrite(heif_context_add_XMP_metadata(context.get(), encoded, metadata.Xmp.constData(),
+                                                 int(metadata.Xmp.size())));
     QByteArray bytes;
     heif_writer writer{1, AppendBytes};
     CheckWrite(heif_context_write(context.get(), &writer, &bytes));

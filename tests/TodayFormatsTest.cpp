@@ -18,7 +18,6 @@
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
-#include <tiffio.h>
 #include <webp/demux.h>
 
 #include <QFileInfo>
@@ -82,33 +81,12 @@ QByteArray EncodeHeic(const QImage& image, const THeifSample& sample = {})
     return bytes;
 }
 
-void WriteTiffPage(TIFF* tiff, const QImage& image, bool reduced)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, reduced ? FILETYPE_REDUCEDIMAGE : 0);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rgb.width());
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height());
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
-    for (int y = 0; y < rgb.height(); ++y)
-        TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0);
-    TIFFWriteDirectory(tiff);
-}
-
 // A TIFF file of Image, followed by a reduced version of each size in Reduced.
 QString MakeTiff(const QString& path, const QImage& image, const std::vector<QSize>& reduced = {})
 {
-    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    EXPECT_NE(tiff, nullptr);
-    WriteTiffPage(tiff, image, false);
-    for (const QSize size : reduced)
-        WriteTiffPage(tiff, image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), true);
-    TIFFClose(tiff);
-    return path;
+    const QString made = PhotoTiff(path, image, 0, reduced);
+    EXPECT_FALSE(made.isEmpty());
+    return made;
 }
 
 // A half-transparent version of a gradient: alpha runs from 0 (left) to 255.
@@ -456,8 +434,10 @@ TEST(TodayFormats, ColourProfilesReadAndWritten)
     keepProfile.KeepProfile = true;
     ConvertImage(png, dir.Path("kept.webp"), ikWebp, &keepProfile, keep);
     ConvertImage(png, dir.Path("kept.avif"), ikAvif, &keepProfile, keep);
-    const QString files[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(red, {100, true}, profile)),
-                             WriteFile(dir.Path("b.avif"), EncodeAvif(red, {90, 8}, profile)),
+    TPictureMetadata embedded;
+    embedded.IccProfile = profile;
+    const QString files[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(red, {100, true}, embedded)),
+                             WriteFile(dir.Path("b.avif"), EncodeAvif(red, {90, 8}, embedded)),
                              dir.Path("kept.webp"), dir.Path("kept.avif")};
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
