@@ -7,8 +7,8 @@
 #include <QSize>
 
 struct TDecodedPicture {
-    // Format_RGB32 for opaque pictures, Format_ARGB32 (not premultiplied) when
-    // the file carries alpha.
+    // Format_RGB32 or Format_BGR888 for opaque pictures, Format_ARGB32 (not
+    // premultiplied) when the file carries alpha.
     QImage Image;
     QSize FullSize;         // the whole picture's size (upright where the format says how)
     QByteArray IccProfile;  // the embedded colour profile, if any

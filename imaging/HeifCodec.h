@@ -14,7 +14,8 @@ struct TAvifOptions {
 };
 
 // The primary picture, with the file's rotation and mirroring applied, or its
-// thumbnail when one covers BoxWidth x BoxHeight (0 x 0: the primary picture).
+// thumbnail when one covers BoxWidth x BoxHeight (0 x 0: the primary picture);
+// for a box, an opaque picture comes box-averaged down to within twice the box.
 // FullSize is the primary picture's upright size; Exif and Xmp are its first
 // blocks of each. An nclx colour description
 // with primaries other than sRGB's is handed back as an equivalent ICC profile.
