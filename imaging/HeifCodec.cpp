@@ -1,5 +1,6 @@
 #include "imaging/HeifCodec.h"
 
+#include "imaging/ByteSink.h"
 #include "imaging/Picture.h"
 #include "imaging/YCbCrShrink.h"
 
@@ -353,9 +354,10 @@ TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth, int boxHeight)
 
 namespace {
 
-heif_error AppendBytes(heif_context*, const void* data, size_t size, void* target)
+heif_error WriteBytes(heif_context*, const void* data, size_t size, void* target)
 {
-    static_cast<QByteArray*>(target)->append(static_cast<const char*>(data), qsizetype(size));
+    if (!AppendBytes(*static_cast<QByteArray*>(target), data, size))
+        return heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified, "not enough memory"};
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "Success"};
 }
 
@@ -416,7 +418,7 @@ QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const TP
         CheckWrite(heif_context_add_XMP_metadata(context.get(), encoded, metadata.Xmp.constData(),
                                                  int(metadata.Xmp.size())));
     QByteArray bytes;
-    heif_writer writer{1, AppendBytes};
+    heif_writer writer{1, WriteBytes};
     CheckWrite(heif_context_write(context.get(), &writer, &bytes));
     return bytes;
 }

@@ -1,5 +1,6 @@
 #include "imaging/WebpCodec.h"
 
+#include "imaging/ByteSink.h"
 #include "imaging/Orientation.h"
 #include "imaging/Picture.h"
 
@@ -47,13 +48,10 @@ struct Picture {
     Picture& operator=(const Picture&) = delete;
 };
 
-struct MemoryWriter {
-    WebPMemoryWriter w;
-    MemoryWriter() { WebPMemoryWriterInit(&w); }
-    ~MemoryWriter() { WebPMemoryWriterClear(&w); }
-    MemoryWriter(const MemoryWriter&) = delete;
-    MemoryWriter& operator=(const MemoryWriter&) = delete;
-};
+int WriteBytes(const uint8_t* data, std::size_t size, const WebPPicture* picture)
+{
+    return AppendBytes(*static_cast<QByteArray*>(picture->custom_ptr), data, size) ? 1 : 0;
+}
 
 WebPData DataOf(const QByteArray& bytes)
 {
@@ -170,21 +168,27 @@ void InitConfig(WebPConfig& config, const TWebpOptions& options)
         config.lossless = 1;
         config.exact = 0;
     }
-    config.thread_level = 0;
+    // The same bytes, sooner: the analysis pass and the alpha plane are coded
+    // on a second thread beside the main one.
+    config.thread_level = 1;
 }
 
-// Imports Image into Picture (ARGB for lossless, as the encoder wants it).
+// Imports Image into Picture (ARGB for lossless, as the encoder wants it),
+// from its own layout where libwebp reads it.
 void Import(const QImage& image, WebPPicture& picture, bool lossless)
 {
     picture.width = image.width();
     picture.height = image.height();
     picture.use_argb = lossless ? 1 : 0;
-    const QImage source = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
-                                                  : image.convertToFormat(QImage::Format_RGB32);
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                  : image.format() == QImage::Format_BGR888 ? QImage::Format_BGR888
+                                                                           : QImage::Format_RGB32;
+    const QImage source = image.convertToFormat(format);
     const auto* bits = reinterpret_cast<const uint8_t*>(source.constBits());
     const int stride = int(source.bytesPerLine());
-    const int ok = image.hasAlphaChannel() ? WebPPictureImportBGRA(&picture, bits, stride)
-                                           : WebPPictureImportBGRX(&picture, bits, stride);
+    const int ok = format == QImage::Format_ARGB32 ? WebPPictureImportBGRA(&picture, bits, stride)
+                   : format == QImage::Format_BGR888 ? WebPPictureImportBGR(&picture, bits, stride)
+                                                     : WebPPictureImportBGRX(&picture, bits, stride);
     if (!ok)
         WriteFailed("not enough memory");
 }
@@ -227,12 +231,11 @@ QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options, const TP
     InitConfig(config, options);
     Picture picture;
     Import(image, picture.p, options.Lossless);
-    MemoryWriter writer;
-    picture.p.writer = WebPMemoryWrite;
-    picture.p.custom_ptr = &writer.w;
+    QByteArray file;
+    picture.p.writer = WriteBytes;
+    picture.p.custom_ptr = &file;
     if (!WebPEncode(&config, &picture.p))
         WriteFailed("encoder error " + std::to_string(int(picture.p.error_code)));
-    const QByteArray file(reinterpret_cast<const char*>(writer.w.mem), qsizetype(writer.w.size));
     return metadata.Exif.isEmpty() && metadata.Xmp.isEmpty() && metadata.IccProfile.isEmpty()
                ? file
                : WithMetadata(file, metadata);
