@@ -90,6 +90,14 @@ QString MakeTiff(const QString& path, const QImage& image, const std::vector<QSi
     return made;
 }
 
+TLoadOptions ForBox(int width, int height)
+{
+    TLoadOptions options;
+    options.BoxWidth = width;
+    options.BoxHeight = height;
+    return options;
+}
+
 // A half-transparent version of a gradient: alpha runs from 0 (left) to 255.
 QImage WithAlpha(const QImage& image)
 {
@@ -371,10 +379,7 @@ TEST(TodayFormats, LoadingPathDecodesOnlyWhatTheBoxNeeds)
                              MakeTiff(dir.Path("c.tif"), source, {{200, 150}})};
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
-        TLoadOptions options;
-        options.BoxWidth = 128;
-        options.BoxHeight = 96;
-        const TLoadedPicture loaded = LoadPictureForBox(path, options);
+        const TLoadedPicture loaded = LoadPictureForBox(path, ForBox(128, 96));
         EXPECT_EQ(loaded.FullSize, QSize(400, 300));
         EXPECT_LT(loaded.Picture->Width(), 400);
         EXPECT_GE(loaded.Picture->Width(), 128);
@@ -389,10 +394,7 @@ TEST(TodayFormats, LoadingPathDecodesOnlyWhatTheBoxNeeds)
                                    WriteFile(dir.Path("e.heic"), EncodeHeic(wide))};
     for (const QString& path : shrunkPaths) {
         SCOPED_TRACE(path.toStdString());
-        TLoadOptions small;
-        small.BoxWidth = 40;
-        small.BoxHeight = 30;
-        const TLoadedPicture shrunk = LoadPictureForBox(path, small);
+        const TLoadedPicture shrunk = LoadPictureForBox(path, ForBox(40, 30));
         EXPECT_EQ(shrunk.FullSize, QSize(403, 300));
         ASSERT_EQ(shrunk.Picture->Image().size(), QSize(101, 75));
         EXPECT_LE(MeanError(shrunk.Picture->Image().convertToFormat(QImage::Format_RGB32).copy(0, 0, 100, 75), expected),
