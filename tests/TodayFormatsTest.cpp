@@ -382,11 +382,17 @@ TEST(TodayFormats, UnknownColourPrimariesReadAsSrgb)
     const qsizetype colour = bytes.indexOf("colrnclx");
     ASSERT_GE(colour, 0);
     bytes[colour + 8] = '\x02', bytes[colour + 9] = '\x80';  // primaries 640: no such code
-    TLoadOptions options;
-    options.ReadMetadata = true;
-    const TLoadedPicture loaded = LoadPictureForBox(WriteFile(dir.Path("odd.avif"), bytes), options);
-    EXPECT_NEAR(qRed(loaded.Picture->Image().pixel(8, 8)), 200, 6);
-    EXPECT_TRUE(loaded.Metadata.IccProfile.isEmpty());
+    const QString path = WriteFile(dir.Path("odd.avif"), bytes);
+    for (const int box : {0, 4}) {  // whole, and shrunk from the decoder's planes
+        SCOPED_TRACE(box);
+        TLoadOptions options;
+        options.ReadMetadata = true;
+        options.BoxWidth = options.BoxHeight = box;
+        const TLoadedPicture loaded = LoadPictureForBox(path, options);
+        const QImage& image = loaded.Picture->Image();
+        EXPECT_NEAR(qRed(image.pixel(image.width() / 2, image.height() / 2)), 200, 6);
+        EXPECT_TRUE(loaded.Metadata.IccProfile.isEmpty());
+    }
 }
 
 TEST(TodayFormats, LoadingPathDecodesOnlyWhatTheBoxNeeds)
