@@ -125,6 +125,42 @@ tdir_t ChooseDirectory(TIFF* tiff, QSize full, int orientation, int boxWidth, in
     return chosen;
 }
 
+// The most a byte of data can give back under the compressions whose bound
+// is known; 0 for the others, which are not checked.
+qint64 MostBytesPerDataByte(TIFF* tiff)
+{
+    uint16_t compression = COMPRESSION_NONE;
+    TIFFGetField(tiff, TIFFTAG_COMPRESSION, &compression);
+    switch (compression) {
+    case COMPRESSION_NONE: return 1;
+    case COMPRESSION_PACKBITS: return 64;  // two bytes repeat one 128 times
+    case COMPRESSION_ADOBE_DEFLATE:
+    case COMPRESSION_DEFLATE: return 1032;
+    case COMPRESSION_LZW: return 4096;  // one 9-bit code for at most a table's longest string
+    default: return 0;
+    }
+}
+
+// A header may declare a picture its data cannot hold: libtiff would still
+// take memory for all of it. The pixels the data can paint at most, against
+// the declared ones, decide as for the other readers.
+void CheckDataCoversPicture(TIFF* tiff, QSize size, qint64 fileSize)
+{
+    const qint64 ratio = MostBytesPerDataByte(tiff);
+    uint16_t samples = 1, bits = 1;
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    const qint64 rowBytes = (qint64(size.width()) * std::max<int>(samples, 1) * std::max<int>(bits, 1) + 7) / 8;
+    if (ratio == 0 || rowBytes == 0)
+        return;
+    qint64 dataBytes = 0;
+    const uint32_t striles = TIFFIsTiled(tiff) ? TIFFNumberOfTiles(tiff) : TIFFNumberOfStrips(tiff);
+    for (uint32_t i = 0; i < striles && dataBytes < fileSize; ++i)
+        dataBytes += qint64(std::min<uint64_t>(TIFFGetStrileByteCount(tiff, i), uint64_t(fileSize)));
+    const qint64 rows = std::min<qint64>(std::min(dataBytes, fileSize) * ratio / rowBytes, size.height());
+    CheckDataPaintsPicture(size.width(), size.height(), rows * size.width());
+}
+
 // The pixels as stored: asking libtiff for the file's own orientation keeps
 // it from flipping them (it cannot transpose), so that all eight
 // orientations are applied in one place, later.
@@ -135,6 +171,7 @@ QImage ReadRgba(TIFF* tiff, int orientation, Source& source, bool& alpha)
         throw EReadError(std::string("Error reading TIFF: ") + message);
     const QSize size = DirectorySize(tiff);
     CheckPictureSize(size.width(), size.height());
+    CheckDataCoversPicture(tiff, size, qint64(source.Data->size()));
     uint16_t extra = 0;
     uint16_t* types = nullptr;
     alpha = TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extra, &types) && extra > 0;

@@ -15,6 +15,7 @@
 #include <QSet>
 #include <QtEndian>
 #include <gtest/gtest.h>
+#include <tiffio.h>
 
 #include <functional>
 #include <vector>
@@ -663,6 +664,30 @@ TEST(CodecPictures, LargePicturesMostlyBackgroundNeedTheirShareOfData)
     }
 }
 
+namespace {
+
+// A deflate TIFF declaring width x height in one strip that holds only its
+// first rows, as a file cut short or a crafted header gives.
+QByteArray TiffHoldingFewRows(const QString& path, uint32_t width, uint32_t height, uint32_t rows)
+{
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, width);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, height);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_ADOBE_DEFLATE);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, height);
+    std::vector<uint8_t> row(width * 3, 0);
+    for (uint32_t y = 0; y < rows; ++y)
+        TIFFWriteScanline(tiff, row.data(), y, 0);
+    TIFFClose(tiff);
+    return ReadBytes(path);
+}
+
+}  // namespace
+
 // Headers declaring huge pictures over a few bytes of data: each is refused,
 // and what it costs follows its data, not its header.
 TEST(CodecPictures, TinyFilesDeclaringHugePicturesCostLittle)
@@ -694,6 +719,8 @@ TEST(CodecPictures, TinyFilesDeclaringHugePicturesCostLittle)
         {"animated WebP, a tall canvas over an 8 x 8 frame", Fixture("tall-canvas.webp"), false},
         {"RLE8 BMP skipping to its end", MakeBmp({16384, 16384, 8, skips + Bytes({0, 1}), {Black, Red}, 1}), false},
         {"JPEG of 16000 x 16000 in a few hundred bytes", jpeg, true},
+        {"deflate TIFF of 16000 x 16000 holding eight rows", TiffHoldingFewRows(dir.Path("t.tif"), 16000, 16000, 8),
+         false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
