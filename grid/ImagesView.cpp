@@ -2,6 +2,7 @@
 
 #include "grid/CreateThumb.h"
 #include "base/FilePaths.h"
+#include "imaging/Checkerboard.h"
 #include "imaging/FoncForImages.h"
 #include "grid/PictureLru.h"
 #include "grid/ThumbJobs.h"
@@ -51,6 +52,21 @@ void PlaceAfter(const TCase& previous, TCase& cell, int width)
         cell.Left = left;
         cell.Top = previous.Top;
     }
+}
+
+// Two squares each way of the checkerboard that transparent parts show,
+// its lighter square at the top left.
+const QPixmap& CheckerTile()
+{
+    static const QPixmap tile = [] {
+        QImage squares(2 * CheckerSquare, 2 * CheckerSquare, QImage::Format_RGB32);
+        squares.fill(CheckerLight);
+        QPainter canvas(&squares);
+        canvas.fillRect(CheckerSquare, 0, CheckerSquare, CheckerSquare, QColor::fromRgb(CheckerDark));
+        canvas.fillRect(0, CheckerSquare, CheckerSquare, CheckerSquare, QColor::fromRgb(CheckerDark));
+        return QPixmap::fromImage(squares);
+    }();
+    return tile;
 }
 
 }  // namespace
@@ -517,6 +533,8 @@ void TImagesView::PaintCase(QPainter& painter, const TCase& cell, int scrollY) c
     qDrawShadePanel(&painter, own, pal, false, 1);
     if (!cell.Picture.isNull()) {
         qDrawShadePanel(&painter, cell.BevelRect(), pal, true, 1);
+        if (cell.Picture.hasAlphaChannel())
+            painter.drawTiledPixmap(cell.PictureRect(), CheckerTile());
         painter.drawPixmap(cell.PictureRect().topLeft(), cell.Picture);
     }
     const QRect name = TCase::NameRect();

@@ -19,7 +19,8 @@ inline constexpr int ThumbBoxWidth = 130;
 inline constexpr int ThumbBoxHeight = 130;
 
 struct TThumbResult {
-    // Format_BGR888, at most ThumbBoxWidth x ThumbBoxHeight.
+    // Format_BGR888, or Format_ARGB32 for a picture with transparency (the
+    // grid draws the checkerboard under it); at most the box asked for.
     QImage Image;
     // The picture's full size; for an icon cell the icon's size.
     int PicWidth = 0;
@@ -65,6 +66,11 @@ private:
 
 // One file of each name extension among Files, for TIconImages::PrepareAll.
 std::vector<TFile> OnePerExtension(const std::vector<TFile>& files);
+
+class TBitmap;
+// Any thread: Thumb's pixels as a cell shows them, 24 bits unless it has
+// transparency, which is kept.
+QImage CellImage(TBitmap& thumb);
 
 // Any thread. The picture of FileName reduced by Method to fit BoxWidth x
 // BoxHeight (never enlarged), JPEGs decoded at the smallest reduction still

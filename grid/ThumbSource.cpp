@@ -7,7 +7,6 @@
 #include "grid/SearchFiles.h"
 
 #include <QImageReader>
-#include <QPainter>
 
 namespace {
 
@@ -25,15 +24,10 @@ QSize HeaderSize(const QString& fileName)
     return size;
 }
 
-// Transparent parts over white, as the grid shows every picture.
-QImage Opaque(const QImage& picture)
+// Entries of other programs come in any PNG format; transparency is kept.
+QImage ForResizing(const QImage& picture)
 {
-    if (!picture.hasAlphaChannel())
-        return picture;
-    QImage flat(picture.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, picture);
-    return flat;
+    return picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32) : picture;
 }
 
 }  // namespace
@@ -115,12 +109,11 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
 TThumbResult TThumbSource::Cell(const QImage& picture, QSize fullSize) const
 {
     TBitmap source;
-    source.SetImage(Opaque(picture));
+    source.SetImage(ForResizing(picture));
     TBitmap cell;
     ResizeToBox(source, cell, cellBox_, cellBox_, method_);
-    cell.SetPixelFormat(TPixelFormat::pf24bit);
     TThumbResult result;
-    result.Image = cell.Image();
+    result.Image = CellImage(cell);
     result.PicWidth = fullSize.width();
     result.PicHeight = fullSize.height();
     result.Decoded = true;

@@ -1,6 +1,7 @@
 // The shared thumbnail cache: entry names and keys as other programs expect
 // them, validity, stale and foreign entries, failures, a cache that cannot be
 // written, and the EXIF thumbnail that stands in until the real one is made.
+#include "imaging/Checkerboard.h"
 #include "imaging/ImageType.h"
 #include "grid/ImagesView.h"
 #include "grid/SearchFiles.h"
@@ -191,6 +192,49 @@ TEST_F(ThumbnailCacheTest, ForeignEntryIsShownWithoutDecodingThePicture)
     ASSERT_TRUE(ProcessUntil([&] { return ended && !view.Images[0].Picture.isNull(); }));
     EXPECT_EQ(view.Images[0].Picture.size(), QSize(130, 65));
     EXPECT_EQ(QColor(CentreOf(view.Images[0].Picture.toImage())), QColor(Qt::magenta));
+}
+
+// What the grid paints of a folder's first cell, loaded through the cache.
+QImage ShownCell(const QString& folder, const std::shared_ptr<TThumbnailCache>& cache)
+{
+    TImagesView view;
+    view.resize(600, 400);
+    view.SetExtentions({"*.png"});
+    view.SetThumbnailCache(cache);
+    bool ended = false;
+    view.OnEndSearch = [&](QObject*) { ended = true; };
+    view.Path = folder;
+    view.Load(0, 3);
+    if (!ProcessUntil([&] { return ended && !view.Images[0].Picture.isNull(); }))
+        return {};
+    const TCase& cell = view.Images[0];
+    return view.viewport()->grab(cell.PictureRect().translated(cell.Left, cell.Top)).toImage();
+}
+
+TEST_F(ThumbnailCacheTest, TransparencyIsKeptInTheEntryAndShownOverACheckerboardOnEveryVisit)
+{
+    // Left half transparent, right half opaque red.
+    QImage picture(200, 100, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x)
+            picture.setPixel(x, y, qRgba(255, 0, 0, 255));
+    const QString path = WriteFile(dir.Path("clear.png"), QtPng(picture));
+
+    const QImage first = ShownCell(dir.Path(), cache);
+    const QImage entry(cache->EntryPath(path), "png");
+    ASSERT_TRUE(entry.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(entry.pixel(10, 10)), 0);
+    EXPECT_EQ(entry.pixel(entry.width() - 10, 10), qRgba(255, 0, 0, 255));
+
+    ASSERT_EQ(first.size(), QSize(130, 65));
+    EXPECT_EQ(first.pixel(1, 1), CheckerLight);
+    EXPECT_EQ(first.pixel(CheckerSquare + 1, 1), CheckerDark);
+    EXPECT_EQ(first.pixel(1, CheckerSquare + 1), CheckerDark);
+    EXPECT_EQ(QColor(first.pixel(120, 30)), QColor(Qt::red));
+    // The second visit reads the entry and shows the very same pixels.
+    const QImage second = ShownCell(dir.Path(), cache);
+    EXPECT_EQ(second, first);
 }
 
 TEST_F(ThumbnailCacheTest, FailuresAreRecordedAndCacheFilesAreNeverCached)
