@@ -74,8 +74,11 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
         }
     if (auto hit = cache_->Find(name, stamp))
         return Cell(hit->Image, hit->FullSize.isEmpty() ? HeaderSize(name) : hit->FullSize);
-    if (cache_->HasFailure(name, stamp))
-        return IconThumb(file, *icons_);
+    if (const auto damage = cache_->Failure(name, stamp)) {
+        TThumbResult icon = IconThumb(file, *icons_);
+        icon.Damage = *damage;
+        return icon;
+    }
     if (need != TPictureNeed::Final) {
         QSize fullSize;
         const QImage standIn = ExifStandIn(name, QSize(cellBox_, cellBox_), fullSize);
@@ -90,8 +93,8 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
         large = DecodeIntoBox(name, LargeMethod, LargeThumbSize, LargeThumbSize, options_);
     } catch (const EFOpenError&) {
         throw;  // gone or unreadable now: nothing to remember
-    } catch (const EDamagedPicture&) {
-        cache_->StoreFailure(name, stamp);
+    } catch (const EDamagedPicture& e) {
+        cache_->StoreFailure(name, stamp, e.Message());
         throw;  // the cell tells why
     } catch (...) {
     }

@@ -256,6 +256,24 @@ TEST_F(ThumbnailCacheTest, FailuresAreRecordedAndCacheFilesAreNeverCached)
     EXPECT_FALSE(QFile::exists(cache->EntryPath(entry)));
 }
 
+TEST_F(ThumbnailCacheTest, FailureEntryKeepsWhyThePictureCannotBeShown)
+{
+    QByteArray cut = ReadBytes(MakePicture(dir.Path("cut.jpg"), ikJpeg, 300, 200));
+    cut.truncate(cut.size() / 2);
+    const QString picture = WriteFile(dir.Path("cut.jpg"), cut);
+    const TThumbResult first = Source().Make(TFile(picture), TPictureNeed::Final);
+    EXPECT_EQ(first.Damage, "Error reading JPEG: the picture's data ends early");
+    EXPECT_EQ(cache->Failure(picture, *TPictureStamp::Of(picture)), first.Damage);
+    // The next visit reads the failure entry, not the picture (now bytes that
+    // tell no damage, at the same size and time), and says the same.
+    const auto stamp = *TPictureStamp::Of(picture);
+    WriteFile(picture, QByteArray(cut.size(), 'x'));
+    SetMTime(picture, time_t(stamp.MTime));
+    const TThumbResult second = Source().Make(TFile(picture), TPictureNeed::Final);
+    EXPECT_FALSE(second.Decoded);
+    EXPECT_EQ(second.Damage, first.Damage);
+}
+
 TEST_F(ThumbnailCacheTest, CacheThatCannotBeWrittenOnlyCostsSpeed)
 {
     // A file where the cache's folder should be: nothing can go in, whoever runs the test.
