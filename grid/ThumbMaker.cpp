@@ -110,9 +110,16 @@ QImage TIconImages::Find(const TFile& file) const
 
 TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons, const TLoadOptions& options) noexcept
 {
+    return MakeThumb(file, icons,
+                     [&] { return DecodeIntoBox(file.FullName, method, ThumbBoxWidth, ThumbBoxHeight, options); });
+}
+
+TThumbResult MakeThumb(const TFile& file, const TIconImages& icons,
+                       const std::function<std::optional<TThumbResult>()>& make) noexcept
+{
     QString damage;
     try {
-        if (auto result = DecodeIntoBox(file.FullName, method, ThumbBoxWidth, ThumbBoxHeight, options))
+        if (auto result = make())
             return *std::move(result);
     } catch (const EDamagedPicture& e) {
         damage = e.Message();  // told in the cell's hint

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -82,6 +83,11 @@ std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, i
 
 // Any thread: File's icon cell. Never throws.
 TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept;
+
+// Any thread: what Make gives, or File's icon cell when it gives nothing or
+// throws (a damaged picture's cell then says why). Never throws.
+TThumbResult MakeThumb(const TFile& file, const TIconImages& icons,
+                       const std::function<std::optional<TThumbResult>()>& make) noexcept;
 
 // Loader thread (never touches a widget). The thumbnail of File resized by
 // Method (a ResizeToBox method, 0 to 7); the icon cell from Icons when the file

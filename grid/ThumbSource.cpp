@@ -44,21 +44,12 @@ TThumbSource::TThumbSource(int method, int cellBox, std::shared_ptr<const TThumb
 
 TThumbResult TThumbSource::Make(const TFile& file, TPictureNeed need) const noexcept
 {
-    QString damage;
-    try {
+    return MakeThumb(file, *icons_, [&]() -> std::optional<TThumbResult> {
         if (cache_ && cache_->Covers(file.FullName))
             if (const auto stamp = TPictureStamp::Of(file.FullName))
                 return FromCache(file, *stamp, need);
-        if (auto result = DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_, options_))
-            return *std::move(result);
-    } catch (const EDamagedPicture& e) {
-        damage = e.Message();  // told in the cell's hint
-    } catch (...) {
-        // Unreadable, vanished or not a file: shown as its icon.
-    }
-    TThumbResult icon = IconThumb(file, *icons_);
-    icon.Damage = damage;
-    return icon;
+        return DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_, options_);
+    });
 }
 
 TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& stamp, TPictureNeed need) const
