@@ -38,7 +38,9 @@ constexpr int ScreensKept = 3;
 constexpr int RequestPollMs = 10;
 
 // A cell's picture: there, or to be fetched when the cell shows, or asked for.
-enum : std::uint8_t { PictureHeld = 0, PictureMissing = 1, PictureAsked = 2 };
+// A placed cell's picture: there, or to be fetched when the cell shows, or
+// asked for, or still to come from the loader (with the cell's facts).
+enum : std::uint8_t { PictureHeld = 0, PictureMissing = 1, PictureAsked = 2, PicturePending = 3 };
 
 // Puts Cell after Previous: to its right, or first in a new row when it
 // would pass Width.
@@ -252,6 +254,7 @@ void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
     pictureState_.clear();
     refineLater_.clear();
     loadCount_ = 0;
+    made_ = 0;
     ++jobs_->Generation;
     verticalScrollBar()->setValue(0);
     UpdateScrollRange();
@@ -275,19 +278,25 @@ void TImagesView::FilesListed(QObject*, int count, const std::vector<TFile>& sam
     icons_->PrepareAll(samples);
     loadCount_ = count;
     pictureState_.assign(std::size_t(count), PictureHeld);
+    // The whole folder can be scrolled through before its cells are placed.
+    UpdateScrollRange();
 }
 
-std::unique_ptr<TCase> TImagesView::MakeCase(const TFile& file, TThumbResult&& thumb) const
+std::unique_ptr<TCase> TImagesView::MakeCase(const TFile& file) const
 {
     auto cell = std::make_unique<TCase>(nullptr);
-    cell->PicWidth = thumb.PicWidth;
-    cell->PicHeight = thumb.PicHeight;
-    cell->Hint = CaseHint(file, thumb.PicWidth, thumb.PicHeight);
-    if (!thumb.Damage.isEmpty())
-        cell->Hint += QLatin1Char('\n') + thumb.Damage;
     cell->NameText = TCase::FitName(file.Name);
     cell->File.Assign(file);
     return cell;
+}
+
+void TImagesView::SetFacts(TCase& cell, const TThumbResult& thumb)
+{
+    cell.PicWidth = thumb.PicWidth;
+    cell.PicHeight = thumb.PicHeight;
+    cell.Hint = CaseHint(cell.File, thumb.PicWidth, thumb.PicHeight);
+    if (!thumb.Damage.isEmpty())
+        cell.Hint += QLatin1Char('\n') + thumb.Damage;
 }
 
 void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThumbResult&& thumb)
@@ -296,13 +305,21 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
         return;
     const bool added = index == Images.Count();
     if (added)
-        AddCase(MakeCase(file, TThumbResult(thumb)));
+        AddCase(MakeCase(file));
     TCase& cell = Images[index];
+    std::uint8_t& state = pictureState_[std::size_t(index)];
+    if (thumb.Pending) {
+        state = PicturePending;  // shown without picture nor hint until they come
+        return;
+    }
+    const bool firstResult = added || state == PicturePending;
+    if (firstResult)
+        SetFacts(cell, thumb);
     if (thumb.Image.isNull()) {
-        pictureState_[std::size_t(index)] = PictureMissing;
+        state = PictureMissing;
     } else {
         SetPicture(cell, thumb.Image);
-        pictureState_[std::size_t(index)] = PictureHeld;
+        state = PictureHeld;
         lru_->Touch(index);
         if (thumb.StandIn && loader_)
             refineLater_.push_back(index);  // the folder's stand-ins first: they show at once
@@ -310,8 +327,8 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
             Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
     }
     UpdateCase(cell);
-    if (added) {
-        const int percent = (index + 1) * 100 / loadCount_;
+    if (firstResult) {
+        const int percent = ++made_ * 100 / loadCount_;
         if (percent >= 1 && OnSearchProgress)
             OnSearchProgress(loader, percent);
     }
@@ -347,9 +364,14 @@ int TImagesView::PicturesHeld() const
     return static_cast<int>(lru_->Size());
 }
 
+int TImagesView::PerRow() const
+{
+    return std::max(1, (width() - 2 - TCase::Width) / (TCase::Width + CaseGap) + 1);
+}
+
 std::pair<int, int> TImagesView::IndexesInView() const
 {
-    const int perRow = std::max(1, (width() - 2 - TCase::Width) / (TCase::Width + CaseGap) + 1);
+    const int perRow = PerRow();
     const int rowHeight = TCase::Height + RowGap;
     const int firstRow = std::max(0, ScrollY() - 2) / rowHeight;
     const int lastRow = (ScrollY() + viewport()->height()) / rowHeight;
@@ -360,6 +382,8 @@ void TImagesView::UpdateWanted()
 {
     const auto [first, end] = IndexesInView();
     jobs_->WantedEnd = end + (end - first) * (ScreensKept - 1);
+    jobs_->ViewFirst = first;
+    jobs_->ViewEnd = end;
 }
 
 void TImagesView::KeepPictures(int first, int end)
@@ -474,8 +498,10 @@ int TImagesView::ScrollY() const
 
 void TImagesView::UpdateScrollRange()
 {
-    const int contentHeight =
-        Images.Count() == 0 ? 0 : Images[Images.Count() - 1].Top + TCase::Height + RowGap;
+    const int placed = Images.Count() == 0 ? 0 : Images[Images.Count() - 1].Top + TCase::Height + RowGap;
+    // Files listed but not placed yet take the rows they will fill.
+    const int rows = (loadCount_ + PerRow() - 1) / PerRow();
+    const int contentHeight = std::max(placed, loadCount_ > Images.Count() ? 2 + rows * (TCase::Height + RowGap) : 0);
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, contentHeight - viewport()->height()));

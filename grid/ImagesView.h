@@ -197,7 +197,9 @@ private:
     void LoadEnded(QObject* loader) override;
 
     void StartLoader(TCreateThumb* loader, int method, int priority);
-    std::unique_ptr<TCase> MakeCase(const TFile& file, TThumbResult&& thumb) const;
+    std::unique_ptr<TCase> MakeCase(const TFile& file) const;
+    // The picture's size and the hint.
+    static void SetFacts(TCase& cell, const TThumbResult& thumb);
     // Shows Image in Cell at the size the picture has in a 130 x 130 box,
     // with as many device pixels as it brings.
     void SetPicture(TCase& cell, const QImage& image);
@@ -211,6 +213,7 @@ private:
     // Index range of the cells a viewport shows at this scroll position and
     // width (cells need not exist yet).
     std::pair<int, int> IndexesInView() const;
+    int PerRow() const;
     void UpdateWanted();
 
     void StopLoader();
@@ -239,6 +242,8 @@ private:
     // The shown load's maker, count and each file's picture state.
     std::function<TThumbResult(const TFile&, TPictureNeed)> make_;
     int loadCount_ = 0;
+    // Files of the load whose picture or facts have come.
+    int made_ = 0;
     std::vector<std::uint8_t> pictureState_;
     // Stand-ins whose real picture is made once the load has ended.
     std::vector<int> refineLater_;

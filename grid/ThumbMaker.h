@@ -34,6 +34,9 @@ struct TThumbResult {
     QString Damage;
     // A quick stand-in (a JPEG's own small thumbnail) that the real picture replaces later.
     bool StandIn = false;
+    // Nothing yet: the cell takes its place now (a later one in view is
+    // ready), its picture and facts follow.
+    bool Pending = false;
 };
 
 // Ready-made icon cells (the 32 x 32 icon drawn on the button-face colour),
