@@ -107,6 +107,12 @@ void TCreateThumb::run()
         // Pictures still being made are dropped.
         shared_->changed.wait(lock, [&] { return shared_->running == 0; });
     }
+    // A big folder's lists are freed on this thread: the loader itself is
+    // deleted on the GUI thread.
+    files_ = {};
+    shared_->results = {};
+    shared_->placed = {};
+    submitted_ = {};
     Terminated();
 }
 
@@ -222,6 +228,8 @@ void TCreateThumb::HandOne(int index, TThumbResult&& result)
 
 bool TCreateThumb::Listed()
 {
+    // Found here: a folder of many thousand files would hold the GUI thread.
+    const std::vector<TFile> samples = OnePerExtension(files_);
     bool going = false;
     QMetaObject::invokeMethod(
         this,
@@ -230,7 +238,7 @@ bool TCreateThumb::Listed()
                 RequestStop();
             if (stop_)
                 return;
-            sink_->FilesListed(this, static_cast<int>(files_.size()), OnePerExtension(files_));
+            sink_->FilesListed(this, static_cast<int>(files_.size()), samples);
             going = true;
         },
         Qt::BlockingQueuedConnection);

@@ -22,6 +22,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <qdrawutil.h>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -36,6 +37,8 @@ constexpr int DefaultPictureCapacity = 400;
 constexpr int ScreensKept = 3;
 // How often finished requests are collected while some are pending.
 constexpr int RequestPollMs = 10;
+// Cells freed in one turn of the event loop: a few milliseconds' work.
+constexpr std::size_t DiscardSliceCells = 5000;
 
 // A cell's picture: there, or to be fetched when the cell shows, or asked for.
 // A placed cell's picture: there, or to be fetched when the cell shows, or
@@ -136,7 +139,7 @@ void TImages::Clear()
 {
     View->current_ = -1;
     View->anchor_ = -1;
-    cases_.clear();
+    View->Discard(std::exchange(cases_, {}));
 }
 
 void TImages::SelectAll()
@@ -178,8 +181,10 @@ TImagesView::TImagesView(QWidget* parent)
       jobs_(std::make_shared<TThumbJobs>()),
       lru_(std::make_unique<TPictureLru>(DefaultPictureCapacity)),
       pictureCapacity_(DefaultPictureCapacity),
-      requestTimer_(new QTimer(this))
+      requestTimer_(new QTimer(this)),
+      discardTimer_(new QTimer(this))
 {
+    connect(discardTimer_, &QTimer::timeout, this, [this] { DiscardSlice(); });
     requestTimer_->setInterval(RequestPollMs);
     connect(requestTimer_, &QTimer::timeout, this, [this] { TakeRequested(); });
     setObjectName(QStringLiteral("ImagesView"));
@@ -479,6 +484,26 @@ void TImagesView::LoaderTerminated()
     loader_ = nullptr;
     if (OnEndSearch)
         OnEndSearch(this);
+}
+
+void TImagesView::Discard(std::vector<std::unique_ptr<TCase>>&& cells)
+{
+    if (discarded_.empty() && cells.size() <= DiscardSliceCells)
+        return;  // freed now, with Cells
+    if (discarded_.empty())
+        discarded_ = std::move(cells);
+    else
+        std::move(cells.begin(), cells.end(), std::back_inserter(discarded_));
+    discardTimer_->start(0);
+}
+
+void TImagesView::DiscardSlice()
+{
+    discarded_.resize(discarded_.size() - std::min(discarded_.size(), DiscardSliceCells));
+    if (discarded_.empty()) {
+        discarded_.shrink_to_fit();
+        discardTimer_->stop();
+    }
 }
 
 void TImagesView::Arrange()

@@ -93,7 +93,8 @@ public:
     const TCase& operator[](int index) const { return *cases_[static_cast<std::size_t>(index)]; }
 
     void Add(std::unique_ptr<TCase> cell);
-    // Frees every cell; ItemIndex keeps its value, the grid forgets its current cell.
+    // Frees every cell (a big list a slice at a time, on later turns of the
+    // event loop); ItemIndex keeps its value, the grid forgets its current cell.
     void Clear();
 
     void SelectAll();
@@ -216,6 +217,10 @@ private:
     int PerRow() const;
     void UpdateWanted();
 
+    // Frees Cells a slice at a time, so that leaving a big folder never holds the window.
+    void Discard(std::vector<std::unique_ptr<TCase>>&& cells);
+    void DiscardSlice();
+
     void StopLoader();
     void UpdateScrollRange();
     void PressOnCase(TCase& cell, QMouseEvent* event);
@@ -250,4 +255,6 @@ private:
     std::unique_ptr<TPictureLru> lru_;
     int pictureCapacity_ = 0;
     QTimer* requestTimer_ = nullptr;
+    std::vector<std::unique_ptr<TCase>> discarded_;
+    QTimer* discardTimer_ = nullptr;
 };
