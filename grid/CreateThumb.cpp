@@ -30,6 +30,9 @@ struct TCreateThumb::TShared {
     // those of them whose result has come since.
     std::vector<char> placed;
     std::vector<int> late;
+    // Files asked for while in view that the view had left when their turn
+    // came: made later, in folder order.
+    std::vector<int> skipped;
     int running = 0;
 };
 
@@ -95,7 +98,8 @@ void TCreateThumb::run()
             SubmitWanted();
             lock.lock();
             // Woken by a result, else now and then to follow the view.
-            shared_->changed.wait_for(lock, ViewPoll, [&] { return stop_ || Deliverable(); });
+            shared_->changed.wait_for(lock, ViewPoll,
+                                      [&] { return stop_ || Deliverable() || !shared_->skipped.empty(); });
             if (stop_)
                 break;
             if (!Deliverable())
@@ -118,6 +122,16 @@ void TCreateThumb::run()
 
 void TCreateThumb::SubmitWanted()
 {
+    std::vector<int> skipped;
+    {
+        const std::lock_guard lock(shared_->mutex);
+        skipped.swap(shared_->skipped);
+    }
+    for (const int index : skipped) {
+        submitted_[std::size_t(index)] = 0;
+        --outstanding_;
+        nextInOrder_ = std::min(nextInOrder_, index);
+    }
     const int count = static_cast<int>(files_.size());
     const int viewEnd = std::min<int>(count, jobs_->ViewEnd);
     for (int index = std::max<int>(0, jobs_->ViewFirst); index < viewEnd; ++index)
@@ -140,18 +154,32 @@ void TCreateThumb::Submit(int index, int priority)
     const bool soon = priority == TThumbJobs::InViewPriority || index < jobs_->WantedEnd;
     const TPictureNeed need = soon ? TPictureNeed::StandIn : TPictureNeed::FactsOnly;
     jobs_->Start(
-        [shared = shared_, make = make_, file = files_[std::size_t(index)], index, need, this] {
+        [shared = shared_, make = make_, file = files_[std::size_t(index)], index, need, priority, this] {
+            // A view scrolled through quickly leaves many such files behind.
+            const bool left = priority == TThumbJobs::InViewPriority && !NearView(index);
             std::optional<TThumbResult> made;
-            if (!stop_)
+            if (!stop_ && !left)
                 made = make(file, need);
             const std::lock_guard lock(shared->mutex);
-            shared->results[std::size_t(index)] = made ? std::move(made) : TThumbResult{};
-            if (shared->placed[std::size_t(index)])
-                shared->late.push_back(index);
+            if (left && !stop_) {
+                shared->skipped.push_back(index);
+            } else {
+                shared->results[std::size_t(index)] = made ? std::move(made) : TThumbResult{};
+                if (shared->placed[std::size_t(index)])
+                    shared->late.push_back(index);
+            }
             --shared->running;
             shared->changed.notify_all();
         },
         priority);
+}
+
+bool TCreateThumb::NearView(int index) const
+{
+    const int first = jobs_->ViewFirst;
+    const int end = jobs_->ViewEnd;
+    // A screen either side.
+    return index >= first - (end - first) && index < end + (end - first);
 }
 
 bool TCreateThumb::Deliverable() const

@@ -55,6 +55,8 @@ private:
     // order while few results wait for the grid.
     void SubmitWanted();
     void Submit(int index, int priority);
+    // Any thread: whether the file at Index is in or about a screen from the grid's view.
+    bool NearView(int index) const;
     // Under the shared lock: whether a hand-over has something for the grid.
     bool Deliverable() const;
     // The last index in view whose result waits beyond the cells the grid
