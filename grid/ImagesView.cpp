@@ -40,7 +40,6 @@ constexpr int RequestPollMs = 10;
 // Cells freed in one turn of the event loop: a few milliseconds' work.
 constexpr std::size_t DiscardSliceCells = 5000;
 
-// A cell's picture: there, or to be fetched when the cell shows, or asked for.
 // A placed cell's picture: there, or to be fetched when the cell shows, or
 // asked for, or still to come from the loader (with the cell's facts).
 enum : std::uint8_t { PictureHeld = 0, PictureMissing = 1, PictureAsked = 2, PicturePending = 3 };
