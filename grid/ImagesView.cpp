@@ -33,7 +33,7 @@ constexpr int ScrollIncrement = 80;
 constexpr int WheelIncrements = 3;
 // Cells out of view that keep their picture unless told otherwise.
 constexpr int DefaultPictureCapacity = 400;
-// Screens full of cells whose pictures are kept (and made first) around the view.
+// Screens full of cells whose pictures are kept around the view.
 constexpr int ScreensKept = 3;
 // How often finished requests are collected while some are pending.
 constexpr int RequestPollMs = 10;
@@ -385,7 +385,10 @@ std::pair<int, int> TImagesView::IndexesInView() const
 void TImagesView::UpdateWanted()
 {
     const auto [first, end] = IndexesInView();
-    jobs_->WantedEnd = end + (end - first) * (ScreensKept - 1);
+    // Only the view: on a visit the cache serves, making its neighbours'
+    // pictures up front would triple the time to a complete view; they come
+    // from the cache as they show.
+    jobs_->WantedEnd = end;
     jobs_->ViewFirst = first;
     jobs_->ViewEnd = end;
 }
