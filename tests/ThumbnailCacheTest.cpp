@@ -59,6 +59,23 @@ void WriteForeignEntry(const TThumbnailCache& cache, const QString& picture, con
     ASSERT_TRUE(entry.save(cache.EntryPath(picture), "PNG"));
 }
 
+// Loads the files of Folder that match Pattern into View with Cache; true
+// once the load has ended and the first cell shows its picture.
+bool LoadThroughGrid(TImagesView& view, const QString& folder, const QString& pattern,
+                     const std::shared_ptr<TThumbnailCache>& cache)
+{
+    view.resize(600, 400);
+    view.SetExtentions({pattern});
+    view.SetThumbnailCache(cache);
+    bool ended = false;
+    view.OnEndSearch = [&](QObject*) { ended = true; };
+    view.Path = folder;
+    view.Load(0, 3);
+    const bool shown = ProcessUntil([&] { return ended && !view.Images[0].Picture.isNull(); });
+    view.OnEndSearch = nullptr;
+    return shown;
+}
+
 class ThumbnailCacheTest : public ::testing::Test {
 protected:
     TThumbSource Source(int cellBox = 130) const
@@ -182,14 +199,7 @@ TEST_F(ThumbnailCacheTest, ForeignEntryIsShownWithoutDecodingThePicture)
 
     // Through the grid too.
     TImagesView view;
-    view.resize(600, 400);
-    view.SetExtentions({"*.jpg"});
-    view.SetThumbnailCache(cache);
-    bool ended = false;
-    view.OnEndSearch = [&](QObject*) { ended = true; };
-    view.Path = dir.Path();
-    view.Load(0, 3);
-    ASSERT_TRUE(ProcessUntil([&] { return ended && !view.Images[0].Picture.isNull(); }));
+    ASSERT_TRUE(LoadThroughGrid(view, dir.Path(), "*.jpg", cache));
     EXPECT_EQ(view.Images[0].Picture.size(), QSize(130, 65));
     EXPECT_EQ(QColor(CentreOf(view.Images[0].Picture.toImage())), QColor(Qt::magenta));
 }
@@ -198,14 +208,7 @@ TEST_F(ThumbnailCacheTest, ForeignEntryIsShownWithoutDecodingThePicture)
 QImage ShownCell(const QString& folder, const std::shared_ptr<TThumbnailCache>& cache)
 {
     TImagesView view;
-    view.resize(600, 400);
-    view.SetExtentions({"*.png"});
-    view.SetThumbnailCache(cache);
-    bool ended = false;
-    view.OnEndSearch = [&](QObject*) { ended = true; };
-    view.Path = folder;
-    view.Load(0, 3);
-    if (!ProcessUntil([&] { return ended && !view.Images[0].Picture.isNull(); }))
+    if (!LoadThroughGrid(view, folder, "*.png", cache))
         return {};
     const TCase& cell = view.Images[0];
     return view.viewport()->grab(cell.PictureRect().translated(cell.Left, cell.Top)).toImage();
