@@ -20,6 +20,7 @@ for pair in vipsthumbnail:libvips-tools /usr/bin/convert:imagemagick djpeg:libjp
   command -v "${pair%%:*}" >/dev/null || need+=("${pair#*:}")
 done
 /usr/bin/python3 -c 'import PIL' 2>/dev/null || need+=(python3-pil)
+[ -d /usr/share/wallpapers/Autumn ] || need+=(plasma-workspace-wallpapers)  # real camera photos
 if [ ${#need[@]} -gt 0 ]; then
   sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq "${need[@]}" >&2
@@ -153,19 +154,21 @@ for run in runs:
 PY
 fi
 
-# Today's formats: the same photos as WebP, AVIF and HEIC (HEIC with a 320-pixel
-# thumbnail, as cameras write it), made once with the reference encoders.
-modern=/tmp/vignar-peers/modern
+# Today's formats, on three real camera photos from Debian's wallpaper package,
+# brought to 12 megapixels (4000 x 3000, cropped to fill)
+# and written once by the reference encoders: WebP, AVIF, and HEIC with a
+# 320-pixel thumbnail as cameras write it.
+modern=/tmp/vignar-peers/real
 mkdir -p "$modern"
+wallpapers=(/usr/share/wallpapers/{Autumn,ColorfulCups,BytheWater}/contents/images/2560x1600.jpg)
 for i in 0 1 2; do
-  src=${photos[$i]}
   base=$(printf '%s/photo%02d' "$modern" "$i")
-  [ -s "$base.webp" ] || cwebp -quiet -q 85 "$src" -o "$base.webp"
-  [ -s "$base.png" ] || "$magick" "$src" "$base.png"
+  [ -s "$base.png" ] || "$magick" "${wallpapers[$i]}" -resize '4000x3000^' -gravity center -extent 4000x3000 "$base.png"
+  [ -s "$base.webp" ] || cwebp -quiet -q 85 "$base.png" -o "$base.webp"
   [ -s "$base.avif" ] || heif-enc -A -q 70 -p speed=8 -p chroma=420 "$base.png" -o "$base.avif" >/dev/null
   [ -s "$base.heic" ] || heif-enc -q 70 -t 320 "$base.png" -o "$base.heic" >/dev/null
 done
-echo "Thumbnails 128x96 of three 12-megapixel files per format, one thread (ratio to vipsthumbnail):"
+echo "Thumbnails 128x96 of three 12-megapixel photos per format, one thread (ratio to vipsthumbnail):"
 for ext in webp avif heic; do
   files=$(printf '%q ' "$modern"/photo0[0-2]."$ext")
   ours=$(median_time "'$tool' thumbs -j 1 --replace yes $files -o '$out/m$ext'")
@@ -173,22 +176,31 @@ for ext in webp avif heic; do
   printf '  %-6s vignar %7.3f s  vipsthumbnail %7.3f s  ratio %5s\n' "$ext" "$ours" "$vips" "$(ratio "$ours" "$vips")"
 done
 
-# Writing: a 12-megapixel photo resized to 1600x1200, then that picture encoded
-# by us and by the reference tools at the same settings.
-"$tool" resize -j 1 --size 1600x1200 --format png --replace yes "$one" -o "$out/w" >/dev/null
-resized="$out/w/$(basename "${one%.*}").png"
-size_of() { stat -c %s "$1"; }
-w_ours=$(median_time "'$tool' convert -j 1 --format webp --webp-quality 80 --replace yes '$resized' -o '$out/wo'")
-w_peer=$(median_time "cwebp -quiet -q 80 '$resized' -o '$out/peer.webp'")
-w_name="$out/wo/$(basename "${resized%.*}").webp"
-echo "WebP 80 of a 1600x1200 picture (ratio to cwebp -q 80):"
-echo "  time $(ratio "$w_ours" "$w_peer") ($w_ours s vs $w_peer s), bytes $(ratio "$(size_of "$w_name")" "$(size_of "$out/peer.webp")")" \
-     "($(size_of "$w_name") vs $(size_of "$out/peer.webp"))"
-a_ours=$(median_time "'$tool' convert -j 1 --format avif --avif-quality 60 --avif-speed 6 --replace yes '$resized' -o '$out/ao'")
-a_heif=$(median_time "heif-enc -A -q 60 -p speed=6 -p chroma=420 '$resized' -o '$out/peer.avif'")
-a_avif=$(median_time "avifenc -j 1 -s 6 --min 18 --max 30 '$resized' '$out/peer2.avif'")
-a_name="$out/ao/$(basename "${resized%.*}").avif"
-echo "AVIF 60 at speed 6 of a 1600x1200 picture (ratio to heif-enc -A -q 60 -p speed=6, same settings):"
-echo "  time $(ratio "$a_ours" "$a_heif") ($a_ours s vs $a_heif s), bytes $(ratio "$(size_of "$a_name")" "$(size_of "$out/peer.avif")")" \
-     "($(size_of "$a_name") vs $(size_of "$out/peer.avif"))"
-echo "  avifenc -j 1 -s 6 --min 18 --max 30: $a_avif s, $(size_of "$out/peer2.avif") bytes"
+# Writing: the three photos resized to 1600x1200, then each encoded in a
+# process of its own by us and by a reference tool at the same settings.
+"$tool" resize -j 1 -q --size 1600x1200 --format png --replace yes "$modern"/photo0[0-2].png -o "$out/w" >/dev/null
+resized=$(printf '%q ' "$out"/w/photo0[0-2].png)
+bytes_in() { cat "$1"/* | wc -c; }
+# compare_writes LABEL OURS PEER: OURS and PEER are commands run once per
+# resized picture, with $f the picture and $d the folder to write into.
+compare_writes() {
+  rm -rf "$out/ours" "$out/peer"; mkdir -p "$out/ours" "$out/peer"
+  local ours peer
+  ours=$(median_time "d='$out/ours'; for f in $resized; do $2; done")
+  peer=$(median_time "d='$out/peer'; for f in $resized; do $3; done")
+  echo "$1:"
+  echo "  time $(ratio "$ours" "$peer") ($ours s vs $peer s), bytes $(ratio "$(bytes_in "$out/ours")" "$(bytes_in "$out/peer")")" \
+       "($(bytes_in "$out/ours") vs $(bytes_in "$out/peer"))"
+}
+compare_writes "WebP 80 of three 1600x1200 pictures (ratio to cwebp -q 80)" \
+  "'$tool' convert -j 1 -q --format webp --webp-quality 80 --replace yes \"\$f\" -o \"\$d\"" \
+  "cwebp -quiet -q 80 \"\$f\" -o \"\$d/\$(basename \"\$f\" .png).webp\""
+compare_writes "  the same against cwebp -q 80 -mt (the analysis on a second thread, as ours)" \
+  "'$tool' convert -j 1 -q --format webp --webp-quality 80 --replace yes \"\$f\" -o \"\$d\"" \
+  "cwebp -quiet -q 80 -mt \"\$f\" -o \"\$d/\$(basename \"\$f\" .png).webp\""
+compare_writes "AVIF 60 at speed 6 of three 1600x1200 pictures (ratio to heif-enc -A -q 60 -p speed=6)" \
+  "'$tool' convert -j 1 -q --format avif --avif-quality 60 --avif-speed 6 --replace yes \"\$f\" -o \"\$d\"" \
+  "heif-enc -A -q 60 -p speed=6 -p chroma=420 \"\$f\" -o \"\$d/\$(basename \"\$f\" .png).avif\""
+compare_writes "AVIF against avifenc -j 1 -s 6 --min 18 --max 30" \
+  "'$tool' convert -j 1 -q --format avif --avif-quality 60 --avif-speed 6 --replace yes \"\$f\" -o \"\$d\"" \
+  "avifenc -j 1 -s 6 --min 18 --max 30 \"\$f\" \"\$d/\$(basename \"\$f\" .png).avif\""

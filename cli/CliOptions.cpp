@@ -198,7 +198,7 @@ const std::vector<TOption>& Options()
          "embed the source's colour profile instead of\nconverting to sRGB (JPEG, PNG, WebP and AVIF\noutputs)",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.KeepProfile = true; })},
         {"--metadata", nullptr, "none|copyright|all",
-         "what JPEG and PNG outputs keep of the source's\nEXIF, XMP and IPTC: nothing, the author and rights,\nor all of it upright and without thumbnail (none)",
+         "what JPEG, PNG, WebP and AVIF outputs keep of\nthe source's EXIF, XMP and IPTC: nothing, the\nauthor and rights, or all of it upright and\nwithout thumbnail (none)",
          SetMetadata},
         {"--keep-location", nullptr, nullptr, "with --metadata all: keep the GPS location",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.KeepLocation = true; })},

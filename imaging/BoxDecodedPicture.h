@@ -20,10 +20,10 @@ public:
     // laying the picture over white.
     bool KeepAlpha = false;
 
-    // The formats written from here (WebP, AVIF) keep only the colour profile
-    // of the source's blocks for now.
-    void SetMetadata(const TPictureMetadata& metadata) override { IccProfile = metadata.IccProfile; }
-    QByteArray IccProfile;  // written into the file when not empty
+    void SetMetadata(const TPictureMetadata& metadata) override { Metadata = metadata; }
+    // Written with the picture by the formats written from here (WebP, AVIF):
+    // the colour profile, EXIF and XMP.
+    TPictureMetadata Metadata;
 
     // What the last load found.
     QSize FullSize() const { return fullSize_; }

@@ -7,12 +7,14 @@
 #include <QSize>
 
 struct TDecodedPicture {
-    // Format_RGB32 for opaque pictures, Format_ARGB32 (not premultiplied) when
-    // the file carries alpha.
+    // Format_RGB32 or Format_BGR888 for opaque pictures, Format_ARGB32 (not
+    // premultiplied) when the file carries alpha.
     QImage Image;
     QSize FullSize;         // the whole picture's size (upright where the format says how)
     QByteArray IccProfile;  // the embedded colour profile, if any
     QByteArray Exif;        // TIFF-structured EXIF block, if any
+    QByteArray Xmp;         // XMP packet, if any
+    int Orientation = 1;    // how Image still turns to stand upright (1 to 8, EXIF's numbering)
     bool HasAlpha = false;
 };
 

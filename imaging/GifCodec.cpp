@@ -1,5 +1,7 @@
 #include "imaging/GifCodec.h"
 
+#include "imaging/ByteSink.h"
+
 #include "imaging/Picture.h"
 #include "imaging/PixelFormats.h"
 
@@ -633,13 +635,7 @@ void PutTransparency(GifFileType* gif, int transparent)
 
 int WriteBytes(GifFileType* gif, const GifByteType* data, int count)
 {
-    auto* bytes = static_cast<QByteArray*>(gif->UserData);
-    try {
-        bytes->append(reinterpret_cast<const char*>(data), count);
-    } catch (const std::bad_alloc&) {
-        return 0;
-    }
-    return count;
+    return AppendBytes(*static_cast<QByteArray*>(gif->UserData), data, std::size_t(count)) ? count : 0;
 }
 
 struct EncoderCloser {

@@ -1,6 +1,8 @@
 #include "imaging/HeifCodec.h"
 
+#include "imaging/ByteSink.h"
 #include "imaging/Picture.h"
+#include "imaging/YCbCrShrink.h"
 
 #include <lcms2.h>
 #include <libheif/heif.h>
@@ -156,39 +158,171 @@ QByteArray ColourProfile(const heif_image_handle* handle)
     }
 }
 
-QImage ToQImage(const heif_image* decoded, bool alpha)
+QByteArray MetadataBlock(const heif_image_handle* handle, heif_item_id id)
 {
-    int stride = 0;
-    const uint8_t* plane = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &stride);
-    const int width = heif_image_get_width(decoded, heif_channel_interleaved);
-    const int height = heif_image_get_height(decoded, heif_channel_interleaved);
-    if (!plane || width <= 0 || height <= 0)
+    QByteArray block(qsizetype(heif_image_handle_get_metadata_size(handle, id)), Qt::Uninitialized);
+    if (block.isEmpty() || heif_image_handle_get_metadata(handle, id, block.data()).code != heif_error_Ok)
+        return {};
+    return block;
+}
+
+// HEIF's EXIF block starts with the offset of its TIFF header.
+QByteArray TiffStructuredExif(const QByteArray& block)
+{
+    if (block.size() < 4)
+        return {};
+    const auto* bytes = reinterpret_cast<const uchar*>(block.constData());
+    const quint32 offset = quint32(bytes[0]) << 24 | quint32(bytes[1]) << 16 | quint32(bytes[2]) << 8 | bytes[3];
+    return offset < quint32(block.size() - 4) ? block.mid(4 + qsizetype(offset)) : QByteArray();
+}
+
+// The first EXIF and XMP blocks of the picture. Its EXIF orientation is left
+// unread: libheif applies the file's own transforms.
+void ReadMetadata(const heif_image_handle* handle, TDecodedPicture& result)
+{
+    const int count = heif_image_handle_get_number_of_metadata_blocks(handle, nullptr);
+    std::vector<heif_item_id> ids(std::size_t(std::max(count, 0)));
+    heif_image_handle_get_list_of_metadata_block_IDs(handle, nullptr, ids.data(), count);
+    for (const heif_item_id id : ids) {
+        const std::string type = heif_image_handle_get_metadata_type(handle, id);
+        const std::string content = heif_image_handle_get_metadata_content_type(handle, id);
+        if (type == "Exif" && result.Exif.isEmpty())
+            result.Exif = TiffStructuredExif(MetadataBlock(handle, id));
+        else if (type == "mime" && content == "application/rdf+xml" && result.Xmp.isEmpty())
+            result.Xmp = MetadataBlock(handle, id);
+    }
+}
+
+struct TPlane {
+    const uint8_t* Bytes;
+    int Stride, Width, Height;
+};
+
+TPlane InterleavedPlane(const heif_image* decoded)
+{
+    TPlane plane{nullptr, 0, heif_image_get_width(decoded, heif_channel_interleaved),
+                 heif_image_get_height(decoded, heif_channel_interleaved)};
+    plane.Bytes = heif_image_get_plane_readonly(decoded, heif_channel_interleaved, &plane.Stride);
+    if (!plane.Bytes || plane.Width <= 0 || plane.Height <= 0)
         throw EDamagedPicture("Error reading HEIF: the decoder gave no picture");
-    CheckPictureSize(width, height);
-    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
+    CheckPictureSize(plane.Width, plane.Height);
+    return plane;
+}
+
+QImage NewImage(int width, int height, QImage::Format format)
+{
+    QImage image(width, height, format);
     if (image.isNull())
         throw EReadError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(width).arg(height));
-    const int channels = alpha ? 4 : 3;
-    for (int y = 0; y < height; ++y) {
-        const uint8_t* in = plane + std::size_t(y) * std::size_t(stride);
+    return image;
+}
+
+QImage RgbaToArgb(const TPlane& in)
+{
+    QImage image = NewImage(in.Width, in.Height, QImage::Format_ARGB32);
+    for (int y = 0; y < in.Height; ++y) {
+        const uint8_t* p = in.Bytes + std::size_t(y) * std::size_t(in.Stride);
         auto* out = reinterpret_cast<QRgb*>(image.scanLine(y));
-        for (int x = 0; x < width; ++x, in += channels)
-            out[x] = qRgba(in[0], in[1], in[2], alpha ? in[3] : 255);
+        for (int x = 0; x < in.Width; ++x, p += 4)
+            out[x] = qRgba(p[0], p[1], p[2], p[3]);
     }
     return image;
 }
 
-QImage DecodeHandle(const heif_image_handle* handle, bool alpha)
+// The decoder's own buffer, its red and blue swapped in place, handed out as
+// a BGR888 picture that releases the buffer with its last copy: a whole
+// photo is never copied, nor its memory taken twice.
+QImage WrappedAsBgr(Image decoded, const TPlane& in)
 {
-    std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)> options(
-        heif_decoding_options_alloc(), heif_decoding_options_free);
+    int stride = 0;
+    uint8_t* bytes = heif_image_get_plane(const_cast<heif_image*>(decoded.get()), heif_channel_interleaved, &stride);
+    for (int y = 0; y < in.Height; ++y) {
+        uint8_t* p = bytes + std::size_t(y) * std::size_t(stride);
+        for (int x = 0; x < in.Width; ++x, p += 3)
+            std::swap(p[0], p[2]);
+    }
+    auto release = [](void* image) { heif_image_release(static_cast<const heif_image*>(image)); };
+    QImage image(bytes, in.Width, in.Height, stride, QImage::Format_BGR888, release,
+                 const_cast<heif_image*>(decoded.get()));
+    if (image.isNull())
+        throw EReadError("Error reading HEIF: not enough memory");
+    decoded.release();  // now the picture's
+    return image;
+}
+
+// For a box: the whole factor that leaves the picture within twice the box,
+// so that the resampler still has pixels to filter; 1 for the full size.
+int ShrinkFactor(const heif_image_handle* handle, int boxWidth, int boxHeight)
+{
+    if (boxWidth <= 0 || boxHeight <= 0)
+        return 1;
+    const int factor = std::min(heif_image_handle_get_width(handle) / boxWidth,
+                                heif_image_handle_get_height(handle) / boxHeight) / 2;
+    return std::max(factor, 1);
+}
+
+using DecodingOptions = std::unique_ptr<heif_decoding_options, decltype(&heif_decoding_options_free)>;
+
+Image Decoded(const heif_image_handle* handle, heif_colorspace space, heif_chroma chroma)
+{
+    DecodingOptions options(heif_decoding_options_alloc(), heif_decoding_options_free);
     options->convert_hdr_to_8bit = 1;
     heif_image* decoded = nullptr;
-    CheckRead(heif_decode_image(handle, &decoded, heif_colorspace_RGB,
-                                alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB,
-                                options.get()));
-    const Image owner(decoded);
-    return ToQImage(decoded, alpha);
+    CheckRead(heif_decode_image(handle, &decoded, space, chroma, options.get()));
+    return Image(decoded);
+}
+
+// The matrix the picture's numbers are coded with, as libheif takes it: the
+// file's description, else BT.601 at full range. False for one not handled here.
+bool MatrixOf(const heif_image_handle* handle, TYCbCrMatrix& matrix)
+{
+    heif_color_profile_nclx* nclx = nullptr;
+    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+        return YCbCrMatrixOf(heif_matrix_coefficients_ITU_R_BT_601_6, true, matrix);
+    const bool known = YCbCrMatrixOf(nclx->matrix_coefficients, nclx->full_range_flag != 0, matrix);
+    heif_nclx_color_profile_free(nclx);
+    return known;
+}
+
+// An 8-bit opaque picture shrunk by Factor from the decoder's own YCbCr
+// planes (4:2:0, what cameras and encoders write; libheif brings other
+// layouts to it), never made whole in RGB. Null when its coding is not one
+// handled here (more bits, another matrix) or the factor is too small.
+QImage ShrunkFromPlanes(const heif_image_handle* handle, int factor)
+{
+    factor &= ~1;  // even: a chroma sample never straddles two blocks
+    TYCbCrMatrix matrix;
+    if (factor < 2 || heif_image_handle_get_luma_bits_per_pixel(handle) != 8
+        || heif_image_handle_get_chroma_bits_per_pixel(handle) > 8 || !MatrixOf(handle, matrix))
+        return {};
+    const Image decoded = Decoded(handle, heif_colorspace_YCbCr, heif_chroma_420);
+    const heif_image* image = decoded.get();
+    TYCbCrPlanes planes;
+    planes.ShiftX = planes.ShiftY = 1;
+    planes.Y = heif_image_get_plane_readonly(image, heif_channel_Y, &planes.YStride);
+    planes.Cb = heif_image_get_plane_readonly(image, heif_channel_Cb, &planes.CStride);
+    int crStride = 0;
+    planes.Cr = heif_image_get_plane_readonly(image, heif_channel_Cr, &crStride);
+    planes.Width = heif_image_get_width(image, heif_channel_Y);
+    planes.Height = heif_image_get_height(image, heif_channel_Y);
+    if (!planes.Y || !planes.Cb || !planes.Cr || crStride != planes.CStride || planes.Width <= 0 || planes.Height <= 0)
+        throw EDamagedPicture("Error reading HEIF: the decoder gave no picture");
+    CheckPictureSize(planes.Width, planes.Height);
+    return ShrunkYCbCr(planes, matrix, factor);
+}
+
+// A picture with alpha comes whole; an opaque one shrinks by Factor on its
+// way out of the decoder when its coding allows (else it comes whole too).
+QImage DecodeHandle(const heif_image_handle* handle, bool alpha, int factor)
+{
+    if (!alpha) {
+        const QImage shrunk = ShrunkFromPlanes(handle, factor);
+        if (!shrunk.isNull())
+            return shrunk;
+    }
+    Image decoded = Decoded(handle, heif_colorspace_RGB, alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB);
+    const TPlane plane = InterleavedPlane(decoded.get());
+    return alpha ? RgbaToArgb(plane) : WrappedAsBgr(std::move(decoded), plane);
 }
 
 }  // namespace
@@ -208,9 +342,11 @@ TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth, int boxHeight)
     CheckPictureSize(result.FullSize.width(), result.FullSize.height());
     result.HasAlpha = heif_image_handle_has_alpha_channel(primary.get()) != 0;
     result.IccProfile = ColourProfile(primary.get());
+    ReadMetadata(primary.get(), result);
     const Handle thumbnail = CoveringThumbnail(primary.get(), boxWidth, boxHeight);
     const heif_image_handle* chosen = thumbnail ? thumbnail.get() : primary.get();
-    result.Image = DecodeHandle(chosen, result.HasAlpha && heif_image_handle_has_alpha_channel(chosen));
+    result.Image = DecodeHandle(chosen, result.HasAlpha && heif_image_handle_has_alpha_channel(chosen),
+                                ShrinkFactor(chosen, boxWidth, boxHeight));
     if (result.HasAlpha && !result.Image.hasAlphaChannel())
         result.Image = result.Image.convertToFormat(QImage::Format_ARGB32);
     return result;
@@ -218,9 +354,10 @@ TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth, int boxHeight)
 
 namespace {
 
-heif_error AppendBytes(heif_context*, const void* data, size_t size, void* target)
+heif_error WriteBytes(heif_context*, const void* data, size_t size, void* target)
 {
-    static_cast<QByteArray*>(target)->append(static_cast<const char*>(data), qsizetype(size));
+    if (!AppendBytes(*static_cast<QByteArray*>(target), data, size))
+        return heif_error{heif_error_Memory_allocation_error, heif_suberror_Unspecified, "not enough memory"};
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "Success"};
 }
 
@@ -251,7 +388,7 @@ std::unique_ptr<heif_image, ImageDeleter> ToHeifImage(const QImage& image)
 
 }  // namespace
 
-QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const QByteArray& iccProfile)
+QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const TPictureMetadata& metadata)
 {
     if (image.isNull())
         throw EWriteError("Error writing AVIF: the picture is empty");
@@ -266,14 +403,22 @@ QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const QB
     // Not every AV1 encoder knows "speed"; its default then applies.
     heif_encoder_set_parameter_integer(created, "speed", std::clamp(options.Speed, 0, 9));
     const auto picture = ToHeifImage(image);
-    if (!iccProfile.isEmpty())
-        CheckWrite(heif_image_set_raw_color_profile(picture.get(), "prof", iccProfile.constData(),
-                                                    std::size_t(iccProfile.size())));
-    heif_image_handle* handle = nullptr;
-    CheckWrite(heif_context_encode_image(context.get(), picture.get(), created, nullptr, &handle));
-    heif_image_handle_release(handle);
+    const QByteArray& profile = metadata.IccProfile;
+    if (!profile.isEmpty())
+        CheckWrite(heif_image_set_raw_color_profile(picture.get(), "prof", profile.constData(),
+                                                    std::size_t(profile.size())));
+    heif_image_handle* encoded = nullptr;
+    CheckWrite(heif_context_encode_image(context.get(), picture.get(), created, nullptr, &encoded));
+    const Handle handle(encoded);
+    // libheif puts the offset of the TIFF header before the EXIF block itself.
+    if (!metadata.Exif.isEmpty())
+        CheckWrite(heif_context_add_exif_metadata(context.get(), encoded, metadata.Exif.constData(),
+                                                  int(metadata.Exif.size())));
+    if (!metadata.Xmp.isEmpty())
+        CheckWrite(heif_context_add_XMP_metadata(context.get(), encoded, metadata.Xmp.constData(),
+                                                 int(metadata.Xmp.size())));
     QByteArray bytes;
-    heif_writer writer{1, AppendBytes};
+    heif_writer writer{1, WriteBytes};
     CheckWrite(heif_context_write(context.get(), &writer, &bytes));
     return bytes;
 }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/DecodedPicture.h"
+#include "imaging/PictureMetadata.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -13,12 +14,15 @@ struct TAvifOptions {
 };
 
 // The primary picture, with the file's rotation and mirroring applied, or its
-// thumbnail when one covers BoxWidth x BoxHeight (0 x 0: the primary picture).
-// FullSize is the primary picture's upright size. An nclx colour description
+// thumbnail when one covers BoxWidth x BoxHeight (0 x 0: the primary picture);
+// for a box, an opaque picture comes box-averaged down to within twice the box.
+// FullSize is the primary picture's upright size; Exif and Xmp are its first
+// blocks of each. An nclx colour description
 // with primaries other than sRGB's is handed back as an equivalent ICC profile.
 // Raises EDamagedPicture for data that is not a complete HEIF picture and
 // EReadError for a coding the installed libheif cannot decode.
 TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth = 0, int boxHeight = 0);
-// An AVIF file; alpha is written when Image has an alpha channel, the colour
-// profile when one is given. Raises EWriteError.
-QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const QByteArray& iccProfile = {});
+// An AVIF file; alpha is written when Image has an alpha channel; the
+// metadata's colour profile, EXIF and XMP blocks when present (IPTC has no
+// place in HEIF). Raises EWriteError.
+QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const TPictureMetadata& metadata = {});

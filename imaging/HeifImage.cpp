@@ -16,5 +16,5 @@ TDecodedPicture THeifImage::DecodeForBox(const QByteArray& data)
 
 QByteArray THeifImage::Encode(const QImage& image)
 {
-    return EncodeAvif(image, Options, IccProfile);
+    return EncodeAvif(image, Options, Metadata);
 }

@@ -54,9 +54,8 @@ TDecoded DecodeJpeg(const QString& fileName, const TLoadOptions& options, TLoade
     return decoded;
 }
 
-// WebP, HEIF and TIFF pick their cheapest covering version themselves. A
-// HEIF picture comes upright from its own transforms: its EXIF orientation
-// would turn it twice.
+// WebP, HEIF and TIFF pick their cheapest covering version themselves, and
+// say how it still turns.
 TDecoded DecodeForTheBox(ImageKind kind, const QByteArray& data, const TLoadOptions& options,
                          TLoadedPicture& result)
 {
@@ -64,8 +63,9 @@ TDecoded DecodeForTheBox(ImageKind kind, const QByteArray& data, const TLoadOpti
     TDecoded decoded;
     decoded.Image = options.KeepAlpha ? picture.Image : OverWhite(picture.Image);
     decoded.FullSize = picture.FullSize;
-    decoded.Orientation = kind == ikWebp ? ExifOrientation(picture.Exif) : 1;
+    decoded.Orientation = picture.Orientation;
     result.Metadata.Exif = picture.Exif;
+    result.Metadata.Xmp = picture.Xmp;
     result.Metadata.IccProfile = picture.IccProfile;
     return decoded;
 }

@@ -1,5 +1,6 @@
 #include "imaging/TiffCodec.h"
 
+#include "imaging/Orientation.h"
 #include "imaging/Picture.h"
 
 #include <tiffio.h>
@@ -96,17 +97,27 @@ bool IsReduced(TIFF* tiff)
     return TIFFGetField(tiff, TIFFTAG_SUBFILETYPE, &type) && (type & FILETYPE_REDUCEDIMAGE);
 }
 
+// The stored orientation (1 to 8, numbered as EXIF's), 1 when absent or out of range.
+int OrientationOf(TIFF* tiff)
+{
+    uint16_t orientation = ORIENTATION_TOPLEFT;
+    TIFFGetField(tiff, TIFFTAG_ORIENTATION, &orientation);
+    return orientation >= ORIENTATION_TOPLEFT && orientation <= ORIENTATION_LEFTBOT ? orientation : 1;
+}
+
 // The directory to decode: the first page, or the smallest reduced version
-// of it (the directories after it marked as reduced) covering the box.
-tdir_t ChooseDirectory(TIFF* tiff, QSize full, int boxWidth, int boxHeight)
+// of it (the directories after it marked as reduced) covering the box, which
+// turns with the picture.
+tdir_t ChooseDirectory(TIFF* tiff, QSize full, int orientation, int boxWidth, int boxHeight)
 {
     tdir_t chosen = 0;
     QSize chosenSize = full;
     if (boxWidth <= 0 || boxHeight <= 0)
         return chosen;
+    const QSize box = UprightSize(QSize(boxWidth, boxHeight), orientation);
     for (tdir_t dir = 1; TIFFSetDirectory(tiff, dir) && IsReduced(tiff); ++dir) {
         const QSize size = DirectorySize(tiff);
-        if (Covers(size, boxWidth, boxHeight) && size.width() < chosenSize.width()) {
+        if (Covers(size, box.width(), box.height()) && size.width() < chosenSize.width()) {
             chosen = dir;
             chosenSize = size;
         }
@@ -114,7 +125,10 @@ tdir_t ChooseDirectory(TIFF* tiff, QSize full, int boxWidth, int boxHeight)
     return chosen;
 }
 
-QImage ReadRgba(TIFF* tiff, Source& source, bool& alpha)
+// The pixels as stored: asking libtiff for the file's own orientation keeps
+// it from flipping them (it cannot transpose), so that all eight
+// orientations are applied in one place, later.
+QImage ReadRgba(TIFF* tiff, int orientation, Source& source, bool& alpha)
 {
     char message[1024] = "";
     if (!TIFFRGBAImageOK(tiff, message))
@@ -132,7 +146,7 @@ QImage ReadRgba(TIFF* tiff, Source& source, bool& alpha)
     static_assert(sizeof(QRgb) == sizeof(uint32_t));
     if (image.bytesPerLine() != qsizetype(size.width()) * 4
         || !TIFFReadRGBAImageOriented(tiff, uint32_t(size.width()), uint32_t(size.height()), raster,
-                                      ORIENTATION_TOPLEFT, 1))
+                                      orientation, 1))
         throw EDamagedPicture("Error reading TIFF: "
                               + (source.Error.empty() ? std::string("the picture data is corrupt") : source.Error));
     const qsizetype count = qsizetype(size.width()) * size.height();
@@ -163,9 +177,10 @@ TDecodedPicture DecodeTiff(const QByteArray& data, int boxWidth, int boxHeight)
     TDecodedPicture result;
     result.FullSize = DirectorySize(tiff.get());
     result.IccProfile = IccProfileOf(tiff.get());
-    const tdir_t dir = ChooseDirectory(tiff.get(), result.FullSize, boxWidth, boxHeight);
+    const tdir_t dir = ChooseDirectory(tiff.get(), result.FullSize, OrientationOf(tiff.get()), boxWidth, boxHeight);
     if (!TIFFSetDirectory(tiff.get(), dir))
         throw EDamagedPicture("Error reading TIFF: " + source.Error);
-    result.Image = ReadRgba(tiff.get(), source, result.HasAlpha);
+    result.Orientation = OrientationOf(tiff.get());
+    result.Image = ReadRgba(tiff.get(), result.Orientation, source, result.HasAlpha);
     return result;
 }

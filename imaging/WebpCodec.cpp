@@ -1,5 +1,7 @@
 #include "imaging/WebpCodec.h"
 
+#include "imaging/ByteSink.h"
+#include "imaging/Orientation.h"
 #include "imaging/Picture.h"
 
 #include <webp/decode.h>
@@ -46,13 +48,15 @@ struct Picture {
     Picture& operator=(const Picture&) = delete;
 };
 
-struct MemoryWriter {
-    WebPMemoryWriter w;
-    MemoryWriter() { WebPMemoryWriterInit(&w); }
-    ~MemoryWriter() { WebPMemoryWriterClear(&w); }
-    MemoryWriter(const MemoryWriter&) = delete;
-    MemoryWriter& operator=(const MemoryWriter&) = delete;
-};
+int WriteBytes(const uint8_t* data, std::size_t size, const WebPPicture* picture)
+{
+    return AppendBytes(*static_cast<QByteArray*>(picture->custom_ptr), data, size) ? 1 : 0;
+}
+
+WebPData DataOf(const QByteArray& bytes)
+{
+    return {reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+}
 
 QByteArray Chunk(const WebPDemuxer* demux, const char* fourcc)
 {
@@ -129,7 +133,7 @@ QImage StillPicture(const QByteArray& bytes, const WebPBitstreamFeatures& featur
 
 TDecodedPicture DecodeWebp(const QByteArray& bytes, int boxWidth, int boxHeight)
 {
-    const WebPData data{reinterpret_cast<const uint8_t*>(bytes.constData()), std::size_t(bytes.size())};
+    const WebPData data = DataOf(bytes);
     WebPBitstreamFeatures features;
     if (WebPGetFeatures(data.bytes, data.size, &features) != VP8_STATUS_OK)
         Damaged("the header cannot be read");
@@ -140,6 +144,8 @@ TDecodedPicture DecodeWebp(const QByteArray& bytes, int boxWidth, int boxHeight)
     TDecodedPicture result;
     result.IccProfile = Chunk(demux.get(), "ICCP");
     result.Exif = Chunk(demux.get(), "EXIF");
+    result.Xmp = Chunk(demux.get(), "XMP ");
+    result.Orientation = ExifOrientation(result.Exif);
     if (features.has_animation) {
         result.Image = FirstFrame(data, result.HasAlpha);
         result.FullSize = result.Image.size();
@@ -162,21 +168,27 @@ void InitConfig(WebPConfig& config, const TWebpOptions& options)
         config.lossless = 1;
         config.exact = 0;
     }
-    config.thread_level = 0;
+    // The same bytes, sooner: the analysis pass and the alpha plane are coded
+    // on a second thread beside the main one.
+    config.thread_level = 1;
 }
 
-// Imports Image into Picture (ARGB for lossless, as the encoder wants it).
+// Imports Image into Picture (ARGB for lossless, as the encoder wants it),
+// from its own layout where libwebp reads it.
 void Import(const QImage& image, WebPPicture& picture, bool lossless)
 {
     picture.width = image.width();
     picture.height = image.height();
     picture.use_argb = lossless ? 1 : 0;
-    const QImage source = image.hasAlphaChannel() ? image.convertToFormat(QImage::Format_ARGB32)
-                                                  : image.convertToFormat(QImage::Format_RGB32);
+    const QImage::Format format = image.hasAlphaChannel() ? QImage::Format_ARGB32
+                                  : image.format() == QImage::Format_BGR888 ? QImage::Format_BGR888
+                                                                           : QImage::Format_RGB32;
+    const QImage source = image.convertToFormat(format);
     const auto* bits = reinterpret_cast<const uint8_t*>(source.constBits());
     const int stride = int(source.bytesPerLine());
-    const int ok = image.hasAlphaChannel() ? WebPPictureImportBGRA(&picture, bits, stride)
-                                           : WebPPictureImportBGRX(&picture, bits, stride);
+    const int ok = format == QImage::Format_ARGB32 ? WebPPictureImportBGRA(&picture, bits, stride)
+                   : format == QImage::Format_BGR888 ? WebPPictureImportBGR(&picture, bits, stride)
+                                                     : WebPPictureImportBGRX(&picture, bits, stride);
     if (!ok)
         WriteFailed("not enough memory");
 }
@@ -185,17 +197,25 @@ void Import(const QImage& image, WebPPicture& picture, bool lossless)
 
 namespace {
 
-// The file with an ICCP chunk (and the extended header it needs) added.
-QByteArray WithProfile(const QByteArray& file, const QByteArray& profile)
+// The file with the metadata's chunks added (colour profile, EXIF, XMP; WebP
+// has no place for IPTC) and the extended header they need.
+QByteArray WithMetadata(const QByteArray& file, const TPictureMetadata& metadata)
 {
-    const WebPData bitstream{reinterpret_cast<const uint8_t*>(file.constData()), std::size_t(file.size())};
-    const WebPData icc{reinterpret_cast<const uint8_t*>(profile.constData()), std::size_t(profile.size())};
+    const std::pair<const char*, const QByteArray*> chunks[] = {
+        {"ICCP", &metadata.IccProfile}, {"EXIF", &metadata.Exif}, {"XMP ", &metadata.Xmp}};
+    const WebPData bitstream = DataOf(file);
     std::unique_ptr<WebPMux, MuxDeleter> mux(WebPMuxCreate(&bitstream, 0));
+    if (!mux)
+        WriteFailed("the metadata cannot be added");
+    for (const auto& [fourcc, bytes] : chunks) {
+        const WebPData chunk = DataOf(*bytes);
+        if (!bytes->isEmpty() && WebPMuxSetChunk(mux.get(), fourcc, &chunk, 0) != WEBP_MUX_OK)
+            WriteFailed("the metadata cannot be added");
+    }
     WebPData assembled;
     WebPDataInit(&assembled);
-    if (!mux || WebPMuxSetChunk(mux.get(), "ICCP", &icc, 0) != WEBP_MUX_OK
-        || WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK)
-        WriteFailed("the colour profile cannot be added");
+    if (WebPMuxAssemble(mux.get(), &assembled) != WEBP_MUX_OK)
+        WriteFailed("the metadata cannot be added");
     QByteArray result(reinterpret_cast<const char*>(assembled.bytes), qsizetype(assembled.size));
     WebPDataClear(&assembled);
     return result;
@@ -203,7 +223,7 @@ QByteArray WithProfile(const QByteArray& file, const QByteArray& profile)
 
 }  // namespace
 
-QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options, const QByteArray& iccProfile)
+QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options, const TPictureMetadata& metadata)
 {
     if (image.isNull() || image.width() > WEBP_MAX_DIMENSION || image.height() > WEBP_MAX_DIMENSION)
         WriteFailed("the picture is empty or too large");
@@ -211,13 +231,14 @@ QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options, const QB
     InitConfig(config, options);
     Picture picture;
     Import(image, picture.p, options.Lossless);
-    MemoryWriter writer;
-    picture.p.writer = WebPMemoryWrite;
-    picture.p.custom_ptr = &writer.w;
+    QByteArray file;
+    picture.p.writer = WriteBytes;
+    picture.p.custom_ptr = &file;
     if (!WebPEncode(&config, &picture.p))
         WriteFailed("encoder error " + std::to_string(int(picture.p.error_code)));
-    const QByteArray file(reinterpret_cast<const char*>(writer.w.mem), qsizetype(writer.w.size));
-    return iccProfile.isEmpty() ? file : WithProfile(file, iccProfile);
+    return metadata.Exif.isEmpty() && metadata.Xmp.isEmpty() && metadata.IccProfile.isEmpty()
+               ? file
+               : WithMetadata(file, metadata);
 }
 
 QByteArray EncodeAnimatedWebp(QSize canvas, const TFrameSource& next, const TWebpOptions& options)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "imaging/DecodedPicture.h"
+#include "imaging/PictureMetadata.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -22,9 +23,10 @@ struct TAnimationFrame {
 // full size); an animation gives its first frame, whole. Raises EDamagedPicture
 // for data that is not a complete WebP picture.
 TDecodedPicture DecodeWebp(const QByteArray& data, int boxWidth = 0, int boxHeight = 0);
-// Alpha is written when Image has an alpha channel, the colour profile when
-// one is given. Raises EWriteError.
-QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options, const QByteArray& iccProfile = {});
+// Alpha is written when Image has an alpha channel; the metadata's colour
+// profile, EXIF and XMP blocks when present (IPTC has no place in WebP).
+// Raises EWriteError.
+QByteArray EncodeWebp(const QImage& image, const TWebpOptions& options, const TPictureMetadata& metadata = {});
 // Hands out the next frame, or false after the last one.
 using TFrameSource = std::function<bool(TAnimationFrame& frame)>;
 // An animated WebP of Canvas' size, looping forever, its frames taken one at

@@ -21,5 +21,5 @@ TDecodedPicture TWebPImage::DecodeForBox(const QByteArray& data)
 
 QByteArray TWebPImage::Encode(const QImage& image)
 {
-    return EncodeWebp(image, Options, IccProfile);
+    return EncodeWebp(image, Options, Metadata);
 }

@@ -7,6 +7,7 @@
 #include "tests/TestUtil.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QFile>
 #include <QFrame>
 #include <QKeyEvent>
@@ -190,6 +191,7 @@ TEST_F(FormatOptions, WebpAndAvifPanelsStoreTheirKeysBesideTheOthers)
         dialog.chkLossless->setChecked(true);
         dialog.barAvifQuality->setValue(45);
         dialog.barAvifSpeed->setValue(9);
+        dialog.cbMetadata->setCurrentIndex(int(TMetadataChoice::All));  // saved by every panel's OK
         if (row.escape)
             PressEscape();
         else
@@ -201,6 +203,7 @@ TEST_F(FormatOptions, WebpAndAvifPanelsStoreTheirKeysBesideTheOthers)
         EXPECT_EQ(stored.WebpLossless, webpSaved);
         EXPECT_EQ(stored.AvifQuality, avifSaved ? 45 : 60);
         EXPECT_EQ(stored.AvifSpeed, avifSaved ? 9 : 6);
+        EXPECT_EQ(stored.Metadata, row.escape ? TMetadataChoice::None : TMetadataChoice::All);
         EXPECT_EQ(stored.JpgQuality, 55);
         EXPECT_TRUE(stored.PNGEntrlaced);
         EXPECT_EQ(dialog.CurrentSaveOptions().WebpQuality, row.escape ? 80 : 30);

@@ -6,6 +6,7 @@
 #include "imaging/IJL.h"
 #include "imaging/IptcEdit.h"
 #include "imaging/MetadataCopy.h"
+#include "imaging/PictureForBox.h"
 #include "imaging/PngCodec.h"
 #include "imaging/PngImage.h"
 #include "imaging/SaveOptions.h"
@@ -365,19 +366,26 @@ TEST(Metadata, BatchToolWritesTheChoiceAndNeverTheLocationByDefault)
     };
     int run = 0;
     for (const Case& c : cases) {
-        for (const char* format : {"jpg", "png"}) {
+        for (const char* format : {"jpg", "png", "webp", "avif"}) {
             SCOPED_TRACE(std::string(c.name) + " " + format);
             const QString out = dir.Path(QString::number(++run));
             const TToolRun tool = RunTool(QStringList{"convert", "--format", format} + c.args + QStringList{source, "-o", out});
             ASSERT_EQ(tool.Exit, 0) << tool.Err.toStdString();
-            const QByteArray file = ReadBytes(out + "/photo." + format);
+            const QString path = out + "/photo." + format;
+            const QByteArray file = ReadBytes(path);
             ExifSeen exif;
             if (QByteArray(format) == "jpg") {
                 exif = ReadExif(file, false);
-            } else {
+            } else if (QByteArray(format) == "png") {
                 for (const auto& [type, data] : Chunks(file))
                     if (type == "eXIf")
                         exif = ReadExif(data, true);
+            } else {
+                TLoadOptions withMetadata;
+                withMetadata.ReadMetadata = true;
+                const TPictureMetadata found = LoadPictureForBox(path, withMetadata).Metadata;
+                exif = ReadExif(found.Exif, true);
+                EXPECT_EQ(found.Xmp.contains("Ada Example"), c.author);
             }
             EXPECT_EQ(exif.Has(EXIF_IFD_0, EXIF_TAG_ARTIST), c.author);
             EXPECT_EQ(exif.Has(EXIF_IFD_0, EXIF_TAG_MAKE), c.everything);

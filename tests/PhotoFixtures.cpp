@@ -7,6 +7,7 @@
 #include <QTransform>
 #include <libexif/exif-data.h>
 #include <lcms2.h>
+#include <tiffio.h>
 
 #include <cstdlib>
 
@@ -128,6 +129,41 @@ QString PhotoPng(const QString& path, const QImage& image, int orientation, cons
     if (orientation > 0)
         bytes = WithPngChunk(bytes, "eXIf", ExifWithOrientation(orientation));
     return WriteFile(path, bytes);
+}
+
+namespace {
+
+void WriteTiffPage(TIFF* tiff, const QImage& image, bool reduced, int orientation)
+{
+    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
+    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, reduced ? FILETYPE_REDUCEDIMAGE : 0);
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rgb.width());
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height());
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
+    if (orientation > 0)
+        TIFFSetField(tiff, TIFFTAG_ORIENTATION, orientation);
+    for (int y = 0; y < rgb.height(); ++y)
+        TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0);
+    TIFFWriteDirectory(tiff);
+}
+
+}  // namespace
+
+QString PhotoTiff(const QString& path, const QImage& image, int orientation, const std::vector<QSize>& reduced)
+{
+    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
+    if (!tiff)
+        return {};
+    WriteTiffPage(tiff, image, false, orientation);
+    for (const QSize size : reduced)
+        WriteTiffPage(tiff, image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), true, orientation);
+    TIFFClose(tiff);
+    return path;
 }
 
 QColor QuadrantColour(const QImage& image, int quadrant)

@@ -1,12 +1,14 @@
 // Small photos as cameras and phones write them, made at test time: an EXIF
 // orientation (written by libexif), an embedded colour profile (made by Little
-// CMS), metadata blocks, in JPEG and PNG files.
+// CMS), metadata blocks, in JPEG, PNG and TIFF files.
 #pragma once
 
 #include <QByteArray>
 #include <QColor>
 #include <QImage>
+#include <QSize>
 #include <QString>
+#include <vector>
 
 // A picture whose four quadrants have four different colours, so that every
 // flip and turn of it looks different: top left red, top right green, bottom
@@ -35,6 +37,9 @@ QByteArray WithPngChunk(const QByteArray& png, const char* type, const QByteArra
 // (none for 0) and Profile embedded (none when empty); returns its path.
 QString PhotoJpeg(const QString& path, const QImage& image, int orientation, const QByteArray& profile = {});
 QString PhotoPng(const QString& path, const QImage& image, int orientation, const QByteArray& profile = {});
+// A TIFF file (LZW strips) of Image with the Orientation tag (none for 0),
+// followed by a reduced-resolution page of each size in Reduced.
+QString PhotoTiff(const QString& path, const QImage& image, int orientation, const std::vector<QSize>& reduced = {});
 
 // Mean colour of the Share-sized centre of a quadrant (0 to 3, as Quadrants).
 QColor QuadrantColour(const QImage& image, int quadrant);

@@ -35,14 +35,15 @@ TLoadOptions Box(int width, int height)
 
 }  // namespace
 
-TEST(PictureForBox, EveryOrientationComesOutUprightInJpegAndPng)
+TEST(PictureForBox, EveryOrientationComesOutUprightInJpegPngAndTiff)
 {
     TempDir dir;
     const QImage upright = Quadrants(64, 32);
     for (int orientation = 1; orientation <= 8; ++orientation) {
         const QImage stored = StoredForOrientation(upright, orientation);
         const QString files[] = {PhotoJpeg(dir.Path(QStringLiteral("o%1.jpg").arg(orientation)), stored, orientation),
-                                 PhotoPng(dir.Path(QStringLiteral("o%1.png").arg(orientation)), stored, orientation)};
+                                 PhotoPng(dir.Path(QStringLiteral("o%1.png").arg(orientation)), stored, orientation),
+                                 PhotoTiff(dir.Path(QStringLiteral("o%1.tif").arg(orientation)), stored, orientation)};
         for (const QString& file : files) {
             SCOPED_TRACE(file.toStdString());
             const TLoadedPicture loaded = LoadPictureForBox(file, {});
@@ -73,6 +74,14 @@ TEST(PictureForBox, ReducedDecodingCoversTheUprightBox)
     EXPECT_EQ(loaded.FullSize, QSize(768, 1024));
     EXPECT_EQ(loaded.Picture->Image().size(), QSize(96, 128));
     ExpectQuadrants(PixelsOf(loaded), QuadrantColours, 16);
+
+    // A TIFF's reduced page of 100 x 75 stored, 75 x 100 upright, is the one for a 75 x 100 box.
+    const QString scan =
+        PhotoTiff(dir.Path("portrait.tif"), StoredForOrientation(Quadrants(150, 200), 6), 6, {{100, 75}, {40, 30}});
+    const TLoadedPicture page = LoadPictureForBox(scan, Box(75, 100));
+    EXPECT_EQ(page.FullSize, QSize(150, 200));
+    EXPECT_EQ(page.Picture->Image().size(), QSize(75, 100));
+    ExpectQuadrants(PixelsOf(page), QuadrantColours, 16);
 }
 
 TEST(PictureForBox, EmbeddedProfileIsConvertedToSrgbOrKept)

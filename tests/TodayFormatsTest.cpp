@@ -14,11 +14,11 @@
 #include "imaging/TiffCodec.h"
 #include "imaging/WebpCodec.h"
 #include "imaging/WebpImage.h"
+#include "imaging/YCbCrShrink.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
 #include <libheif/heif.h>
-#include <tiffio.h>
 #include <webp/demux.h>
 
 #include <QFileInfo>
@@ -82,33 +82,20 @@ QByteArray EncodeHeic(const QImage& image, const THeifSample& sample = {})
     return bytes;
 }
 
-void WriteTiffPage(TIFF* tiff, const QImage& image, bool reduced)
-{
-    const QImage rgb = image.convertToFormat(QImage::Format_RGB888);
-    TIFFSetField(tiff, TIFFTAG_SUBFILETYPE, reduced ? FILETYPE_REDUCEDIMAGE : 0);
-    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, rgb.width());
-    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, rgb.height());
-    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 3);
-    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
-    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_RGB);
-    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
-    TIFFSetField(tiff, TIFFTAG_COMPRESSION, COMPRESSION_LZW);
-    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 8);
-    for (int y = 0; y < rgb.height(); ++y)
-        TIFFWriteScanline(tiff, const_cast<uchar*>(rgb.constScanLine(y)), uint32_t(y), 0);
-    TIFFWriteDirectory(tiff);
-}
-
 // A TIFF file of Image, followed by a reduced version of each size in Reduced.
 QString MakeTiff(const QString& path, const QImage& image, const std::vector<QSize>& reduced = {})
 {
-    TIFF* tiff = TIFFOpen(path.toLocal8Bit().constData(), "w");
-    EXPECT_NE(tiff, nullptr);
-    WriteTiffPage(tiff, image, false);
-    for (const QSize size : reduced)
-        WriteTiffPage(tiff, image.scaled(size, Qt::IgnoreAspectRatio, Qt::SmoothTransformation), true);
-    TIFFClose(tiff);
-    return path;
+    const QString made = PhotoTiff(path, image, 0, reduced);
+    EXPECT_FALSE(made.isEmpty());
+    return made;
+}
+
+TLoadOptions ForBox(int width, int height)
+{
+    TLoadOptions options;
+    options.BoxWidth = width;
+    options.BoxHeight = height;
+    return options;
 }
 
 // A half-transparent version of a gradient: alpha runs from 0 (left) to 255.
@@ -392,14 +379,26 @@ TEST(TodayFormats, LoadingPathDecodesOnlyWhatTheBoxNeeds)
                              MakeTiff(dir.Path("c.tif"), source, {{200, 150}})};
     for (const QString& path : paths) {
         SCOPED_TRACE(path.toStdString());
-        TLoadOptions options;
-        options.BoxWidth = 128;
-        options.BoxHeight = 96;
-        const TLoadedPicture loaded = LoadPictureForBox(path, options);
+        const TLoadedPicture loaded = LoadPictureForBox(path, ForBox(128, 96));
         EXPECT_EQ(loaded.FullSize, QSize(400, 300));
         EXPECT_LT(loaded.Picture->Width(), 400);
         EXPECT_GE(loaded.Picture->Width(), 128);
         EXPECT_GE(loaded.Picture->Height(), 96);
+    }
+    // Without a thumbnail, a HEIF picture is averaged down to within twice the
+    // box (by 4 here, the last column of blocks narrower) in the right colours,
+    // from AV1 and HEVC alike.
+    const QImage wide = Gradient(403, 300);
+    const QImage expected = wide.copy(0, 0, 400, 300).scaled(100, 75, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
+    const QString shrunkPaths[] = {WriteFile(dir.Path("d.avif"), EncodeAvif(wide, {90, 8})),
+                                   WriteFile(dir.Path("e.heic"), EncodeHeic(wide))};
+    for (const QString& path : shrunkPaths) {
+        SCOPED_TRACE(path.toStdString());
+        const TLoadedPicture shrunk = LoadPictureForBox(path, ForBox(40, 30));
+        EXPECT_EQ(shrunk.FullSize, QSize(403, 300));
+        ASSERT_EQ(shrunk.Picture->Image().size(), QSize(101, 75));
+        EXPECT_LE(MeanError(shrunk.Picture->Image().convertToFormat(QImage::Format_RGB32).copy(0, 0, 100, 75), expected),
+                  4);
     }
 }
 
@@ -456,8 +455,10 @@ TEST(TodayFormats, ColourProfilesReadAndWritten)
     keepProfile.KeepProfile = true;
     ConvertImage(png, dir.Path("kept.webp"), ikWebp, &keepProfile, keep);
     ConvertImage(png, dir.Path("kept.avif"), ikAvif, &keepProfile, keep);
-    const QString files[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(red, {100, true}, profile)),
-                             WriteFile(dir.Path("b.avif"), EncodeAvif(red, {90, 8}, profile)),
+    TPictureMetadata embedded;
+    embedded.IccProfile = profile;
+    const QString files[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(red, {100, true}, embedded)),
+                             WriteFile(dir.Path("b.avif"), EncodeAvif(red, {90, 8}, embedded)),
                              dir.Path("kept.webp"), dir.Path("kept.avif")};
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());
@@ -467,4 +468,47 @@ TEST(TodayFormats, ColourProfilesReadAndWritten)
         EXPECT_LE(ColourDistance(stored.Picture->Image().pixelColor(8, 8), QColor(255, 0, 0)), 40);
         EXPECT_EQ(stored.Metadata.IccProfile, profile);
     }
+}
+
+TEST(TodayFormats, YCbCrBlocksAverageThenTurnRgbByTheirMatrix)
+{
+    // Reference colours of each coding, one per 4:2:0 picture of 3 x 3 luma
+    // samples: factor 2 gives 2 x 2 pixels, the right and bottom ones from
+    // narrower blocks, all of the one colour.
+    struct Case {
+        const char* name;
+        int matrix;
+        bool fullRange;
+        uint8_t y, cb, cr;
+        QRgb expected;
+    } cases[] = {
+        {"limited black", 1, false, 16, 128, 128, qRgb(0, 0, 0)},
+        {"limited white", 6, false, 235, 128, 128, qRgb(255, 255, 255)},
+        {"full white", 6, true, 255, 128, 128, qRgb(255, 255, 255)},
+        {"BT.709 limited red", 1, false, 63, 102, 240, qRgb(255, 0, 0)},
+        {"BT.601 full red", 6, true, 76, 85, 255, qRgb(255, 0, 0)},
+        {"BT.2020 limited green", 9, false, 165, 47, 25, qRgb(0, 255, 0)},
+        {"unspecified reads as BT.601", 2, true, 29, 255, 107, qRgb(0, 0, 255)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const uint8_t luma[9] = {c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y, c.y};
+        const uint8_t cb[4] = {c.cb, c.cb, c.cb, c.cb}, cr[4] = {c.cr, c.cr, c.cr, c.cr};
+        TYCbCrPlanes planes{luma, cb, cr, 3, 2, 3, 3, 1, 1};
+        TYCbCrMatrix matrix;
+        ASSERT_TRUE(YCbCrMatrixOf(c.matrix, c.fullRange, matrix));
+        const QImage rgb = ShrunkYCbCr(planes, matrix, 2);
+        ASSERT_EQ(rgb.size(), QSize(2, 2));
+        for (const QPoint at : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)})
+            EXPECT_LE(ColourDistance(rgb.pixelColor(at), QColor(c.expected)), 2) << at.x() << "," << at.y();
+    }
+    TYCbCrMatrix matrix;
+    EXPECT_FALSE(YCbCrMatrixOf(0, true, matrix)) << "RGB coded as is: left to libheif";
+
+    // Block sums: a 4 x 2 luma picture, grey, whose left block is dark and right block light.
+    const uint8_t luma[8] = {0, 20, 200, 220, 40, 60, 240, 255};
+    const uint8_t neutral[2] = {128, 128};
+    const QImage grey = ShrunkYCbCr({luma, neutral, neutral, 4, 2, 4, 2, 1, 1}, TYCbCrMatrix(), 2);
+    EXPECT_EQ(grey.pixel(0, 0), qRgb(30, 30, 30));
+    EXPECT_EQ(grey.pixel(1, 0), qRgb(229, 229, 229));
 }

@@ -13,11 +13,75 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <vector>
 
 namespace {
 
 constexpr int ClientWidth = 297, ClientHeight = 205;
 constexpr int ButtonTop = ClientHeight - 31;
+
+}  // namespace
+
+// What one format's panel holds: labels, sliders (all 150 wide at the same
+// place), at most one check box, and its OK and Cancel buttons.
+struct TOptionsPanel {
+    struct Text {
+        const char* Name;
+        const char* Caption;
+        int Left, Top;
+    };
+    struct Label {
+        Text What;
+        QLabel* TfrmOptions::*Member;
+    };
+    struct Bar {
+        const char* Name;
+        int Top, Maximum, Tick;
+        TMyTrackBar* TfrmOptions::*Member;
+    };
+    const char* Name;
+    QFrame* TfrmOptions::*Panel;
+    std::vector<Label> Labels;
+    std::vector<Bar> Bars;
+    Text Check;
+    QCheckBox* TfrmOptions::*CheckMember;  // null: no check box
+    const char* OkName;
+    QPushButton* TfrmOptions::*Ok;
+    const char* CancelName;
+    QPushButton* TfrmOptions::*Cancel;
+    void (TfrmOptions::*OkClick)();
+};
+
+namespace {
+
+// The panels in the order of the format list (JPEG, PNG, WebP, AVIF).
+const std::vector<TOptionsPanel>& OptionsPanels()
+{
+    using P = TfrmOptions;
+    static const std::vector<TOptionsPanel> panels{
+        {"pJPG", &P::pJPG,
+         {{{"Label1", "Meilleure", 16, 16}, &P::Label1}, {{"Label2", "Compression", 8, 32}, &P::Label2},
+          {{"Label3", "Meilleure", 240, 16}, &P::Label3}, {{"Label4", "Qualité", 240, 32}, &P::Label4}},
+         {{"barQuality", 16, 100, 10, &P::barQuality}},
+         {"chkProgresive", "Progressif", 24, 64}, &P::chkProgresive,
+         "Button1", &P::Button1, "Button2", &P::Button2, &P::Button1Click},
+        {"pPNG", &P::pPNG, {}, {},
+         {"chkEntrlaced", "Entrelacé", 112, 24}, &P::chkEntrlaced,
+         "Button4", &P::Button4, "Button3", &P::Button3, &P::Button4Click},
+        {"pWebP", &P::pWebP,
+         {{{"LabelW1", "Compression", 8, 24}, &P::LabelW1}, {{"LabelW2", "Qualité", 240, 24}, &P::LabelW2}},
+         {{"barWebpQuality", 16, 100, 10, &P::barWebpQuality}},
+         {"chkLossless", "Sans perte", 24, 64}, &P::chkLossless,
+         "Button5", &P::Button5, "Button6", &P::Button6, &P::Button5Click},
+        {"pAVIF", &P::pAVIF,
+         {{{"LabelA1", "Compression", 8, 12}, &P::LabelA1}, {{"LabelA2", "Qualité", 240, 12}, &P::LabelA2},
+          {{"LabelA3", "Lent", 8, 58}, &P::LabelA3}, {{"LabelA4", "Rapide", 240, 58}, &P::LabelA4}},
+         {{"barAvifQuality", 4, 100, 10, &P::barAvifQuality}, {"barAvifSpeed", 50, 9, 1, &P::barAvifSpeed}},
+         {}, nullptr,
+         "Button7", &P::Button7, "Button8", &P::Button8, &P::Button7Click},
+    };
+    return panels;
+}
 
 }  // namespace
 
@@ -30,11 +94,10 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent)
     small.setPixelSize(11);
     setFont(small);
     setFixedSize(ClientWidth, ClientHeight);
-    BuildJpegPanel();
-    BuildPngPanel();
+    for (const TOptionsPanel& panel : OptionsPanels())
+        BuildPanel(panel);
+    AddQualityValue();
     BuildMetadataPanel();
-    BuildWebpPanel();
-    BuildAvifPanel();
     ValueHint = new QLabel(barQuality, Qt::ToolTip);
     ValueHint->setObjectName(QStringLiteral("ValueHint"));
     ValueHint->setAlignment(Qt::AlignCenter);
@@ -61,14 +124,25 @@ QPushButton* TfrmOptions::NewButton(QWidget* parent, const char* name, const QSt
     return button;
 }
 
-void TfrmOptions::BuildJpegPanel()
+void TfrmOptions::BuildPanel(const TOptionsPanel& spec)
 {
-    pJPG = NewPanel("pJPG");
-    Label1 = NewTextControl<QLabel>(pJPG, "Label1", QStringLiteral("Meilleure"), 16, 16);
-    Label2 = NewTextControl<QLabel>(pJPG, "Label2", QStringLiteral("Compression"), 8, 32);
-    Label3 = NewTextControl<QLabel>(pJPG, "Label3", QStringLiteral("Meilleure"), 240, 16);
-    Label4 = NewTextControl<QLabel>(pJPG, "Label4", QStringLiteral("Qualité"), 240, 32);
-    barQuality = NewBar(pJPG, "barQuality", 80, 16, 100, 10);
+    QFrame* panel = this->*spec.Panel = NewPanel(spec.Name);
+    for (const auto& [text, member] : spec.Labels)
+        this->*member = NewTextControl<QLabel>(panel, text.Name, QString::fromUtf8(text.Caption), text.Left, text.Top);
+    for (const TOptionsPanel::Bar& bar : spec.Bars)
+        this->*bar.Member = NewBar(panel, bar.Name, 80, bar.Top, bar.Maximum, bar.Tick);
+    if (spec.CheckMember)
+        this->*spec.CheckMember = NewTextControl<QCheckBox>(panel, spec.Check.Name, QString::fromUtf8(spec.Check.Caption),
+                                                            spec.Check.Left, spec.Check.Top);
+    QPushButton* ok = this->*spec.Ok = NewButton(panel, spec.OkName, QStringLiteral("&Ok"), 128);
+    QPushButton* cancel = this->*spec.Cancel = NewButton(panel, spec.CancelName, QStringLiteral("&Cancel"), 216);
+    connect(ok, &QPushButton::clicked, this, [this, click = spec.OkClick] { (this->*click)(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+// The JPEG slider's value, shown under it at all times.
+void TfrmOptions::AddQualityValue()
+{
     barQuality->setValue(100);
     QualityValue = Named(new QLabel(QStringLiteral("100"), pJPG), "QualityValue");
     QualityValue->setGeometry(80, 49, 150, 14);
@@ -76,24 +150,9 @@ void TfrmOptions::BuildJpegPanel()
     connect(barQuality, &QSlider::valueChanged, QualityValue, [this](int value) {
         QualityValue->setText(QString::number(value));
     });
-    chkProgresive = NewTextControl<QCheckBox>(pJPG, "chkProgresive", QStringLiteral("Progressif"), 24, 64);
-    Button1 = NewButton(pJPG, "Button1", QStringLiteral("&Ok"), 128);
-    Button2 = NewButton(pJPG, "Button2", QStringLiteral("&Cancel"), 216);
-    connect(Button1, &QPushButton::clicked, this, [this] { Button1Click(); });
-    connect(Button2, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
-void TfrmOptions::BuildPngPanel()
-{
-    pPNG = NewPanel("pPNG");
-    chkEntrlaced = NewTextControl<QCheckBox>(pPNG, "chkEntrlaced", QStringLiteral("Entrelacé"), 112, 24);
-    Button4 = NewButton(pPNG, "Button4", QStringLiteral("&Ok"), 128);
-    Button3 = NewButton(pPNG, "Button3", QStringLiteral("&Cancel"), 216);
-    connect(Button4, &QPushButton::clicked, this, [this] { Button4Click(); });
-    connect(Button3, &QPushButton::clicked, this, [this] { Button3Click(); });
-}
-
-// Above both panels, between their own controls and their buttons.
+// Above every panel, between its own controls and its buttons.
 void TfrmOptions::BuildMetadataPanel()
 {
     pMeta = Named(new QFrame(this), "pMeta");
@@ -116,34 +175,6 @@ void TfrmOptions::TakeMetadataControls(TSaveOptions& options) const
     options.Metadata = MetadataChoiceFromInt(cbMetadata->currentIndex());
     options.KeepLocation = chkKeepLocation->isChecked();
     options.KeepProfile = chkKeepProfile->isChecked();
-}
-
-void TfrmOptions::BuildWebpPanel()
-{
-    pWebP = NewPanel("pWebP");
-    LabelW1 = NewTextControl<QLabel>(pWebP, "LabelW1", QStringLiteral("Compression"), 8, 24);
-    LabelW2 = NewTextControl<QLabel>(pWebP, "LabelW2", QStringLiteral("Qualité"), 240, 24);
-    barWebpQuality = NewBar(pWebP, "barWebpQuality", 80, 16, 100, 10);
-    chkLossless = NewTextControl<QCheckBox>(pWebP, "chkLossless", QStringLiteral("Sans perte"), 24, 64);
-    Button5 = NewButton(pWebP, "Button5", QStringLiteral("&Ok"), 128);
-    Button6 = NewButton(pWebP, "Button6", QStringLiteral("&Cancel"), 216);
-    connect(Button5, &QPushButton::clicked, this, [this] { Button5Click(); });
-    connect(Button6, &QPushButton::clicked, this, [this] { Button2Click(); });
-}
-
-void TfrmOptions::BuildAvifPanel()
-{
-    pAVIF = NewPanel("pAVIF");
-    LabelA1 = NewTextControl<QLabel>(pAVIF, "LabelA1", QStringLiteral("Compression"), 8, 12);
-    LabelA2 = NewTextControl<QLabel>(pAVIF, "LabelA2", QStringLiteral("Qualité"), 240, 12);
-    barAvifQuality = NewBar(pAVIF, "barAvifQuality", 80, 4, 100, 10);
-    LabelA3 = NewTextControl<QLabel>(pAVIF, "LabelA3", QStringLiteral("Lent"), 8, 58);
-    LabelA4 = NewTextControl<QLabel>(pAVIF, "LabelA4", QStringLiteral("Rapide"), 240, 58);
-    barAvifSpeed = NewBar(pAVIF, "barAvifSpeed", 80, 50, 9, 1);
-    Button7 = NewButton(pAVIF, "Button7", QStringLiteral("&Ok"), 128);
-    Button8 = NewButton(pAVIF, "Button8", QStringLiteral("&Cancel"), 216);
-    connect(Button7, &QPushButton::clicked, this, [this] { Button7Click(); });
-    connect(Button8, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
 // A slider whose value shows above its thumb while it is dragged or moved.
@@ -175,14 +206,27 @@ TSaveOptions TfrmOptions::CurrentSaveOptions() const
     return options;
 }
 
+// The panel on show; the PNG one, the plainest, when no other is.
+const TOptionsPanel& TfrmOptions::ShownPanel() const
+{
+    const TOptionsPanel* png = nullptr;
+    for (const TOptionsPanel& panel : OptionsPanels()) {
+        if (panel.Panel == &TfrmOptions::pPNG)
+            png = &panel;
+        else if (!(this->*panel.Panel)->isHidden())
+            return panel;
+    }
+    return *png;
+}
+
 QPushButton* TfrmOptions::ShownOk() const
 {
-    return !pJPG->isHidden() ? Button1 : !pWebP->isHidden() ? Button5 : !pAVIF->isHidden() ? Button7 : Button4;
+    return this->*ShownPanel().Ok;
 }
 
 QPushButton* TfrmOptions::ShownCancel() const
 {
-    return !pJPG->isHidden() ? Button2 : !pWebP->isHidden() ? Button6 : !pAVIF->isHidden() ? Button8 : Button3;
+    return this->*ShownPanel().Cancel;
 }
 
 void TfrmOptions::showEvent(QShowEvent* event)
@@ -196,8 +240,8 @@ void TfrmOptions::showEvent(QShowEvent* event)
 
 void TfrmOptions::FormShow()
 {
-    for (QPushButton* ok : {Button1, Button4, Button5, Button7})
-        ok->setDefault(ok == ShownOk());
+    for (const TOptionsPanel& panel : OptionsPanels())
+        (this->*panel.Ok)->setDefault(this->*panel.Ok == ShownOk());
     if (SaveOptions) {
         SaveOptions->LoadFromIni(SettingsFilePath(), IniSection);
         // Clamped in the options too, so the PNG panel's OK writes what the slider shows.
@@ -267,6 +311,7 @@ void TfrmOptions::Button5Click()
     if (SaveOptions) {
         SaveOptions->WebpQuality = barWebpQuality->value();
         SaveOptions->WebpLossless = chkLossless->isChecked();
+        TakeMetadataControls(*SaveOptions);
     }
     StoreOptions();
 }
@@ -276,6 +321,7 @@ void TfrmOptions::Button7Click()
     if (SaveOptions) {
         SaveOptions->AvifQuality = barAvifQuality->value();
         SaveOptions->AvifSpeed = barAvifSpeed->value();
+        TakeMetadataControls(*SaveOptions);
     }
     StoreOptions();
 }

@@ -17,6 +17,7 @@ class QFrame;
 class QLabel;
 class QPushButton;
 class TMyTrackBar;
+struct TOptionsPanel;
 
 class TfrmOptions : public QDialog {
 public:
@@ -44,7 +45,7 @@ public:
     QPushButton *Button1 = nullptr, *Button2 = nullptr;
     QCheckBox* chkEntrlaced = nullptr;
     QPushButton *Button3 = nullptr, *Button4 = nullptr;
-    // Shown with either panel: the metadata choice and the two keep flags.
+    // Shown with every panel: the metadata choice and the two keep flags.
     QFrame* pMeta = nullptr;
     QLabel* Label5 = nullptr;
     QComboBox* cbMetadata = nullptr;
@@ -83,13 +84,12 @@ protected:
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
-    void BuildJpegPanel();
-    void BuildPngPanel();
+    void BuildPanel(const TOptionsPanel& spec);
+    void AddQualityValue();
     void BuildMetadataPanel();
     void TakeMetadataControls(TSaveOptions& options) const;
-    void BuildWebpPanel();
-    void BuildAvifPanel();
     TMyTrackBar* NewBar(QWidget* parent, const char* name, int left, int top, int maximum, int tick);
+    const TOptionsPanel& ShownPanel() const;
     // The panel on show: its OK and Cancel buttons.
     QPushButton* ShownOk() const;
     QPushButton* ShownCancel() const;
