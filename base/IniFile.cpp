@@ -236,8 +236,32 @@ void TMemIniFile::Document::Write(const QString& section, const QString& key, co
     }
 }
 
+// TIniFileBase: the typed values, through the strings of either form.
+
+int TIniFileBase::ReadInteger(const QString& section, const QString& key, int def) const
+{
+    int value = 0;
+    return ParseIniInteger(ReadString(section, key, {}), value) ? value : def;
+}
+
+bool TIniFileBase::ReadBool(const QString& section, const QString& key, bool def) const
+{
+    int value = 0;
+    return ParseIniInteger(ReadString(section, key, {}), value) ? value != 0 : def;
+}
+
+void TIniFileBase::WriteInteger(const QString& section, const QString& key, int value)
+{
+    WriteString(section, key, QString::number(value));
+}
+
+void TIniFileBase::WriteBool(const QString& section, const QString& key, bool value)
+{
+    WriteString(section, key, BoolText(value));
+}
+
 TMemIniFile::TMemIniFile(const QString& fileName)
-    : fileName_(fileName),
+    : TIniFileBase(fileName),
       doc_(std::make_unique<Document>(QFileInfo::exists(fileName) ? Document::Parse(ReadWholeFile(fileName))
                                                                   : Document()))
 {
@@ -251,31 +275,9 @@ QString TMemIniFile::ReadString(const QString& section, const QString& key, cons
     return entry ? entry->value : def;
 }
 
-int TMemIniFile::ReadInteger(const QString& section, const QString& key, int def) const
-{
-    int value = 0;
-    return ParseIniInteger(ReadString(section, key, {}), value) ? value : def;
-}
-
-bool TMemIniFile::ReadBool(const QString& section, const QString& key, bool def) const
-{
-    int value = 0;
-    return ParseIniInteger(ReadString(section, key, {}), value) ? value != 0 : def;
-}
-
 void TMemIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
     doc_->Write(section, key, value);
-}
-
-void TMemIniFile::WriteInteger(const QString& section, const QString& key, int value)
-{
-    WriteString(section, key, QString::number(value));
-}
-
-void TMemIniFile::WriteBool(const QString& section, const QString& key, bool value)
-{
-    WriteString(section, key, BoolText(value));
 }
 
 bool TMemIniFile::SectionExists(const QString& section) const
@@ -331,49 +333,29 @@ void TMemIniFile::DeleteKey(const QString& section, const QString& key)
 
 void TMemIniFile::UpdateFile()
 {
-    WriteFileSafely(fileName_, doc_->Serialize());
+    WriteFileSafely(FileName(), doc_->Serialize());
 }
 
 // TIniFile: a fresh in-memory copy for every call, written back at once.
 
 QString TIniFile::ReadString(const QString& section, const QString& key, const QString& def) const
 {
-    return TMemIniFile(fileName_).ReadString(section, key, def);
-}
-
-int TIniFile::ReadInteger(const QString& section, const QString& key, int def) const
-{
-    return TMemIniFile(fileName_).ReadInteger(section, key, def);
-}
-
-bool TIniFile::ReadBool(const QString& section, const QString& key, bool def) const
-{
-    return TMemIniFile(fileName_).ReadBool(section, key, def);
+    return TMemIniFile(FileName()).ReadString(section, key, def);
 }
 
 void TIniFile::WriteString(const QString& section, const QString& key, const QString& value)
 {
-    TMemIniFile ini(fileName_);
+    TMemIniFile ini(FileName());
     ini.WriteString(section, key, value);
     ini.UpdateFile();
 }
 
-void TIniFile::WriteInteger(const QString& section, const QString& key, int value)
-{
-    WriteString(section, key, QString::number(value));
-}
-
-void TIniFile::WriteBool(const QString& section, const QString& key, bool value)
-{
-    WriteString(section, key, BoolText(value));
-}
-
 bool TIniFile::SectionExists(const QString& section) const
 {
-    return TMemIniFile(fileName_).SectionExists(section);
+    return TMemIniFile(FileName()).SectionExists(section);
 }
 
 bool TIniFile::ValueExists(const QString& section, const QString& key) const
 {
-    return TMemIniFile(fileName_).ValueExists(section, key);
+    return TMemIniFile(FileName()).ValueExists(section, key);
 }

@@ -18,27 +18,48 @@
 #include <QStringList>
 #include <memory>
 
+// What both forms of the file offer: strings, and integers and booleans
+// written and read through them by the value rules below.
+class TIniFileBase {
+public:
+    explicit TIniFileBase(const QString& fileName) : fileName_(fileName) {}
+    virtual ~TIniFileBase() = default;
+
+    const QString& FileName() const { return fileName_; }
+
+    virtual QString ReadString(const QString& section, const QString& key, const QString& def) const = 0;
+    int ReadInteger(const QString& section, const QString& key, int def) const;
+    bool ReadBool(const QString& section, const QString& key, bool def) const;
+    virtual void WriteString(const QString& section, const QString& key, const QString& value) = 0;
+    void WriteInteger(const QString& section, const QString& key, int value);
+    void WriteBool(const QString& section, const QString& key, bool value);
+
+    virtual bool SectionExists(const QString& section) const = 0;
+    virtual bool ValueExists(const QString& section, const QString& key) const = 0;
+
+protected:
+    TIniFileBase(const TIniFileBase&) = default;
+    TIniFileBase& operator=(const TIniFileBase&) = default;
+
+private:
+    QString fileName_;
+};
+
 // The whole file in memory; UpdateFile writes it back.
-class TMemIniFile {
+class TMemIniFile : public TIniFileBase {
 public:
     // A missing file is an empty one; a file that exists but cannot be read
     // raises EFOpenError (rather than being replaced by an empty one later).
     explicit TMemIniFile(const QString& fileName);
-    ~TMemIniFile();
+    ~TMemIniFile() override;
     TMemIniFile(const TMemIniFile&) = delete;
     TMemIniFile& operator=(const TMemIniFile&) = delete;
 
-    const QString& FileName() const { return fileName_; }
+    QString ReadString(const QString& section, const QString& key, const QString& def) const override;
+    void WriteString(const QString& section, const QString& key, const QString& value) override;
+    bool SectionExists(const QString& section) const override;
+    bool ValueExists(const QString& section, const QString& key) const override;
 
-    QString ReadString(const QString& section, const QString& key, const QString& def) const;
-    int ReadInteger(const QString& section, const QString& key, int def) const;
-    bool ReadBool(const QString& section, const QString& key, bool def) const;
-    void WriteString(const QString& section, const QString& key, const QString& value);
-    void WriteInteger(const QString& section, const QString& key, int value);
-    void WriteBool(const QString& section, const QString& key, bool value);
-
-    bool SectionExists(const QString& section) const;
-    bool ValueExists(const QString& section, const QString& key) const;
     QStringList Sections() const;
     QStringList Keys(const QString& section) const;
     void EraseSection(const QString& section);
@@ -49,28 +70,19 @@ public:
 
 private:
     struct Document;
-    QString fileName_;
     std::unique_ptr<Document> doc_;
 };
 
 // Direct access: every read reads the file, every write is in the file when it
 // returns (read, change one key, write back through WriteFileSafely).
-class TIniFile {
+class TIniFile : public TIniFileBase {
 public:
-    explicit TIniFile(const QString& fileName) : fileName_(fileName) {}
-    const QString& FileName() const { return fileName_; }
+    explicit TIniFile(const QString& fileName) : TIniFileBase(fileName) {}
 
-    QString ReadString(const QString& section, const QString& key, const QString& def) const;
-    int ReadInteger(const QString& section, const QString& key, int def) const;
-    bool ReadBool(const QString& section, const QString& key, bool def) const;
-    void WriteString(const QString& section, const QString& key, const QString& value);
-    void WriteInteger(const QString& section, const QString& key, int value);
-    void WriteBool(const QString& section, const QString& key, bool value);
-    bool SectionExists(const QString& section) const;
-    bool ValueExists(const QString& section, const QString& key) const;
-
-private:
-    QString fileName_;
+    QString ReadString(const QString& section, const QString& key, const QString& def) const override;
+    void WriteString(const QString& section, const QString& key, const QString& value) override;
+    bool SectionExists(const QString& section) const override;
+    bool ValueExists(const QString& section, const QString& key) const override;
 };
 
 // The value rules, on their own: decimal within 32 bits, or "0x"/"0X"/"$"

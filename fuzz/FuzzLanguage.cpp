@@ -2,6 +2,7 @@
 // the file holds, applying it must neither crash nor hang.
 #include "widgets/AppPaths.h"
 #include "app/AppWindows.h"
+#include "app/MainThumbs.h"
 #include "app/Translator.h"
 #include "app/XmlTree.h"
 

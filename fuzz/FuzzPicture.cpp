@@ -1,8 +1,11 @@
 // One picture reader, fed through the path every consumer takes
 // (LoadPictureForBox: the kind told from the content, the reduced decoding,
-// orientation, colours), then made into a thumbnail. Inputs of odd length are
-// read as the preview reads them, damaged data accepted. Any EImageError is a fine answer; a crash, a leak, a sanitizer
-// report, a hang or runaway memory is a finding.
+// orientation, colours), then made into a thumbnail. The input's length picks
+// the consumer's options, so that every path is taken without spending input
+// bytes on them: odd lengths are read as the preview reads them (damaged data
+// accepted), some at full size as a conversion reads them, some with alpha
+// and metadata kept. Any EImageError is a fine answer; a crash, a leak, a
+// sanitizer report, a hang or runaway memory is a finding.
 #include "imaging/Bitmap.h"
 #include "imaging/FoncForImages.h"
 #include "imaging/ImageType.h"
@@ -12,10 +15,14 @@
 #include <QFile>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <cstddef>
 #include <cstdint>
+#include <iterator>
 
 namespace {
+
+constexpr ImageKind kKinds[] = {FUZZ_KINDS};
 
 QString InputPath()
 {
@@ -23,15 +30,22 @@ QString InputPath()
     return dir.filePath(QStringLiteral("input"));
 }
 
-void Load(const QString& path, bool acceptDamaged)
+TLoadOptions OptionsFor(std::size_t size)
 {
     TLoadOptions options;
-    options.BoxWidth = 128;
-    options.BoxHeight = 96;
-    options.AcceptDamaged = acceptDamaged;
-    const TLoadedPicture loaded = LoadPictureForBox(path, options);
+    options.AcceptDamaged = size % 2 == 1;
+    const bool fullSize = size / 2 % 2 == 1;
+    options.BoxWidth = fullSize ? 0 : 128;
+    options.BoxHeight = fullSize ? 0 : 96;
+    options.KeepAlpha = options.ReadMetadata = size / 4 % 2 == 1;
+    return options;
+}
+
+void Load(const QString& path, std::size_t size)
+{
+    const TLoadedPicture loaded = LoadPictureForBox(path, OptionsFor(size));
     TBitmap thumb;
-    ResizeToBox(*loaded.Picture, thumb, options.BoxWidth, options.BoxHeight, 6);
+    ResizeToBox(*loaded.Picture, thumb, 128, 96, 6);
 }
 
 }  // namespace
@@ -39,7 +53,8 @@ void Load(const QString& path, bool acceptDamaged)
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size)
 {
     const char* bytes = reinterpret_cast<const char*>(data);
-    if (DetectImageKindOfBytes(bytes, static_cast<qsizetype>(size)) != FUZZ_KIND)
+    const ImageKind kind = DetectImageKindOfBytes(bytes, static_cast<qsizetype>(size));
+    if (std::ranges::find(kKinds, kind) == std::end(kKinds))
         return -1;  // another reader's input: not kept in the corpus
     const QString path = InputPath();
     QFile file(path);
@@ -48,7 +63,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     file.write(bytes, static_cast<qint64>(size));
     file.close();
     try {
-        Load(path, size % 2 == 1);
+        Load(path, size);
     } catch (const EImageError&) {
     }
     return 0;

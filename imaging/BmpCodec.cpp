@@ -283,6 +283,10 @@ public:
         return row_ >= h_.height || (row_ == h_.height - 1 && x_ >= h_.width);
     }
 
+    // The pixels the codes painted; skips and what the end code leaves out
+    // are not counted.
+    qint64 Painted() const { return painted_; }
+
 private:
     bool Rle4() const { return h_.compression == BiRle4; }
     int Nibble(int byte, int i) const { return !Rle4() ? byte : (i % 2 == 0 ? byte >> 4 : byte & 15); }
@@ -300,8 +304,11 @@ private:
 
     void Put(int index)
     {
-        if (image_ && x_ < h_.width && row_ < h_.height)
-            PutBgr(image_->scanLine(ImageRow(h_, row_)) + 3 * x_, palette_[index]);
+        if (x_ < h_.width && row_ < h_.height) {
+            ++painted_;
+            if (image_)
+                PutBgr(image_->scanLine(ImageRow(h_, row_)) + 3 * x_, palette_[index]);
+        }
         ++x_;
     }
 
@@ -311,14 +318,18 @@ private:
     std::array<QRgb, 256> palette_;
     qint64 x_ = 0;
     qint64 row_ = 0;
+    qint64 painted_ = 0;
 };
 
 QImage DecodeRle(const Bytes& in, const BmpHeader& h)
 {
-    // The codes are followed once without a picture: data that stops short
-    // is refused before the declared size is allocated, as plain rows are.
-    if (!RleDecoder(in, h, nullptr).Run())
+    // The codes are followed once without a picture: data that stops short,
+    // or that paints too little of a large picture, is refused before the
+    // declared size is allocated, as plain rows are.
+    RleDecoder codes(in, h, nullptr);
+    if (!codes.Run())
         Fail("the pixel data is truncated");
+    CheckDataPaintsPicture(h.width, h.height, codes.Painted());
     QImage image(static_cast<int>(h.width), static_cast<int>(h.height), QImage::Format_BGR888);
     if (image.isNull())
         Fail("not enough memory");

@@ -27,7 +27,7 @@ public:
 
     // What the last load found.
     QSize FullSize() const { return fullSize_; }
-    bool HasAlpha() const { return hasAlpha_; }
+    bool HasAlpha() const override { return hasAlpha_; }
     const QByteArray& FoundProfile() const { return iccProfile_; }
     const QByteArray& Exif() const { return exif_; }
 

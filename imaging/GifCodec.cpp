@@ -708,6 +708,9 @@ QImage DecodeGif(const QByteArray& data, bool keepAlpha, QString* damage)
     const FirstImage image = ReadRecords(gif.get(), source, global);
     if (image.endsEarly && !damage)
         EndsEarlyFailure();
+    // What the image leaves of the screen is background: a large screen
+    // needs its image to paint a fair share of it.
+    CheckDataPaintsPicture(gif->SWidth, gif->SHeight, image.present ? image.decoded : 0);
     // With KeepAlpha, a transparent index makes the screen transparent outside
     // what the frame draws.
     const bool alpha = keepAlpha && image.record && image.frame.transparent != NO_TRANSPARENT_COLOR;

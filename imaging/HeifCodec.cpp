@@ -132,17 +132,30 @@ QByteArray ProfileOfPrimaries(const heif_color_profile_nclx& nclx)
     return bytes;
 }
 
+using Nclx = std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)>;
+
+// The handle's colour description, or null. An unknown value in it is
+// refused after the record was handed out: it is ours to free whatever the
+// answer.
+Nclx NclxOf(const heif_image_handle* handle)
+{
+    heif_color_profile_nclx* given = nullptr;
+    const heif_error error = heif_image_handle_get_nclx_color_profile(handle, &given);
+    Nclx nclx(given, heif_nclx_color_profile_free);
+    if (error.code != heif_error_Ok)
+        nclx.reset();
+    return nclx;
+}
+
 QByteArray NclxProfile(const heif_image_handle* handle)
 {
-    heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+    const Nclx nclx = NclxOf(handle);
+    if (!nclx)
         return {};
     const auto primaries = nclx->color_primaries;
     const bool srgb = primaries == heif_color_primaries_ITU_R_BT_709_5
                       || primaries == heif_color_primaries_unspecified;
-    QByteArray profile = srgb ? QByteArray() : ProfileOfPrimaries(*nclx);
-    heif_nclx_color_profile_free(nclx);
-    return profile;
+    return srgb ? QByteArray() : ProfileOfPrimaries(*nclx);
 }
 
 QByteArray ColourProfile(const heif_image_handle* handle)
@@ -276,12 +289,10 @@ Image Decoded(const heif_image_handle* handle, heif_colorspace space, heif_chrom
 // file's description, else BT.601 at full range. False for one not handled here.
 bool MatrixOf(const heif_image_handle* handle, TYCbCrMatrix& matrix)
 {
-    heif_color_profile_nclx* nclx = nullptr;
-    if (heif_image_handle_get_nclx_color_profile(handle, &nclx).code != heif_error_Ok || !nclx)
+    const Nclx nclx = NclxOf(handle);
+    if (!nclx)
         return YCbCrMatrixOf(heif_matrix_coefficients_ITU_R_BT_601_6, true, matrix);
-    const bool known = YCbCrMatrixOf(nclx->matrix_coefficients, nclx->full_range_flag != 0, matrix);
-    heif_nclx_color_profile_free(nclx);
-    return known;
+    return YCbCrMatrixOf(nclx->matrix_coefficients, nclx->full_range_flag != 0, matrix);
 }
 
 // An 8-bit opaque picture shrunk by Factor from the decoder's own YCbCr

@@ -9,6 +9,14 @@ void CheckPictureSize(qint64 width, qint64 height)
                              .arg(width).arg(height).arg(MaxPicturePixels));
 }
 
+void CheckDataPaintsPicture(qint64 width, qint64 height, qint64 paintedPixels)
+{
+    const qint64 pixels = width * height;
+    if (pixels > FreeBackgroundPixels && paintedPixels < pixels / BackgroundShare)
+        throw EReadError(QStringLiteral("Picture too large for its data: %1 x %2 pixels, %3 of them in the data")
+                             .arg(width).arg(height).arg(paintedPixels));
+}
+
 void TPicture::Assign(TPicture* source)
 {
     if (!source)

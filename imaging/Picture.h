@@ -20,6 +20,15 @@ class TSaveOptions;
 constexpr qint64 MaxPicturePixels = qint64(1) << 28;
 // Throws EReadError when width x height is above MaxPicturePixels.
 void CheckPictureSize(qint64 width, qint64 height);
+// Readers whose codes may leave most of a picture to one background colour
+// (RLE skips and end codes, a GIF screen beyond its image) check what the data
+// paints before allocating: above FreeBackgroundPixels (4 megapixels, 16 MiB at
+// 32 bits), a picture whose data paints less than 1/BackgroundShare of it is
+// refused with EReadError, so that a few bytes never cost the size a header
+// declares.
+constexpr qint64 FreeBackgroundPixels = qint64(1) << 22;
+constexpr qint64 BackgroundShare = 64;
+void CheckDataPaintsPicture(qint64 width, qint64 height, qint64 paintedPixels);
 
 class TPicture {
 public:

@@ -77,6 +77,18 @@ QImage NewImage(int width, int height, bool alpha)
     return image;
 }
 
+// The canvas beyond the first frame is background, and libwebp allocates the
+// whole canvas before it decodes: a large canvas needs its first frame to
+// cover a fair share of it.
+void CheckFirstFrameCoversCanvas(const WebPDemuxer* demux)
+{
+    WebPIterator frame;
+    const qint64 covered = WebPDemuxGetFrame(demux, 1, &frame) ? qint64(frame.width) * frame.height : 0;
+    WebPDemuxReleaseIterator(&frame);
+    CheckDataPaintsPicture(WebPDemuxGetI(demux, WEBP_FF_CANVAS_WIDTH), WebPDemuxGetI(demux, WEBP_FF_CANVAS_HEIGHT),
+                           covered);
+}
+
 // The first frame of an animation, composed on the whole canvas.
 QImage FirstFrame(const WebPData& data, bool& alpha)
 {
@@ -147,6 +159,7 @@ TDecodedPicture DecodeWebp(const QByteArray& bytes, int boxWidth, int boxHeight)
     result.Xmp = Chunk(demux.get(), "XMP ");
     result.Orientation = ExifOrientation(result.Exif);
     if (features.has_animation) {
+        CheckFirstFrameCoversCanvas(demux.get());
         result.Image = FirstFrame(data, result.HasAlpha);
         result.FullSize = result.Image.size();
         return result;

@@ -647,6 +647,22 @@ TEST(CodecPictures, SaveAndLoadThroughFiles)
     EXPECT_EQ(written.readAll()[28], 1) << "the PNG picture's interlace flag reaches the file";
 }
 
+// Above 4 megapixels, the data must paint at least 1/64 of the picture; the
+// rest may be background. At the limit the picture is read.
+TEST(CodecPictures, LargePicturesMostlyBackgroundNeedTheirShareOfData)
+{
+    const std::vector<QRgb> rgb{Red, Green};
+    for (const int rows : {256, 255}) {
+        SCOPED_TRACE(rows);
+        // 4096 x 2048 is 8 megapixels; 512 x 256 pixels are 1/64 of them.
+        const QByteArray gif = MakeGif({4096, 2048, rgb, 1, -1, {{0, 0, 512, rows, std::vector<int>(512 * rows, 0)}}});
+        if (rows == 256)
+            EXPECT_EQ(DecodeGif(gif).size(), QSize(4096, 2048));
+        else
+            ExpectReadError([&] { DecodeGif(gif); }, "Picture too large for its data");
+    }
+}
+
 // Headers declaring huge pictures over a few bytes of data: each is refused,
 // and what it costs follows its data, not its header.
 TEST(CodecPictures, TinyFilesDeclaringHugePicturesCostLittle)
@@ -662,6 +678,9 @@ TEST(CodecPictures, TinyFilesDeclaringHugePicturesCostLittle)
     QByteArray runs;
     for (int i = 0; i < 512; ++i)
         runs += Bytes({255, 1});
+    QByteArray skips = Bytes({255, 1});  // one run, then down the picture by deltas
+    for (int i = 0; i < 64; ++i)
+        skips += Bytes({0, 2, 0, 255});
     struct Case {
         const char* name;
         QByteArray bytes;
@@ -670,6 +689,10 @@ TEST(CodecPictures, TinyFilesDeclaringHugePicturesCostLittle)
         {"GIF screen, the file ending before any image", screenOnly.chopped(1), true},
         {"GIF image, the file ending inside its data", wholeScreenImage.chopped(4), true},
         {"RLE8 BMP with 1 KiB of runs", MakeBmp({16384, 16384, 8, runs, {Black, Red}, 1}), false},
+        {"GIF screen without an image, complete", screenOnly, false},
+        {"RLE8 BMP ending at once", MakeBmp({16384, 16384, 8, Bytes({0, 1}), {Black, Red}, 1}), false},
+        {"animated WebP, a tall canvas over an 8 x 8 frame", Fixture("tall-canvas.webp"), false},
+        {"RLE8 BMP skipping to its end", MakeBmp({16384, 16384, 8, skips + Bytes({0, 1}), {Black, Red}, 1}), false},
         {"JPEG of 16000 x 16000 in a few hundred bytes", jpeg, true},
     };
     for (const Case& c : cases) {

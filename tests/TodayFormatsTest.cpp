@@ -370,6 +370,31 @@ TEST(TodayFormats, LoadingPathTurnsHeifAndConvertsItsColours)
     EXPECT_FALSE(kept.Metadata.IccProfile.isEmpty()) << "handed over for embedding instead";
 }
 
+// libheif hands out the colour record before it refuses an unknown primaries
+// code: the picture reads as sRGB and the record is freed (the sanitizer run
+// reports it otherwise).
+TEST(TodayFormats, UnknownColourPrimariesReadAsSrgb)
+{
+    TempDir dir;
+    QImage rose(16, 16, QImage::Format_RGB32);
+    rose.fill(qRgb(200, 100, 100));
+    QByteArray bytes = EncodeHeic(rose, {.DisplayP3 = true, .Coding = heif_compression_AV1});
+    const qsizetype colour = bytes.indexOf("colrnclx");
+    ASSERT_GE(colour, 0);
+    bytes[colour + 8] = '\x02', bytes[colour + 9] = '\x80';  // primaries 640: no such code
+    const QString path = WriteFile(dir.Path("odd.avif"), bytes);
+    for (const int box : {0, 4}) {  // whole, and shrunk from the decoder's planes
+        SCOPED_TRACE(box);
+        TLoadOptions options;
+        options.ReadMetadata = true;
+        options.BoxWidth = options.BoxHeight = box;
+        const TLoadedPicture loaded = LoadPictureForBox(path, options);
+        const QImage& image = loaded.Picture->Image();
+        EXPECT_NEAR(qRed(image.pixel(image.width() / 2, image.height() / 2)), 200, 6);
+        EXPECT_TRUE(loaded.Metadata.IccProfile.isEmpty());
+    }
+}
+
 TEST(TodayFormats, LoadingPathDecodesOnlyWhatTheBoxNeeds)
 {
     TempDir dir;
