@@ -18,7 +18,7 @@
 #include "grid/ThumbMaker.h"
 #include "grid/ThumbnailCache.h"
 
-#if __has_include("ImagesView.h")
+#if __has_include("grid/ImagesView.h")
 #include "grid/ImagesView.h"
 #define VIGNAR_BENCH_GRID 1
 #endif

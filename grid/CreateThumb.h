@@ -51,9 +51,23 @@ protected:
 private:
     struct TShared;
     void List();
-    void SubmitUpTo(int end);
-    // GUI thread: as many joined results as fit in a short stretch go to the grid.
+    // The files in view not asked for yet, then the next ones in folder
+    // order while few results wait for the grid.
+    void SubmitWanted();
+    void Submit(int index, int priority);
+    // Any thread: whether the file at Index is in or about a screen from the grid's view.
+    bool NearView(int index) const;
+    // Under the shared lock: whether a hand-over has something for the grid.
+    bool Deliverable() const;
+    // The last index in view whose result waits beyond the cells the grid
+    // has, or -1.
+    int ReadyInViewAhead() const;
+    // GUI thread: as many results as fit in a short stretch go to the grid:
+    // those of cells placed before their picture was made, then the next
+    // ones in folder order, placing cells without a picture up to the view
+    // when pictures in view wait beyond the cells placed.
     void HandOver();
+    void HandOne(int index, TThumbResult&& result);
     bool Listed();
     void Terminated();
 
@@ -70,6 +84,10 @@ private:
     QStringList patterns_;
     bool listing_ = false;
     std::shared_ptr<TShared> shared_;
-    int submitted_ = 0;
-    int joined_ = 0;
+    // Loader thread, or GUI thread while the loader waits for a hand-over.
+    std::vector<char> submitted_;
+    int nextInOrder_ = 0;  // no index below it is left to submit
+    int outstanding_ = 0;  // submitted, result not yet handed over
+    int joined_ = 0;       // cells the grid has
+    int handed_ = 0;       // results handed over
 };

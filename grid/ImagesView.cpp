@@ -2,6 +2,7 @@
 
 #include "grid/CreateThumb.h"
 #include "base/FilePaths.h"
+#include "imaging/Checkerboard.h"
 #include "imaging/FoncForImages.h"
 #include "grid/PictureLru.h"
 #include "grid/ThumbJobs.h"
@@ -21,6 +22,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <qdrawutil.h>
+#include <iterator>
 #include <utility>
 
 namespace {
@@ -31,13 +33,16 @@ constexpr int ScrollIncrement = 80;
 constexpr int WheelIncrements = 3;
 // Cells out of view that keep their picture unless told otherwise.
 constexpr int DefaultPictureCapacity = 400;
-// Screens full of cells whose pictures are kept (and made first) around the view.
+// Screens full of cells whose pictures are kept around the view.
 constexpr int ScreensKept = 3;
 // How often finished requests are collected while some are pending.
 constexpr int RequestPollMs = 10;
+// Cells freed in one turn of the event loop: a few milliseconds' work.
+constexpr std::size_t DiscardSliceCells = 5000;
 
-// A cell's picture: there, or to be fetched when the cell shows, or asked for.
-enum : std::uint8_t { PictureHeld = 0, PictureMissing = 1, PictureAsked = 2 };
+// A placed cell's picture: there, or to be fetched when the cell shows, or
+// asked for, or still to come from the loader (with the cell's facts).
+enum : std::uint8_t { PictureHeld = 0, PictureMissing = 1, PictureAsked = 2, PicturePending = 3 };
 
 // Puts Cell after Previous: to its right, or first in a new row when it
 // would pass Width.
@@ -51,6 +56,21 @@ void PlaceAfter(const TCase& previous, TCase& cell, int width)
         cell.Left = left;
         cell.Top = previous.Top;
     }
+}
+
+// Two squares each way of the checkerboard that transparent parts show,
+// its lighter square at the top left.
+const QPixmap& CheckerTile()
+{
+    static const QPixmap tile = [] {
+        QImage squares(2 * CheckerSquare, 2 * CheckerSquare, QImage::Format_RGB32);
+        squares.fill(CheckerLight);
+        QPainter canvas(&squares);
+        canvas.fillRect(CheckerSquare, 0, CheckerSquare, CheckerSquare, QColor::fromRgb(CheckerDark));
+        canvas.fillRect(0, CheckerSquare, CheckerSquare, CheckerSquare, QColor::fromRgb(CheckerDark));
+        return QPixmap::fromImage(squares);
+    }();
+    return tile;
 }
 
 }  // namespace
@@ -118,7 +138,7 @@ void TImages::Clear()
 {
     View->current_ = -1;
     View->anchor_ = -1;
-    cases_.clear();
+    View->Discard(std::exchange(cases_, {}));
 }
 
 void TImages::SelectAll()
@@ -160,8 +180,10 @@ TImagesView::TImagesView(QWidget* parent)
       jobs_(std::make_shared<TThumbJobs>()),
       lru_(std::make_unique<TPictureLru>(DefaultPictureCapacity)),
       pictureCapacity_(DefaultPictureCapacity),
-      requestTimer_(new QTimer(this))
+      requestTimer_(new QTimer(this)),
+      discardTimer_(new QTimer(this))
 {
+    connect(discardTimer_, &QTimer::timeout, this, [this] { DiscardSlice(); });
     requestTimer_->setInterval(RequestPollMs);
     connect(requestTimer_, &QTimer::timeout, this, [this] { TakeRequested(); });
     setObjectName(QStringLiteral("ImagesView"));
@@ -236,6 +258,7 @@ void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
     pictureState_.clear();
     refineLater_.clear();
     loadCount_ = 0;
+    made_ = 0;
     ++jobs_->Generation;
     verticalScrollBar()->setValue(0);
     UpdateScrollRange();
@@ -259,19 +282,25 @@ void TImagesView::FilesListed(QObject*, int count, const std::vector<TFile>& sam
     icons_->PrepareAll(samples);
     loadCount_ = count;
     pictureState_.assign(std::size_t(count), PictureHeld);
+    // The whole folder can be scrolled through before its cells are placed.
+    UpdateScrollRange();
 }
 
-std::unique_ptr<TCase> TImagesView::MakeCase(const TFile& file, TThumbResult&& thumb) const
+std::unique_ptr<TCase> TImagesView::MakeCase(const TFile& file) const
 {
     auto cell = std::make_unique<TCase>(nullptr);
-    cell->PicWidth = thumb.PicWidth;
-    cell->PicHeight = thumb.PicHeight;
-    cell->Hint = CaseHint(file, thumb.PicWidth, thumb.PicHeight);
-    if (!thumb.Damage.isEmpty())
-        cell->Hint += QLatin1Char('\n') + thumb.Damage;
     cell->NameText = TCase::FitName(file.Name);
     cell->File.Assign(file);
     return cell;
+}
+
+void TImagesView::SetFacts(TCase& cell, const TThumbResult& thumb)
+{
+    cell.PicWidth = thumb.PicWidth;
+    cell.PicHeight = thumb.PicHeight;
+    cell.Hint = CaseHint(cell.File, thumb.PicWidth, thumb.PicHeight);
+    if (!thumb.Damage.isEmpty())
+        cell.Hint += QLatin1Char('\n') + thumb.Damage;
 }
 
 void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThumbResult&& thumb)
@@ -280,13 +309,21 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
         return;
     const bool added = index == Images.Count();
     if (added)
-        AddCase(MakeCase(file, TThumbResult(thumb)));
+        AddCase(MakeCase(file));
     TCase& cell = Images[index];
+    std::uint8_t& state = pictureState_[std::size_t(index)];
+    if (thumb.Pending) {
+        state = PicturePending;  // shown without picture nor hint until they come
+        return;
+    }
+    const bool firstResult = added || state == PicturePending;
+    if (firstResult)
+        SetFacts(cell, thumb);
     if (thumb.Image.isNull()) {
-        pictureState_[std::size_t(index)] = PictureMissing;
+        state = PictureMissing;
     } else {
         SetPicture(cell, thumb.Image);
-        pictureState_[std::size_t(index)] = PictureHeld;
+        state = PictureHeld;
         lru_->Touch(index);
         if (thumb.StandIn && loader_)
             refineLater_.push_back(index);  // the folder's stand-ins first: they show at once
@@ -294,8 +331,8 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
             Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
     }
     UpdateCase(cell);
-    if (added) {
-        const int percent = (index + 1) * 100 / loadCount_;
+    if (firstResult) {
+        const int percent = ++made_ * 100 / loadCount_;
         if (percent >= 1 && OnSearchProgress)
             OnSearchProgress(loader, percent);
     }
@@ -331,9 +368,14 @@ int TImagesView::PicturesHeld() const
     return static_cast<int>(lru_->Size());
 }
 
+int TImagesView::PerRow() const
+{
+    return std::max(1, (width() - 2 - TCase::Width) / (TCase::Width + CaseGap) + 1);
+}
+
 std::pair<int, int> TImagesView::IndexesInView() const
 {
-    const int perRow = std::max(1, (width() - 2 - TCase::Width) / (TCase::Width + CaseGap) + 1);
+    const int perRow = PerRow();
     const int rowHeight = TCase::Height + RowGap;
     const int firstRow = std::max(0, ScrollY() - 2) / rowHeight;
     const int lastRow = (ScrollY() + viewport()->height()) / rowHeight;
@@ -343,7 +385,12 @@ std::pair<int, int> TImagesView::IndexesInView() const
 void TImagesView::UpdateWanted()
 {
     const auto [first, end] = IndexesInView();
-    jobs_->WantedEnd = end + (end - first) * (ScreensKept - 1);
+    // Only the view: on a visit the cache serves, making its neighbours'
+    // pictures up front would triple the time to a complete view; they come
+    // from the cache as they show.
+    jobs_->WantedEnd = end;
+    jobs_->ViewFirst = first;
+    jobs_->ViewEnd = end;
 }
 
 void TImagesView::KeepPictures(int first, int end)
@@ -441,6 +488,26 @@ void TImagesView::LoaderTerminated()
         OnEndSearch(this);
 }
 
+void TImagesView::Discard(std::vector<std::unique_ptr<TCase>>&& cells)
+{
+    if (discarded_.empty() && cells.size() <= DiscardSliceCells)
+        return;  // freed now, with Cells
+    if (discarded_.empty())
+        discarded_ = std::move(cells);
+    else
+        std::move(cells.begin(), cells.end(), std::back_inserter(discarded_));
+    discardTimer_->start(0);
+}
+
+void TImagesView::DiscardSlice()
+{
+    discarded_.resize(discarded_.size() - std::min(discarded_.size(), DiscardSliceCells));
+    if (discarded_.empty()) {
+        discarded_.shrink_to_fit();
+        discardTimer_->stop();
+    }
+}
+
 void TImagesView::Arrange()
 {
     if (Images.Count() < 2 || placing_)
@@ -458,8 +525,10 @@ int TImagesView::ScrollY() const
 
 void TImagesView::UpdateScrollRange()
 {
-    const int contentHeight =
-        Images.Count() == 0 ? 0 : Images[Images.Count() - 1].Top + TCase::Height + RowGap;
+    const int placed = Images.Count() == 0 ? 0 : Images[Images.Count() - 1].Top + TCase::Height + RowGap;
+    // Files listed but not placed yet take the rows they will fill.
+    const int rows = (loadCount_ + PerRow() - 1) / PerRow();
+    const int contentHeight = std::max(placed, loadCount_ > Images.Count() ? 2 + rows * (TCase::Height + RowGap) : 0);
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, contentHeight - viewport()->height()));
@@ -517,6 +586,8 @@ void TImagesView::PaintCase(QPainter& painter, const TCase& cell, int scrollY) c
     qDrawShadePanel(&painter, own, pal, false, 1);
     if (!cell.Picture.isNull()) {
         qDrawShadePanel(&painter, cell.BevelRect(), pal, true, 1);
+        if (cell.Picture.hasAlphaChannel())
+            painter.drawTiledPixmap(cell.PictureRect(), CheckerTile());
         painter.drawPixmap(cell.PictureRect().topLeft(), cell.Picture);
     }
     const QRect name = TCase::NameRect();

@@ -93,7 +93,8 @@ public:
     const TCase& operator[](int index) const { return *cases_[static_cast<std::size_t>(index)]; }
 
     void Add(std::unique_ptr<TCase> cell);
-    // Frees every cell; ItemIndex keeps its value, the grid forgets its current cell.
+    // Frees every cell (a big list a slice at a time, on later turns of the
+    // event loop); ItemIndex keeps its value, the grid forgets its current cell.
     void Clear();
 
     void SelectAll();
@@ -197,7 +198,9 @@ private:
     void LoadEnded(QObject* loader) override;
 
     void StartLoader(TCreateThumb* loader, int method, int priority);
-    std::unique_ptr<TCase> MakeCase(const TFile& file, TThumbResult&& thumb) const;
+    std::unique_ptr<TCase> MakeCase(const TFile& file) const;
+    // The picture's size and the hint.
+    static void SetFacts(TCase& cell, const TThumbResult& thumb);
     // Shows Image in Cell at the size the picture has in a 130 x 130 box,
     // with as many device pixels as it brings.
     void SetPicture(TCase& cell, const QImage& image);
@@ -211,7 +214,12 @@ private:
     // Index range of the cells a viewport shows at this scroll position and
     // width (cells need not exist yet).
     std::pair<int, int> IndexesInView() const;
+    int PerRow() const;
     void UpdateWanted();
+
+    // Frees Cells a slice at a time, so that leaving a big folder never holds the window.
+    void Discard(std::vector<std::unique_ptr<TCase>>&& cells);
+    void DiscardSlice();
 
     void StopLoader();
     void UpdateScrollRange();
@@ -239,10 +247,14 @@ private:
     // The shown load's maker, count and each file's picture state.
     std::function<TThumbResult(const TFile&, TPictureNeed)> make_;
     int loadCount_ = 0;
+    // Files of the load whose picture or facts have come.
+    int made_ = 0;
     std::vector<std::uint8_t> pictureState_;
     // Stand-ins whose real picture is made once the load has ended.
     std::vector<int> refineLater_;
     std::unique_ptr<TPictureLru> lru_;
     int pictureCapacity_ = 0;
     QTimer* requestTimer_ = nullptr;
+    std::vector<std::unique_ptr<TCase>> discarded_;
+    QTimer* discardTimer_ = nullptr;
 };

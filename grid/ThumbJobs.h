@@ -41,9 +41,13 @@ public:
 
     // The load the grid shows now; requests of older ones are skipped.
     std::atomic<int> Generation{0};
-    // Files before this index are in or near the view: a load makes their
+    // Files before this index are in or above the view: a load makes their
     // pictures at once, the others may wait until they show.
     std::atomic<int> WantedEnd{0};
+    // The indexes the grid's view shows (their cells need not exist yet):
+    // a load makes these next.
+    std::atomic<int> ViewFirst{0};
+    std::atomic<int> ViewEnd{0};
 
 private:
     QThreadPool pool_;

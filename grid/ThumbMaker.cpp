@@ -1,7 +1,6 @@
 #include "grid/ThumbMaker.h"
 
 #include "imaging/Bitmap.h"
-#include "imaging/Checkerboard.h"
 #include "imaging/FoncForImages.h"
 #include "imaging/Picture.h"
 #include "imaging/PictureForBox.h"
@@ -52,12 +51,19 @@ TThumbResult IconResult(const QImage& cell)
 
 }  // namespace
 
+QImage CellImage(TBitmap& thumb)
+{
+    if (!thumb.HasAlpha())
+        thumb.SetPixelFormat(TPixelFormat::pf24bit);
+    return thumb.Image();
+}
+
 std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, int boxWidth, int boxHeight,
                                           TLoadOptions options)
 {
     options.BoxWidth = boxWidth;
     options.BoxHeight = boxHeight;
-    options.KeepAlpha = true;  // shown over a checkerboard
+    options.KeepAlpha = true;  // the grid shows it over a checkerboard
     const TLoadedPicture loaded = LoadPictureForBox(fileName, options);
     TThumbResult result;
     result.PicWidth = loaded.FullSize.width();
@@ -65,9 +71,7 @@ std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, i
     result.JpegScale = loaded.JpegScale;
     TBitmap thumb;
     ResizeToBox(*loaded.Picture, thumb, boxWidth, boxHeight, method);
-    thumb.SetImage(OverCheckerboard(thumb.Image()));  // transparency shows as such
-    thumb.SetPixelFormat(TPixelFormat::pf24bit);
-    result.Image = thumb.Image();
+    result.Image = CellImage(thumb);
     result.Decoded = true;
     return result;
 }
@@ -106,9 +110,16 @@ QImage TIconImages::Find(const TFile& file) const
 
 TThumbResult MakeThumb(const TFile& file, int method, const TIconImages& icons, const TLoadOptions& options) noexcept
 {
+    return MakeThumb(file, icons,
+                     [&] { return DecodeIntoBox(file.FullName, method, ThumbBoxWidth, ThumbBoxHeight, options); });
+}
+
+TThumbResult MakeThumb(const TFile& file, const TIconImages& icons,
+                       const std::function<std::optional<TThumbResult>()>& make) noexcept
+{
     QString damage;
     try {
-        if (auto result = DecodeIntoBox(file.FullName, method, ThumbBoxWidth, ThumbBoxHeight, options))
+        if (auto result = make())
             return *std::move(result);
     } catch (const EDamagedPicture& e) {
         damage = e.Message();  // told in the cell's hint

@@ -9,6 +9,7 @@
 #include <QHash>
 #include <QImage>
 #include <QString>
+#include <functional>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -19,7 +20,8 @@ inline constexpr int ThumbBoxWidth = 130;
 inline constexpr int ThumbBoxHeight = 130;
 
 struct TThumbResult {
-    // Format_BGR888, at most ThumbBoxWidth x ThumbBoxHeight.
+    // Format_BGR888, or Format_ARGB32 for a picture with transparency (the
+    // grid draws the checkerboard under it); at most the box asked for.
     QImage Image;
     // The picture's full size; for an icon cell the icon's size.
     int PicWidth = 0;
@@ -32,6 +34,9 @@ struct TThumbResult {
     QString Damage;
     // A quick stand-in (a JPEG's own small thumbnail) that the real picture replaces later.
     bool StandIn = false;
+    // Nothing yet: the cell takes its place now (a later one in view is
+    // ready), its picture and facts follow.
+    bool Pending = false;
 };
 
 // Ready-made icon cells (the 32 x 32 icon drawn on the button-face colour),
@@ -66,6 +71,11 @@ private:
 // One file of each name extension among Files, for TIconImages::PrepareAll.
 std::vector<TFile> OnePerExtension(const std::vector<TFile>& files);
 
+class TBitmap;
+// Any thread: Thumb's pixels as a cell shows them, 24 bits unless it has
+// transparency, which is kept.
+QImage CellImage(TBitmap& thumb);
+
 // Any thread. The picture of FileName reduced by Method to fit BoxWidth x
 // BoxHeight (never enlarged), JPEGs decoded at the smallest reduction still
 // covering the box; nothing when the format is unknown or the picture has no
@@ -76,6 +86,11 @@ std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, i
 
 // Any thread: File's icon cell. Never throws.
 TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept;
+
+// Any thread: what Make gives, or File's icon cell when it gives nothing or
+// throws (a damaged picture's cell then says why). Never throws.
+TThumbResult MakeThumb(const TFile& file, const TIconImages& icons,
+                       const std::function<std::optional<TThumbResult>()>& make) noexcept;
 
 // Loader thread (never touches a widget). The thumbnail of File resized by
 // Method (a ResizeToBox method, 0 to 7); the icon cell from Icons when the file

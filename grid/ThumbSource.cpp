@@ -7,7 +7,6 @@
 #include "grid/SearchFiles.h"
 
 #include <QImageReader>
-#include <QPainter>
 
 namespace {
 
@@ -25,15 +24,10 @@ QSize HeaderSize(const QString& fileName)
     return size;
 }
 
-// Transparent parts over white, as the grid shows every picture.
-QImage Opaque(const QImage& picture)
+// Entries of other programs come in any PNG format; transparency is kept.
+QImage ForResizing(const QImage& picture)
 {
-    if (!picture.hasAlphaChannel())
-        return picture;
-    QImage flat(picture.size(), QImage::Format_RGB32);
-    flat.fill(Qt::white);
-    QPainter(&flat).drawImage(0, 0, picture);
-    return flat;
+    return picture.hasAlphaChannel() ? picture.convertToFormat(QImage::Format_ARGB32) : picture;
 }
 
 }  // namespace
@@ -50,21 +44,12 @@ TThumbSource::TThumbSource(int method, int cellBox, std::shared_ptr<const TThumb
 
 TThumbResult TThumbSource::Make(const TFile& file, TPictureNeed need) const noexcept
 {
-    QString damage;
-    try {
+    return MakeThumb(file, *icons_, [&]() -> std::optional<TThumbResult> {
         if (cache_ && cache_->Covers(file.FullName))
             if (const auto stamp = TPictureStamp::Of(file.FullName))
                 return FromCache(file, *stamp, need);
-        if (auto result = DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_, options_))
-            return *std::move(result);
-    } catch (const EDamagedPicture& e) {
-        damage = e.Message();  // told in the cell's hint
-    } catch (...) {
-        // Unreadable, vanished or not a file: shown as its icon.
-    }
-    TThumbResult icon = IconThumb(file, *icons_);
-    icon.Damage = damage;
-    return icon;
+        return DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_, options_);
+    });
 }
 
 TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& stamp, TPictureNeed need) const
@@ -80,8 +65,11 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
         }
     if (auto hit = cache_->Find(name, stamp))
         return Cell(hit->Image, hit->FullSize.isEmpty() ? HeaderSize(name) : hit->FullSize);
-    if (cache_->HasFailure(name, stamp))
-        return IconThumb(file, *icons_);
+    if (const auto damage = cache_->Failure(name, stamp)) {
+        TThumbResult icon = IconThumb(file, *icons_);
+        icon.Damage = *damage;
+        return icon;
+    }
     if (need != TPictureNeed::Final) {
         QSize fullSize;
         const QImage standIn = ExifStandIn(name, QSize(cellBox_, cellBox_), fullSize);
@@ -96,8 +84,8 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
         large = DecodeIntoBox(name, LargeMethod, LargeThumbSize, LargeThumbSize, options_);
     } catch (const EFOpenError&) {
         throw;  // gone or unreadable now: nothing to remember
-    } catch (const EDamagedPicture&) {
-        cache_->StoreFailure(name, stamp);
+    } catch (const EDamagedPicture& e) {
+        cache_->StoreFailure(name, stamp, e.Message());
         throw;  // the cell tells why
     } catch (...) {
     }
@@ -115,12 +103,11 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
 TThumbResult TThumbSource::Cell(const QImage& picture, QSize fullSize) const
 {
     TBitmap source;
-    source.SetImage(Opaque(picture));
+    source.SetImage(ForResizing(picture));
     TBitmap cell;
     ResizeToBox(source, cell, cellBox_, cellBox_, method_);
-    cell.SetPixelFormat(TPixelFormat::pf24bit);
     TThumbResult result;
-    result.Image = cell.Image();
+    result.Image = CellImage(cell);
     result.PicWidth = fullSize.width();
     result.PicHeight = fullSize.height();
     result.Decoded = true;

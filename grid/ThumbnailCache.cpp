@@ -28,6 +28,8 @@ const QString MTimeKey = QStringLiteral("Thumb::MTime");
 const QString SizeKey = QStringLiteral("Thumb::Size");
 const QString WidthKey = QStringLiteral("Thumb::Image::Width");
 const QString HeightKey = QStringLiteral("Thumb::Image::Height");
+// Our own key in failure entries: why the picture could not be shown.
+const QString DamageKey = QStringLiteral("X-Vignar::Damage");
 
 // Bytes GLib leaves as they are in a path: unreserved characters and the
 // sub-delimiters that paths may carry.
@@ -250,11 +252,13 @@ std::optional<QSize> TThumbnailCache::Check(const QString& fileName, const TPict
     return FullSizeOf(texts);
 }
 
-bool TThumbnailCache::HasFailure(const QString& fileName, const TPictureStamp& stamp) const
+std::optional<QString> TThumbnailCache::Failure(const QString& fileName, const TPictureStamp& stamp) const
 {
     QByteArray bytes;
-    return IsValidEntry(EntryTexts(FailurePath(fileName), false, bytes), UriOf(QFileInfo(fileName).absoluteFilePath()),
-                        stamp);
+    const auto texts = EntryTexts(FailurePath(fileName), false, bytes);
+    if (!IsValidEntry(texts, UriOf(QFileInfo(fileName).absoluteFilePath()), stamp))
+        return std::nullopt;
+    return texts.value(DamageKey);
 }
 
 void TThumbnailCache::Store(const QString& fileName, const TPictureStamp& stamp, const QImage& thumb,
@@ -275,13 +279,16 @@ void TThumbnailCache::Store(const QString& fileName, const TPictureStamp& stamp,
     }
 }
 
-void TThumbnailCache::StoreFailure(const QString& fileName, const TPictureStamp& stamp) const noexcept
+void TThumbnailCache::StoreFailure(const QString& fileName, const TPictureStamp& stamp,
+                                   const QString& damage) const noexcept
 {
     try {
         if (!Covers(fileName))
             return;
         QImage mark(1, 1, QImage::Format_ARGB32);
         mark.fill(Qt::transparent);
+        if (!damage.isEmpty())
+            mark.setText(DamageKey, damage);
         const QByteArray png = PngWithKeys(mark, UriOf(QFileInfo(fileName).absoluteFilePath()), stamp, {});
         if (!png.isEmpty())
             WriteAtomically(FailurePath(fileName), png);

@@ -52,12 +52,19 @@ public:
     std::optional<TCachedThumb> Find(const QString& fileName, const TPictureStamp& stamp) const;
     // The same without decoding the pixels: only whether it is valid, and the size.
     std::optional<QSize> Check(const QString& fileName, const TPictureStamp& stamp) const;
-    bool HasFailure(const QString& fileName, const TPictureStamp& stamp) const;
+    // The valid failure entry's reason (empty when it tells none); nothing
+    // when the picture has no such entry.
+    std::optional<QString> Failure(const QString& fileName, const TPictureStamp& stamp) const;
+    bool HasFailure(const QString& fileName, const TPictureStamp& stamp) const
+    {
+        return Failure(fileName, stamp).has_value();
+    }
 
     // Writes the entry (Thumb is reduced to LargeThumbSize when larger)
     // atomically; a cache that cannot be written is silently left alone.
     void Store(const QString& fileName, const TPictureStamp& stamp, const QImage& thumb, QSize fullSize) const noexcept;
-    void StoreFailure(const QString& fileName, const TPictureStamp& stamp) const noexcept;
+    // Damage: why the picture cannot be shown, told again on later visits.
+    void StoreFailure(const QString& fileName, const TPictureStamp& stamp, const QString& damage = {}) const noexcept;
 
 private:
     QString root_;

@@ -13,8 +13,10 @@
 #include <QLocale>
 #include <QScrollBar>
 #include <QSemaphore>
+#include <QThread>
 #include <QTimeZone>
 #include <gtest/gtest.h>
+#include <mutex>
 
 namespace {
 
@@ -302,6 +304,51 @@ TEST_F(CreateThumbTest, PicturesStayBoundedAndComeBackInView)
     EXPECT_GT(made, 300);
     EXPECT_EQ(view->Images[0].Picture.size(), QSize(10, 8));
     EXPECT_LE(view->PicturesHeld(), kept);
+}
+
+TEST_F(CreateThumbTest, CellsInViewComeFirstWhenTheViewJumpsAhead)
+{
+    // Each picture takes a little while, so that the load is far from the
+    // end when the view jumps there.
+    constexpr int count = 600;
+    std::mutex mutex;
+    std::vector<QString> made;
+    view->SetThumbMaker([&](const TFile& file, int) {
+        QThread::msleep(2);
+        const std::lock_guard lock(mutex);
+        made.push_back(file.Name);
+        return SmallThumb();
+    });
+    view->SetPictureCapacity(count);
+    view->show();
+    view->LoadFiles(FakeFiles("j", count), 0, 3);
+    ASSERT_TRUE(WaitUntil([this] { return view->Images.Count() > 0; }));
+    // The whole folder can be scrolled through from the start.
+    auto* bar = view->verticalScrollBar();
+    bar->setValue(bar->maximum());
+    ASSERT_TRUE(WaitUntil([&] { return view->Images.Count() == count && !view->Images[count - 1].Picture.isNull(); }));
+    EXPECT_TRUE(view->Images[count / 2].Picture.isNull());
+    EXPECT_TRUE(view->Images[count / 2].Hint.isEmpty());
+
+    ASSERT_TRUE(WaitUntil([this] { return ends > 0; }));
+    const auto position = [&](const QString& name) { return std::find(made.begin(), made.end(), name) - made.begin(); };
+    EXPECT_LT(position("j599.png"), position("j300.png"));
+    // Every cell in its place, with its picture and hint; progress once per file.
+    for (int i = 0; i < count; ++i) {
+        SCOPED_TRACE(i);
+        const TCase& cell = view->Images[i];
+        EXPECT_EQ(cell.File.Name, QStringLiteral("j%1.png").arg(i, 3, 10, QLatin1Char('0')));
+        EXPECT_EQ(cell.Left, 2 + (i % 3) * 144);
+        EXPECT_EQ(cell.Top, 2 + (i / 3) * 162);
+        EXPECT_FALSE(cell.Picture.isNull());
+        EXPECT_EQ(cell.Hint.split('\n').value(2), "10x8");
+    }
+    // Progress counts the pictures made, not the cells placed: it rises once per file from one percent.
+    std::vector<int> expected;
+    for (int i = 1; i <= count; ++i)
+        if (i * 100 / count >= 1)
+            expected.push_back(i * 100 / count);
+    EXPECT_EQ(progress, expected);
 }
 
 TEST_F(CreateThumbTest, PriorityLevelsMapInOrder)

@@ -1,6 +1,7 @@
 // The shared thumbnail cache: entry names and keys as other programs expect
 // them, validity, stale and foreign entries, failures, a cache that cannot be
 // written, and the EXIF thumbnail that stands in until the real one is made.
+#include "imaging/Checkerboard.h"
 #include "imaging/ImageType.h"
 #include "grid/ImagesView.h"
 #include "grid/SearchFiles.h"
@@ -56,6 +57,23 @@ void WriteForeignEntry(const TThumbnailCache& cache, const QString& picture, con
     entry.setText("Software", "another viewer");
     QDir().mkpath(QFileInfo(cache.EntryPath(picture)).path());
     ASSERT_TRUE(entry.save(cache.EntryPath(picture), "PNG"));
+}
+
+// Loads the files of Folder that match Pattern into View with Cache; true
+// once the load has ended and the first cell shows its picture.
+bool LoadThroughGrid(TImagesView& view, const QString& folder, const QString& pattern,
+                     const std::shared_ptr<TThumbnailCache>& cache)
+{
+    view.resize(600, 400);
+    view.SetExtentions({pattern});
+    view.SetThumbnailCache(cache);
+    bool ended = false;
+    view.OnEndSearch = [&](QObject*) { ended = true; };
+    view.Path = folder;
+    view.Load(0, 3);
+    const bool shown = ProcessUntil([&] { return ended && !view.Images[0].Picture.isNull(); });
+    view.OnEndSearch = nullptr;
+    return shown;
 }
 
 class ThumbnailCacheTest : public ::testing::Test {
@@ -181,16 +199,45 @@ TEST_F(ThumbnailCacheTest, ForeignEntryIsShownWithoutDecodingThePicture)
 
     // Through the grid too.
     TImagesView view;
-    view.resize(600, 400);
-    view.SetExtentions({"*.jpg"});
-    view.SetThumbnailCache(cache);
-    bool ended = false;
-    view.OnEndSearch = [&](QObject*) { ended = true; };
-    view.Path = dir.Path();
-    view.Load(0, 3);
-    ASSERT_TRUE(ProcessUntil([&] { return ended && !view.Images[0].Picture.isNull(); }));
+    ASSERT_TRUE(LoadThroughGrid(view, dir.Path(), "*.jpg", cache));
     EXPECT_EQ(view.Images[0].Picture.size(), QSize(130, 65));
     EXPECT_EQ(QColor(CentreOf(view.Images[0].Picture.toImage())), QColor(Qt::magenta));
+}
+
+// What the grid paints of a folder's first cell, loaded through the cache.
+QImage ShownCell(const QString& folder, const std::shared_ptr<TThumbnailCache>& cache)
+{
+    TImagesView view;
+    if (!LoadThroughGrid(view, folder, "*.png", cache))
+        return {};
+    const TCase& cell = view.Images[0];
+    return view.viewport()->grab(cell.PictureRect().translated(cell.Left, cell.Top)).toImage();
+}
+
+TEST_F(ThumbnailCacheTest, TransparencyIsKeptInTheEntryAndShownOverACheckerboardOnEveryVisit)
+{
+    // Left half transparent, right half opaque red.
+    QImage picture(200, 100, QImage::Format_ARGB32);
+    picture.fill(Qt::transparent);
+    for (int y = 0; y < 100; ++y)
+        for (int x = 100; x < 200; ++x)
+            picture.setPixel(x, y, qRgba(255, 0, 0, 255));
+    const QString path = WriteFile(dir.Path("clear.png"), QtPng(picture));
+
+    const QImage first = ShownCell(dir.Path(), cache);
+    const QImage entry(cache->EntryPath(path), "png");
+    ASSERT_TRUE(entry.hasAlphaChannel());
+    EXPECT_EQ(qAlpha(entry.pixel(10, 10)), 0);
+    EXPECT_EQ(entry.pixel(entry.width() - 10, 10), qRgba(255, 0, 0, 255));
+
+    ASSERT_EQ(first.size(), QSize(130, 65));
+    EXPECT_EQ(first.pixel(1, 1), CheckerLight);
+    EXPECT_EQ(first.pixel(CheckerSquare + 1, 1), CheckerDark);
+    EXPECT_EQ(first.pixel(1, CheckerSquare + 1), CheckerDark);
+    EXPECT_EQ(QColor(first.pixel(120, 30)), QColor(Qt::red));
+    // The second visit reads the entry and shows the very same pixels.
+    const QImage second = ShownCell(dir.Path(), cache);
+    EXPECT_EQ(second, first);
 }
 
 TEST_F(ThumbnailCacheTest, FailuresAreRecordedAndCacheFilesAreNeverCached)
@@ -210,6 +257,24 @@ TEST_F(ThumbnailCacheTest, FailuresAreRecordedAndCacheFilesAreNeverCached)
     EXPECT_TRUE(Source().Make(TFile(entry), TPictureNeed::Final).Decoded);
     EXPECT_FALSE(cache->Covers(entry));
     EXPECT_FALSE(QFile::exists(cache->EntryPath(entry)));
+}
+
+TEST_F(ThumbnailCacheTest, FailureEntryKeepsWhyThePictureCannotBeShown)
+{
+    QByteArray cut = ReadBytes(MakePicture(dir.Path("cut.jpg"), ikJpeg, 300, 200));
+    cut.truncate(cut.size() / 2);
+    const QString picture = WriteFile(dir.Path("cut.jpg"), cut);
+    const TThumbResult first = Source().Make(TFile(picture), TPictureNeed::Final);
+    EXPECT_EQ(first.Damage, "Error reading JPEG: the picture's data ends early");
+    EXPECT_EQ(cache->Failure(picture, *TPictureStamp::Of(picture)), first.Damage);
+    // The next visit reads the failure entry, not the picture (now bytes that
+    // tell no damage, at the same size and time), and says the same.
+    const auto stamp = *TPictureStamp::Of(picture);
+    WriteFile(picture, QByteArray(cut.size(), 'x'));
+    SetMTime(picture, time_t(stamp.MTime));
+    const TThumbResult second = Source().Make(TFile(picture), TPictureNeed::Final);
+    EXPECT_FALSE(second.Decoded);
+    EXPECT_EQ(second.Damage, first.Damage);
 }
 
 TEST_F(ThumbnailCacheTest, CacheThatCannotBeWrittenOnlyCostsSpeed)
