@@ -1,12 +1,14 @@
 #include "app/AppWindows.h"
 #include "app/ImageList.h"
 #include "app/MainThumbs.h"
+#include "base/MemoryReuse.h"
 
 #include <QApplication>
 #include <QUrl>
 
 int main(int argc, char* argv[])
 {
+    KeepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vignar");
     // No display name: Qt would add it to every window's title.

@@ -11,6 +11,7 @@
 //   first (so the first visit makes every thumbnail and the next ones find
 //   them); a visit ends when the load has ended and every cell in view shows
 //   its picture; --scroll then scrolls it through. One line per visit, last.
+#include "base/MemoryReuse.h"
 #include "bench/BenchUtil.h"
 #include "imaging/Bitmap.h"
 #include "imaging/DOzid.h"
@@ -393,6 +394,7 @@ std::optional<TVisitOptions> VisitOptions(const QStringList& args)
 
 int main(int argc, char** argv)
 {
+    KeepFreedMemoryForReuse();  // as the program does
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         qputenv("QT_QPA_PLATFORM", "offscreen");
     TTimedApplication app(argc, argv);
