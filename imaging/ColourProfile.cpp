@@ -1,5 +1,6 @@
 #include "imaging/ColourProfile.h"
 
+#include "imaging/CDeleter.h"
 #include "imaging/Picture.h"
 
 #include <lcms2.h>
@@ -11,9 +12,7 @@
 
 namespace {
 
-struct TransformDeleter {
-    void operator()(void* transform) const { cmsDeleteTransform(transform); }
-};
+using TransformDeleter = CDeleter<cmsDeleteTransform>;
 using Transform = std::shared_ptr<void>;
 
 // A folder of photos from one camera has one profile: one transform is built

@@ -1,7 +1,7 @@
 #include "imaging/GifCodec.h"
 
 #include "imaging/ByteSink.h"
-
+#include "imaging/CDeleter.h"
 #include "imaging/Picture.h"
 #include "imaging/PixelFormats.h"
 
@@ -480,15 +480,9 @@ QImage BlankScreen(const GifFileType* gif, const Palette& global)
 
 // --- writing -------------------------------------------------------------------
 
-struct AttrDeleter {
-    void operator()(liq_attr* p) const { liq_attr_destroy(p); }
-};
-struct ImageDeleter {
-    void operator()(liq_image* p) const { liq_image_destroy(p); }
-};
-struct ResultDeleter {
-    void operator()(liq_result* p) const { liq_result_destroy(p); }
-};
+using AttrDeleter = CDeleter<liq_attr_destroy>;
+using ImageDeleter = CDeleter<liq_image_destroy>;
+using ResultDeleter = CDeleter<liq_result_destroy>;
 
 struct Quantized {
     std::vector<QRgb> palette;
@@ -645,9 +639,7 @@ struct EncoderCloser {
         EGifCloseFile(gif, &error);
     }
 };
-struct MapDeleter {
-    void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
-};
+using MapDeleter = CDeleter<GifFreeMapObject>;
 
 // giflib wants a colour map of 2, 4, ... 256 entries; the rest stay black.
 std::unique_ptr<ColorMapObject, MapDeleter> ColorMap(const std::vector<QRgb>& palette, int& bits)

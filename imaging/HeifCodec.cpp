@@ -1,6 +1,7 @@
 #include "imaging/HeifCodec.h"
 
 #include "imaging/ByteSink.h"
+#include "imaging/CDeleter.h"
 #include "imaging/Picture.h"
 #include "imaging/YCbCrShrink.h"
 
@@ -26,18 +27,10 @@ void EnsureLibrary()
     static HeifLibrary library;
 }
 
-struct ContextDeleter {
-    void operator()(heif_context* c) const { heif_context_free(c); }
-};
-struct HandleDeleter {
-    void operator()(const heif_image_handle* h) const { heif_image_handle_release(h); }
-};
-struct ImageDeleter {
-    void operator()(const heif_image* i) const { heif_image_release(i); }
-};
-struct EncoderDeleter {
-    void operator()(heif_encoder* e) const { heif_encoder_release(e); }
-};
+using ContextDeleter = CDeleter<heif_context_free>;
+using HandleDeleter = CDeleter<heif_image_handle_release>;
+using ImageDeleter = CDeleter<heif_image_release>;
+using EncoderDeleter = CDeleter<heif_encoder_release>;
 using Context = std::unique_ptr<heif_context, ContextDeleter>;
 using Handle = std::unique_ptr<const heif_image_handle, HandleDeleter>;
 using Image = std::unique_ptr<const heif_image, ImageDeleter>;

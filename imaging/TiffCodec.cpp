@@ -1,5 +1,6 @@
 #include "imaging/TiffCodec.h"
 
+#include "imaging/CDeleter.h"
 #include "imaging/Orientation.h"
 #include "imaging/Picture.h"
 
@@ -63,9 +64,7 @@ int KeepError(TIFF*, void* user, const char*, const char* format, va_list args)
 
 int IgnoreWarning(TIFF*, void*, const char*, const char*, va_list) { return 1; }
 
-struct TiffDeleter {
-    void operator()(TIFF* t) const { TIFFClose(t); }
-};
+using TiffDeleter = CDeleter<TIFFClose>;
 using Tiff = std::unique_ptr<TIFF, TiffDeleter>;
 
 Tiff Open(Source& source)

@@ -1,6 +1,7 @@
 #include "imaging/WebpCodec.h"
 
 #include "imaging/ByteSink.h"
+#include "imaging/CDeleter.h"
 #include "imaging/Orientation.h"
 #include "imaging/Picture.h"
 
@@ -26,19 +27,11 @@ namespace {
     throw EWriteError("Error writing WebP: " + what);
 }
 
-struct DemuxDeleter {
-    void operator()(WebPDemuxer* d) const { WebPDemuxDelete(d); }
-};
-struct AnimDecoderDeleter {
-    void operator()(WebPAnimDecoder* d) const { WebPAnimDecoderDelete(d); }
-};
-struct AnimEncoderDeleter {
-    void operator()(WebPAnimEncoder* e) const { WebPAnimEncoderDelete(e); }
-};
+using DemuxDeleter = CDeleter<WebPDemuxDelete>;
+using AnimDecoderDeleter = CDeleter<WebPAnimDecoderDelete>;
+using AnimEncoderDeleter = CDeleter<WebPAnimEncoderDelete>;
 
-struct MuxDeleter {
-    void operator()(WebPMux* m) const { WebPMuxDelete(m); }
-};
+using MuxDeleter = CDeleter<WebPMuxDelete>;
 
 struct Picture {
     WebPPicture p;
