@@ -98,6 +98,75 @@ struct Decompressor {
     Decompressor& operator=(const Decompressor&) = delete;
 };
 
+// A file source with a larger buffer than libjpeg's own (4 KB): its fast
+// Huffman decoder only runs while a few KB of data are buffered ahead, so
+// with small buffers most blocks go through the slow one.
+constexpr size_t FileBufferSize = 256 * 1024;
+
+struct FileSource {
+    jpeg_source_mgr pub;
+    FILE* file;
+    JOCTET* buffer;
+    bool startOfFile;
+};
+
+void InitFileSource(j_decompress_ptr cinfo)
+{
+    reinterpret_cast<FileSource*>(cinfo->src)->startOfFile = true;
+}
+
+boolean FillFileBuffer(j_decompress_ptr cinfo)
+{
+    auto* src = reinterpret_cast<FileSource*>(cinfo->src);
+    size_t count = std::fread(src->buffer, 1, FileBufferSize, src->file);
+    if (count == 0) {
+        if (src->startOfFile)
+            ERREXIT(cinfo, JERR_INPUT_EMPTY);
+        WARNMS(cinfo, JWRN_JPEG_EOF);
+        // A fake end marker, so that what was read still makes a picture.
+        src->buffer[0] = 0xFF;
+        src->buffer[1] = JPEG_EOI;
+        count = 2;
+    }
+    src->pub.next_input_byte = src->buffer;
+    src->pub.bytes_in_buffer = count;
+    src->startOfFile = false;
+    return TRUE;
+}
+
+void SkipFileData(j_decompress_ptr cinfo, long count)
+{
+    jpeg_source_mgr* src = cinfo->src;
+    if (count <= 0)
+        return;
+    while (count > static_cast<long>(src->bytes_in_buffer)) {
+        count -= static_cast<long>(src->bytes_in_buffer);
+        FillFileBuffer(cinfo);
+    }
+    src->next_input_byte += count;
+    src->bytes_in_buffer -= static_cast<size_t>(count);
+}
+
+void EndFileSource(j_decompress_ptr) {}
+
+void UseFileSource(j_decompress_ptr cinfo, FILE* file)
+{
+    auto* src = static_cast<FileSource*>(
+        (*cinfo->mem->alloc_small)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, sizeof(FileSource)));
+    src->buffer = static_cast<JOCTET*>(
+        (*cinfo->mem->alloc_large)(reinterpret_cast<j_common_ptr>(cinfo), JPOOL_PERMANENT, FileBufferSize));
+    src->file = file;
+    src->startOfFile = true;
+    src->pub.init_source = InitFileSource;
+    src->pub.fill_input_buffer = FillFileBuffer;
+    src->pub.skip_input_data = SkipFileData;
+    src->pub.resync_to_restart = jpeg_resync_to_restart;
+    src->pub.term_source = EndFileSource;
+    src->pub.bytes_in_buffer = 0;
+    src->pub.next_input_byte = nullptr;
+    cinfo->src = &src->pub;
+}
+
 // --- setjmp functions: plain locals only -------------------------------------
 
 // Which markers a header read keeps besides the comment.
@@ -108,7 +177,7 @@ int ReadHeaderRaw(Decompressor* d, const unsigned char* data, unsigned long size
     if (setjmp(d->err.jump))
         return -1;
     if (file)
-        jpeg_stdio_src(&d->cinfo, file);
+        UseFileSource(&d->cinfo, file);
     else
         jpeg_mem_src(&d->cinfo, data, size);
     jpeg_save_markers(&d->cinfo, JPEG_COM, 0xFFFF);
