@@ -1,6 +1,7 @@
 #include "imaging/IJL.h"
 
 #include "imaging/IptcEdit.h"
+#include "imaging/JpegEighth.h"
 #include "imaging/Picture.h"
 #include "imaging/PixelFormats.h"
 #include "base/SafeWrite.h"
@@ -418,11 +419,16 @@ constexpr char ReadFailureText[] = "Error reading JPEG";
 
 // Decodes the picture whose header D has read; with Extras, a CMYK picture
 // that carries a profile is kept raw.
-QImage DecodeAfterHeader(Decompressor& d, qint64 dataSize, int scale, JpegDecodeExtras* extras)
+QImage DecodeAfterHeader(Decompressor& d, FILE* file, qint64 dataSize, int scale, JpegDecodeExtras* extras)
 {
     CheckPictureSize(d.cinfo.image_width, d.cinfo.image_height);
     if (TooShortForItsSize(d.cinfo, dataSize))
         throw EDamagedPicture(EndsEarlyText);
+    if (scale == 3) {
+        QImage eighth = DecodeJpegEighth(d.cinfo, file);
+        if (!eighth.isNull())
+            return eighth;
+    }
     // From here on the file is a JPEG: a failure means its data is damaged.
     if (StartDecodeRaw(&d, scale) != 0)
         throw EDamagedPicture(ReadFailureText);
@@ -456,7 +462,7 @@ QImage JpegDecode(const JpegSource& source, int scale)
     FileHandle file;
     if (!OpenAndReadHeader(source, d, file))
         throw EReadError(ReadFailureText);
-    return DecodeAfterHeader(d, SourceSize(source, file.get()), scale, nullptr);
+    return DecodeAfterHeader(d, file.get(), SourceSize(source, file.get()), scale, nullptr);
 }
 
 QImage JpegDecode(const QByteArray& data, int scale)
@@ -478,7 +484,7 @@ QImage JpegDecode(const JpegSource& source, const std::function<int(const JpegDe
     const int scale = chooseScale(extras);
     if (scale < 0 || scale > 3)
         throw EReadError(ReadFailureText);
-    return DecodeAfterHeader(d, SourceSize(source, file.get()), scale, &extras);
+    return DecodeAfterHeader(d, file.get(), SourceSize(source, file.get()), scale, &extras);
 }
 
 namespace {
