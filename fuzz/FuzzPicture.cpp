@@ -3,8 +3,8 @@
 // orientation, colours), then made into a thumbnail. The input's length picks
 // the consumer's options, so that every path is taken without spending input
 // bytes on them: odd lengths are read as the preview reads them (damaged data
-// accepted), some at full size as a conversion reads them, some with alpha
-// and metadata kept. Any EImageError is a fine answer; a crash, a leak, a
+// accepted), some at full size as a conversion reads them, some for a small
+// box, some with alpha and metadata kept. Any EImageError is a fine answer; a crash, a leak, a
 // sanitizer report, a hang or runaway memory is a finding.
 #include "imaging/Bitmap.h"
 #include "imaging/FoncForImages.h"
@@ -35,8 +35,11 @@ TLoadOptions OptionsFor(std::size_t size)
     TLoadOptions options;
     options.AcceptDamaged = size % 2 == 1;
     const bool fullSize = size / 2 % 2 == 1;
-    options.BoxWidth = fullSize ? 0 : 128;
-    options.BoxHeight = fullSize ? 0 : 96;
+    // A small box too, so that pictures of a few hundred pixels take the
+    // eighth-size decoding.
+    const int box = size / 8 % 2 == 1 ? 16 : 128;
+    options.BoxWidth = fullSize ? 0 : box;
+    options.BoxHeight = fullSize ? 0 : box * 3 / 4;
     options.KeepAlpha = options.ReadMetadata = size / 4 % 2 == 1;
     return options;
 }

@@ -27,7 +27,7 @@ seed() {
   for f in "$@"; do [ -f "$f" ] && cp -f "$f" "$seeds/$target/"; done
   return 0
 }
-seed jpeg "$root"/tests/data/*.jpg
+seed jpeg "$root"/tests/data/*.jpg "$root"/fuzz/seeds/jpeg/*
 seed gif "$root"/tests/data/*.gif
 seed png "$root"/tests/data/*.png
 seed bmp "$root"/tests/data/*.bmp
