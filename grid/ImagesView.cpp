@@ -257,6 +257,7 @@ void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
     lru_->Clear();
     pictureState_.clear();
     refineLater_.clear();
+    endPending_ = EndNone;
     loadCount_ = 0;
     made_ = 0;
     ++jobs_->Generation;
@@ -476,6 +477,17 @@ void TImagesView::AddCase(std::unique_ptr<TCase> cell)
     }
     UpdateScrollRange();
     UpdateCase(added);
+    if (endPending_ != EndNone && Images.Count() >= loadCount_)
+        FinishEnd();
+}
+
+void TImagesView::FinishEnd()
+{
+    const bool extend = endPending_ == EndExtend;
+    endPending_ = EndNone;
+    const int last = Images.Count() - 1;
+    MoveTo(last, extend);
+    EnsureVisible(last);
 }
 
 void TImagesView::LoaderTerminated()
@@ -484,6 +496,9 @@ void TImagesView::LoaderTerminated()
         if (index < Images.Count())
             Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
     loader_ = nullptr;
+    if (endPending_ != EndNone && Images.Count() > 0)
+        FinishEnd();  // files that vanished while listed leave fewer cells
+    endPending_ = EndNone;
     if (OnEndSearch)
         OnEndSearch(this);
 }
@@ -627,6 +642,7 @@ void TImagesView::wheelEvent(QWheelEvent* event)
 
 void TImagesView::mousePressEvent(QMouseEvent* event)
 {
+    endPending_ = EndNone;
     const int index = CaseAt(event->position().toPoint());
     if (index < 0) {
         Images.ClearSelection();
@@ -639,13 +655,27 @@ void TImagesView::mousePressEvent(QMouseEvent* event)
 
 void TImagesView::keyPressEvent(QKeyEvent* event)
 {
-    const int target = KeyTarget(event->key());
     // Other keys, and these with Ctrl or Alt, belong to the window's shortcuts.
-    if (target < 0 || (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))) {
+    if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         event->ignore();
         return;
     }
     const bool extend = Images.MultiSelect && event->modifiers().testFlag(Qt::ShiftModifier);
+    endPending_ = EndNone;
+    if (event->key() == Qt::Key_End && loadCount_ > Images.Count()) {
+        // The last cell is not placed yet: the view goes to the folder's end
+        // now, so that the pictures there are made next, and the last cell
+        // becomes current when it is placed.
+        endPending_ = extend ? EndExtend : EndMove;
+        verticalScrollBar()->setValue(verticalScrollBar()->maximum());
+        event->accept();
+        return;
+    }
+    const int target = KeyTarget(event->key());
+    if (target < 0) {
+        event->ignore();
+        return;
+    }
     MoveTo(target, extend);
     EnsureVisible(target);
     event->accept();

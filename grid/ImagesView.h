@@ -223,6 +223,7 @@ private:
 
     void StopLoader();
     void UpdateScrollRange();
+    void FinishEnd();
     void PressOnCase(TCase& cell, QMouseEvent* event);
     void PaintCase(QPainter& painter, const TCase& cell, int scrollY) const;
     // Index of the first cell whose bottom lies below Y (cells come in rows).
@@ -247,6 +248,8 @@ private:
     // The shown load's maker, count and each file's picture state.
     std::function<TThumbResult(const TFile&, TPictureNeed)> make_;
     int loadCount_ = 0;
+    // End pressed before the last cell was placed: what to do when it is.
+    enum EndPending { EndNone, EndMove, EndExtend } endPending_ = EndNone;
     // Files of the load whose picture or facts have come.
     int made_ = 0;
     std::vector<std::uint8_t> pictureState_;

@@ -15,6 +15,7 @@
 #include <QSemaphore>
 #include <QThread>
 #include <QTimeZone>
+#include <QKeyEvent>
 #include <gtest/gtest.h>
 #include <mutex>
 
@@ -323,10 +324,17 @@ TEST_F(CreateThumbTest, CellsInViewComeFirstWhenTheViewJumpsAhead)
     view->show();
     view->LoadFiles(FakeFiles("j", count), 0, 3);
     ASSERT_TRUE(WaitUntil([this] { return view->Images.Count() > 0; }));
-    // The whole folder can be scrolled through from the start.
+    // End goes to the folder's end before its last cell is placed: the whole
+    // folder can be scrolled through from the start.
     auto* bar = view->verticalScrollBar();
-    bar->setValue(bar->maximum());
+    QKeyEvent end(QEvent::KeyPress, Qt::Key_End, Qt::NoModifier);
+    QCoreApplication::sendEvent(view, &end);
+    EXPECT_EQ(bar->value(), bar->maximum());
     ASSERT_TRUE(WaitUntil([&] { return view->Images.Count() == count && !view->Images[count - 1].Picture.isNull(); }));
+    // ... and the last cell becomes current once it is there.
+    EXPECT_EQ(view->Current(), count - 1);
+    EXPECT_TRUE(view->Images[count - 1].Selected);
+    EXPECT_GE(bar->value(), view->Images[count - 1].Top + 160 - view->viewport()->height());
     EXPECT_TRUE(view->Images[count / 2].Picture.isNull());
     EXPECT_TRUE(view->Images[count / 2].Hint.isEmpty());
 
