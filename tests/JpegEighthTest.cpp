@@ -12,6 +12,7 @@
 
 #include <csetjmp>
 #include <cstdio>
+#include <functional>
 #include <jpeglib.h>
 
 namespace {
@@ -85,8 +86,9 @@ QByteArray Encode(const QImage& rgb, const Kind& kind, int quality = 92)
     return bytes;
 }
 
-// libjpeg's own eighth-size picture.
-QImage LibjpegEighth(const QByteArray& bytes)
+// Reads the header of Bytes with libjpeg and gives what Decode makes of it
+// (a null image when libjpeg fails).
+QImage AfterHeader(const QByteArray& bytes, const std::function<QImage(jpeg_decompress_struct&)>& decode)
 {
     jpeg_decompress_struct d{};
     JumpError err{};
@@ -97,37 +99,34 @@ QImage LibjpegEighth(const QByteArray& bytes)
     if (setjmp(err.jump) == 0) {
         jpeg_mem_src(&d, reinterpret_cast<const uchar*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
         jpeg_read_header(&d, TRUE);
-        d.scale_num = 1;
-        d.scale_denom = 8;
-        d.out_color_space = JCS_EXT_BGR;
-        jpeg_start_decompress(&d);
-        image = QImage(static_cast<int>(d.output_width), static_cast<int>(d.output_height), QImage::Format_BGR888);
-        while (d.output_scanline < d.output_height) {
-            JSAMPROW row = image.scanLine(static_cast<int>(d.output_scanline));
-            jpeg_read_scanlines(&d, &row, 1);
-        }
-        jpeg_finish_decompress(&d);
+        image = decode(d);
     }
     jpeg_destroy_decompress(&d);
     return image;
 }
 
+// libjpeg's own eighth-size picture.
+QImage LibjpegEighth(const QByteArray& bytes)
+{
+    return AfterHeader(bytes, [](jpeg_decompress_struct& d) {
+        d.scale_num = 1;
+        d.scale_denom = 8;
+        d.out_color_space = JCS_EXT_BGR;
+        jpeg_start_decompress(&d);
+        QImage image(static_cast<int>(d.output_width), static_cast<int>(d.output_height), QImage::Format_BGR888);
+        while (d.output_scanline < d.output_height) {
+            JSAMPROW row = image.scanLine(static_cast<int>(d.output_scanline));
+            jpeg_read_scanlines(&d, &row, 1);
+        }
+        jpeg_finish_decompress(&d);
+        return image;
+    });
+}
+
 // The fast decoder alone, from memory: null when it leaves the file to libjpeg.
 QImage FastEighth(const QByteArray& bytes)
 {
-    jpeg_decompress_struct d{};
-    JumpError err{};
-    d.err = jpeg_std_error(&err.pub);
-    err.pub.error_exit = Jump;
-    jpeg_create_decompress(&d);
-    QImage image;
-    if (setjmp(err.jump) == 0) {
-        jpeg_mem_src(&d, reinterpret_cast<const uchar*>(bytes.constData()), static_cast<unsigned long>(bytes.size()));
-        jpeg_read_header(&d, TRUE);
-        image = DecodeJpegEighth(d, nullptr);
-    }
-    jpeg_destroy_decompress(&d);
-    return image;
+    return AfterHeader(bytes, [](jpeg_decompress_struct& d) { return DecodeJpegEighth(d, nullptr); });
 }
 
 QString WriteFile(TempDir& dir, const char* name, const QByteArray& bytes)
