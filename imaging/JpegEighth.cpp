@@ -41,26 +41,32 @@ public:
     // Leaves at least 56 bits to take.
     void Refill()
     {
-        const int take = (63 - bits) >> 3;  // whole bytes that fit
-        if (take <= 0)
+        if (bits > 56)
             return;
         if (marker == 0 && end - p >= 8 && !HasFFByte(p)) [[likely]] {
+            // Eight bytes go in at once and as many whole ones as fit are
+            // counted; the rest of the last is the same bits the next refill
+            // brings again.
             uint64_t v;
             std::memcpy(&v, p, sizeof v);
-            v = __builtin_bswap64(v);
-            acc = (acc << (8 * take)) | (v >> (64 - 8 * take));
-            p += take;
-            bits += 8 * take;
+            acc |= __builtin_bswap64(v) >> bits;
+            p += (63 - bits) >> 3;
+            bits |= 56;
             return;
         }
         RefillSlowly();
     }
-    unsigned Peek(int count) const { return static_cast<unsigned>(acc >> (bits - count)) & ((1u << count) - 1); }
-    void Skip(int count) { bits -= count; }
+    // Count (1 to 32) bits, from the top of the accumulator.
+    unsigned Peek(int count) const { return static_cast<unsigned>(acc >> (64 - count)); }
+    void Skip(int count)
+    {
+        acc <<= count;
+        bits -= count;
+    }
     unsigned Take(int count)
     {
         const unsigned value = Peek(count);
-        bits -= count;
+        Skip(count);
         return value;
     }
     int Available() const { return bits; }
@@ -80,7 +86,7 @@ private:
     [[gnu::noinline]] void RefillSlowly()
     {
         while (bits <= 56) {
-            acc = (acc << 8) | NextByte();
+            acc |= uint64_t(NextByte()) << (56 - bits);
             bits += 8;
         }
     }
@@ -123,11 +129,17 @@ private:
     const uint8_t* end;
     FILE* file;
     std::vector<uint8_t> chunk;
-    uint64_t acc = 0;
+    uint64_t acc = 0;  // the next bits first, from its top bit
     int bits = 0;
     int padding = 0;
     int marker = 0;
 };
+
+int Extend(unsigned value, int size)
+{
+    const int v = static_cast<int>(value);
+    return v < (1 << (size - 1)) ? v - (1 << size) + 1 : v;
+}
 
 // A Huffman table ready for decoding: codes of up to LookBits bits in one
 // look-up, longer ones the canonical way.
@@ -138,6 +150,11 @@ struct HuffTable {
     // together, how far the position moves (run + 1, or 16) and whether the
     // block ends here (bit 15); 0 when the code is longer.
     std::array<uint16_t, 1 << LookBits> step{};
+    // For decoding an AC coefficient whose code and value fit in LookBits
+    // bits together: the value (bits 16-31), the zeros before it (bits 5-9),
+    // whether the block ends here (bit 4) and the bits taken (bits 0-3); 0
+    // otherwise.
+    std::array<int32_t, 1 << LookBits> coefficient{};
     // For stepping over several AC coefficients at once: the codes and values
     // that fit whole in the next StepBits bits, up to the end of the block:
     // their bits (bits 0-3), whether they end the block (bit 4) and how far
@@ -163,8 +180,8 @@ struct HuffTable {
             const int n = table->bits[length];
             valueOffset[length] = index - code;
             for (int i = 0; i < n; ++i, ++code, ++index) {
-                if (dc && values[index] > 15)
-                    return false;
+                if (code >= (1 << length) || (dc && values[index] > 15))
+                    return false;  // more codes than the length holds
                 if (length <= LookBits)
                     Fill(code, length, values[index]);
             }
@@ -246,15 +263,15 @@ private:
             fast[static_cast<size_t>(at)] = static_cast<uint16_t>((length << 8) | symbol);
             const int advance = size ? run + 1 : 16;
             step[static_cast<size_t>(at)] = static_cast<uint16_t>(total | (advance << 6) | (endOfBlock ? 0x8000 : 0));
+            if (total <= LookBits) {
+                const unsigned raw = static_cast<unsigned>(i >> (spare - size)) & ((1u << size) - 1);
+                const int value = size ? Extend(raw, size) : 0;  // a run of 16 zeros is 15 and a zero
+                coefficient[static_cast<size_t>(at)] =
+                    static_cast<int32_t>(static_cast<uint32_t>(value) << 16) | (run << 5) | (endOfBlock ? 16 : 0) | total;
+            }
         }
     }
 };
-
-int Extend(unsigned value, int size)
-{
-    const int v = static_cast<int>(value);
-    return v < (1 << (size - 1)) ? v - (1 << size) + 1 : v;
-}
 
 // libjpeg's clamp after its reduced transforms (values are taken modulo 1024).
 uint8_t IdctLimit(int value)
@@ -329,7 +346,7 @@ struct Frame {
     unsigned restartInterval = 0;
 };
 
-bool DecodeDc(BitReader& in, Component& c, int& dc)
+[[gnu::always_inline]] inline bool DecodeDc(BitReader& in, Component& c, int& dc)
 {
     const int size = c.dc.Decode(in);
     if (size < 0)
@@ -392,6 +409,16 @@ bool DecodeBlock(BitReader& in, Component& c, int16_t* coef)
     for (int k = 1; k < 64; ++k) {
         if (in.Available() < 32)
             in.Refill();
+        if (const int32_t e = c.ac.coefficient[in.Peek(LookBits)]) {
+            in.Skip(e & 15);
+            if (e & 16)
+                break;
+            k += (e >> 5) & 15;
+            if (k > 63)
+                return false;
+            coef[NaturalOrder[static_cast<size_t>(k)]] = static_cast<int16_t>(e >> 16);
+            continue;
+        }
         const int symbol = c.ac.Decode(in);
         if (symbol < 0)
             return false;

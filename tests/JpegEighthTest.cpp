@@ -193,6 +193,17 @@ TEST(JpegEighth, LeavesOtherKindsAndDamagedDataToLibjpeg)
             EXPECT_STREQ(e.what(), d.error);
         }
     }
+
+    // A DC table whose codes overflow their lengths (two of one bit leave
+    // none for the longer ones): libjpeg refuses it when decoding starts.
+    QByteArray badTable = sound;
+    const qsizetype dht = badTable.indexOf("\xFF\xC4");
+    ASSERT_EQ(badTable[dht + 4], '\x00');  // DC table 0: counts of lengths 1 to 16 follow
+    ASSERT_GE(badTable[dht + 7], 2);
+    badTable[dht + 5] = 2;
+    badTable[dht + 7] = static_cast<char>(badTable[dht + 7] - 2);
+    EXPECT_TRUE(FastEighth(badTable).isNull());
+    EXPECT_THROW(JpegDecode(badTable, 3), EReadError);
 }
 
 TEST(JpegEighth, AFileLeftToLibjpegIsReadFromWhereTheFastDecoderStarted)
