@@ -293,14 +293,53 @@ int Descale(int64_t value, int shift)
 
 // The 2 x 2 picture of a block, by the reduced transform libjpeg uses for
 // chroma at 1/8 (only the odd frequencies below 8 and the DC matter).
-void Idct2x2(const int16_t* coef, const uint16_t* quant, uint8_t* out, int stride)
+// A block's coefficients (natural order) and which of them are not zero.
+struct Block {
+    std::array<int16_t, 64> coef{};
+    uint64_t nonzero = 0;  // bit N for coef[N]
+
+    void Set(int at, int value)
+    {
+        coef[static_cast<size_t>(at)] = static_cast<int16_t>(value);
+        nonzero |= uint64_t(1) << at;
+    }
+    // Back to all zeros, touching only what was set.
+    void Clear()
+    {
+        for (uint64_t left = nonzero; left; left &= left - 1)
+            coef[static_cast<size_t>(__builtin_ctzll(left))] = 0;
+        nonzero = 0;
+    }
+};
+
+// The coefficients the 2 x 2 transform reads besides the DC: rows and
+// columns 0, 1, 3, 5 and 7.
+constexpr uint64_t ReducedMask()
+{
+    uint64_t mask = 0;
+    for (int row : {0, 1, 3, 5, 7})
+        for (int col : {0, 1, 3, 5, 7})
+            mask |= uint64_t(1) << (row * 8 + col);
+    return mask & ~uint64_t(1);
+}
+
+// Rows 1, 3, 5 and 7 of column 0.
+constexpr uint64_t OddRowsOfColumn0 = 0x0100010001000100ull;
+
+void Idct2x2(const Block& block, const uint16_t* quant, uint8_t* out, int stride)
 {
     constexpr int64_t C1 = 29692, C3 = -10426, C5 = 6967, C7 = -5906;  // 13-bit fixed point
     constexpr int Columns[5] = {0, 1, 3, 5, 7};
-    int work[2][8] = {};
+    const int16_t* coef = block.coef.data();
     auto z = [&](int row, int col) { return int64_t(coef[row * 8 + col]) * quant[row * 8 + col]; };
+    if (!(block.nonzero & ReducedMask())) {  // the DC alone: four equal pixels
+        const uint8_t value = IdctLimit(Descale(z(0, 0) * 4, 5));
+        out[0] = out[1] = out[stride] = out[stride + 1] = value;
+        return;
+    }
+    int work[2][8] = {};
     for (int col : Columns) {
-        if (!coef[8 + col] && !coef[24 + col] && !coef[40 + col] && !coef[56 + col]) {
+        if (!(block.nonzero & (OddRowsOfColumn0 << col))) {
             work[0][col] = work[1][col] = static_cast<int>(z(0, col) * 4);
             continue;
         }
@@ -344,6 +383,7 @@ struct Frame {
     int mcuWidth = 1, mcuHeight = 1;  // in pixels at 1/8
     int stride = 0;  // of every plane: pixels across all MCUs
     unsigned restartInterval = 0;
+    Block block;  // a chroma block of 4:2:0 being decoded
 };
 
 [[gnu::always_inline]] inline bool DecodeDc(BitReader& in, Component& c, int& dc)
@@ -397,15 +437,15 @@ bool StepOverBlock(BitReader& in, Component& c, int& dc)
     return true;
 }
 
-bool DecodeBlock(BitReader& in, Component& c, int16_t* coef)
+// A block's coefficients into Block, which starts all zeros.
+bool DecodeBlock(BitReader& in, Component& c, Block& block)
 {
-    std::memset(coef, 0, 64 * sizeof *coef);
     if (in.Available() < 32)
         in.Refill();
     int dc = 0;
     if (!DecodeDc(in, c, dc))
         return false;
-    coef[0] = static_cast<int16_t>(dc);
+    block.Set(0, dc);
     for (int k = 1; k < 64; ++k) {
         if (in.Available() < 32)
             in.Refill();
@@ -416,7 +456,7 @@ bool DecodeBlock(BitReader& in, Component& c, int16_t* coef)
             k += (e >> 5) & 15;
             if (k > 63)
                 return false;
-            coef[NaturalOrder[static_cast<size_t>(k)]] = static_cast<int16_t>(e >> 16);
+            block.Set(NaturalOrder[static_cast<size_t>(k)], e >> 16);
             continue;
         }
         const int symbol = c.ac.Decode(in);
@@ -432,7 +472,7 @@ bool DecodeBlock(BitReader& in, Component& c, int16_t* coef)
         k += run;
         if (k > 63)
             return false;
-        coef[NaturalOrder[static_cast<size_t>(k)]] = static_cast<int16_t>(Extend(in.Take(size), size));
+        block.Set(NaturalOrder[static_cast<size_t>(k)], Extend(in.Take(size), size));
     }
     return true;
 }
@@ -444,10 +484,12 @@ bool DecodeMcu(BitReader& in, Frame& f, int mx, int my)
         for (int by = 0; by < c.v; ++by) {
             for (int bx = 0; bx < c.h; ++bx) {
                 if (c.pixels == BlockPixels::TwoByTwo) {
-                    int16_t coef[64];
-                    if (!DecodeBlock(in, c, coef))
+                    const bool decoded = DecodeBlock(in, c, f.block);
+                    if (decoded)
+                        Idct2x2(f.block, c.quant, &c.plane[static_cast<size_t>(2 * my * f.stride + 2 * mx)], f.stride);
+                    f.block.Clear();
+                    if (!decoded)
                         return false;
-                    Idct2x2(coef, c.quant, &c.plane[static_cast<size_t>(2 * my * f.stride + 2 * mx)], f.stride);
                     continue;
                 }
                 int dc = 0;
