@@ -1,12 +1,13 @@
 #include "grid/ThumbnailCache.h"
 
-#include <QBuffer>
+#include "base/Errors.h"
+#include "imaging/PngCodec.h"
+
 #include <QCryptographicHash>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
-#include <QImageWriter>
 #include <QRandomGenerator>
 #include <QStandardPaths>
 #include <cerrno>
@@ -76,23 +77,22 @@ void WriteAtomically(const QString& target, const QByteArray& data)
         ::unlink(temp.constData());
 }
 
-QByteArray PngWithKeys(QImage image, const QString& uri, const TPictureStamp& stamp, QSize fullSize)
+QByteArray PngWithKeys(const QImage& image, const QString& uri, const TPictureStamp& stamp, QSize fullSize,
+                       const QString& damage = {})
 {
-    image.setText(UriKey, uri);
-    image.setText(MTimeKey, QString::number(stamp.MTime));
-    image.setText(SizeKey, QString::number(stamp.Size));
-    if (fullSize.isValid() && !fullSize.isEmpty()) {
-        image.setText(WidthKey, QString::number(fullSize.width()));
-        image.setText(HeightKey, QString::number(fullSize.height()));
+    TPngWriteOptions options;
+    options.Quick = true;  // written while the user waits
+    options.Texts = {{UriKey, uri}, {MTimeKey, QString::number(stamp.MTime)}, {SizeKey, QString::number(stamp.Size)}};
+    if (fullSize.isValid() && !fullSize.isEmpty())
+        options.Texts += {{WidthKey, QString::number(fullSize.width())}, {HeightKey, QString::number(fullSize.height())}};
+    options.Texts.append({QStringLiteral("Software"), QStringLiteral("Vignar " VIGNAR_VERSION)});
+    if (!damage.isEmpty())
+        options.Texts.append({DamageKey, damage});
+    try {
+        return EncodePng(image, options);
+    } catch (const EImageError&) {
+        return {};
     }
-    image.setText(QStringLiteral("Software"), QStringLiteral("Vignar " VIGNAR_VERSION));
-    QByteArray bytes;
-    QBuffer buffer(&bytes);
-    buffer.open(QIODevice::WriteOnly);
-    QImageWriter writer(&buffer, "png");
-    // Fast deflate: entries are small and written while the user waits.
-    writer.setQuality(80);
-    return writer.write(image) ? bytes : QByteArray();
 }
 
 // Big-endian 32-bit number at Bytes[At].
@@ -271,7 +271,7 @@ void TThumbnailCache::Store(const QString& fileName, const TPictureStamp& stamp,
         if (image.width() > LargeThumbSize || image.height() > LargeThumbSize)
             image = image.scaled(LargeThumbSize, LargeThumbSize, Qt::KeepAspectRatio, Qt::SmoothTransformation);
         const QByteArray png =
-            PngWithKeys(std::move(image), UriOf(QFileInfo(fileName).absoluteFilePath()), stamp, fullSize);
+            PngWithKeys(image, UriOf(QFileInfo(fileName).absoluteFilePath()), stamp, fullSize);
         if (!png.isEmpty())
             WriteAtomically(EntryPath(fileName), png);
     } catch (...) {
@@ -287,9 +287,7 @@ void TThumbnailCache::StoreFailure(const QString& fileName, const TPictureStamp&
             return;
         QImage mark(1, 1, QImage::Format_ARGB32);
         mark.fill(Qt::transparent);
-        if (!damage.isEmpty())
-            mark.setText(DamageKey, damage);
-        const QByteArray png = PngWithKeys(mark, UriOf(QFileInfo(fileName).absoluteFilePath()), stamp, {});
+        const QByteArray png = PngWithKeys(mark, UriOf(QFileInfo(fileName).absoluteFilePath()), stamp, {}, damage);
         if (!png.isEmpty())
             WriteAtomically(FailurePath(fileName), png);
     } catch (...) {

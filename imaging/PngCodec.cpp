@@ -11,6 +11,7 @@
 #include <vector>
 
 #include <png.h>
+#include <zlib.h>
 
 namespace {
 
@@ -168,10 +169,11 @@ void WriteBytes(png_structp png, png_bytep data, size_t count)
 
 void FlushBytes(png_structp) {}
 
-// The metadata chunks, as libpng takes them.
+// The metadata and text chunks, as libpng takes them.
 struct Chunks {
     png_text xmp{};
     bool hasXmp = false;
+    std::vector<png_text> texts;
     png_bytep exif = nullptr;
     png_uint_32 exifSize = 0;
     png_const_bytep profile = nullptr;
@@ -198,10 +200,34 @@ Chunks ChunksOf(const TPictureMetadata* m)
     return c;
 }
 
+// Texts' keys and values, held for libpng as Latin-1 or UTF-8.
+struct TextBytes {
+    std::vector<QByteArray> held;
+    void Add(Chunks& c, const QString& key, const QString& value)
+    {
+        png_text text{};
+        bool latin1 = true;
+        for (QChar ch : value)
+            latin1 = latin1 && ch.unicode() < 256;
+        held.push_back(key.toLatin1());
+        text.key = held.back().data();
+        held.push_back(latin1 ? value.toLatin1() : value.toUtf8());
+        text.text = held.back().data();
+        text.compression = latin1 ? PNG_TEXT_COMPRESSION_NONE : PNG_ITXT_COMPRESSION_NONE;
+        if (latin1)
+            text.text_length = static_cast<size_t>(held.back().size());
+        else
+            text.itxt_length = static_cast<size_t>(held.back().size());
+        c.texts.push_back(text);
+    }
+};
+
 void SetChunks(Writer* w, Chunks* c)
 {
     if (c->hasXmp)
         png_set_text(w->png, w->info, &c->xmp, 1);
+    if (!c->texts.empty())
+        png_set_text(w->png, w->info, c->texts.data(), static_cast<int>(c->texts.size()));
     if (c->exifSize > 0)
         png_set_eXIf_1(w->png, w->info, c->exifSize, c->exif);
     // A profile libpng finds unusable is left out (a warning), not a failed write.
@@ -213,7 +239,8 @@ void SetChunks(Writer* w, Chunks* c)
 // Layout: how the rows hold their pixels.
 enum RowLayout { Bgr = 0, Bgrx = 1, Bgra = 2 };
 
-int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced, int layout, Chunks* chunks)
+int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced, int quick, int layout,
+              Chunks* chunks)
 {
     if (setjmp(png_jmpbuf(w->png)))
         return -1;
@@ -222,6 +249,11 @@ int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced,
                  layout == Bgra ? PNG_COLOR_TYPE_RGB_ALPHA : PNG_COLOR_TYPE_RGB,
                  interlaced ? PNG_INTERLACE_ADAM7 : PNG_INTERLACE_NONE,
                  PNG_COMPRESSION_TYPE_DEFAULT, PNG_FILTER_TYPE_DEFAULT);
+    if (quick) {
+        png_set_filter(w->png, PNG_FILTER_TYPE_BASE, PNG_FILTER_SUB);
+        png_set_compression_level(w->png, 1);
+        png_set_compression_strategy(w->png, Z_RLE);
+    }
     SetChunks(w, chunks);
     png_write_info(w->png, w->info);
     png_set_bgr(w->png);
@@ -276,6 +308,13 @@ QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metad
 
 QByteArray EncodePng(const QImage& source, bool interlaced, const TPictureMetadata* metadata)
 {
+    TPngWriteOptions options;
+    options.Interlaced = interlaced;
+    return EncodePng(source, options, metadata);
+}
+
+QByteArray EncodePng(const QImage& source, const TPngWriteOptions& options, const TPictureMetadata* metadata)
+{
     if (source.isNull() || source.width() <= 0 || source.height() <= 0)
         throw EWriteError("Error writing PNG: the picture is empty");
     const bool alpha = FormatHasAlpha(source);
@@ -289,10 +328,14 @@ QByteArray EncodePng(const QImage& source, bool interlaced, const TPictureMetada
     for (int y = 0; y < image.height(); ++y)
         rows[static_cast<size_t>(y)] = const_cast<png_bytep>(image.constScanLine(y));
     Chunks chunks = ChunksOf(metadata);
+    TextBytes texts;
+    for (const auto& [key, value] : options.Texts)
+        texts.Add(chunks, key, value);
     Writer w;
     if (!w.png || !w.info)
         throw EWriteError("Error writing PNG: not enough memory");
-    if (EncodeRaw(&w, rows.data(), image.width(), image.height(), interlaced ? 1 : 0, layout, &chunks) != 0)
+    if (EncodeRaw(&w, rows.data(), image.width(), image.height(), options.Interlaced ? 1 : 0, options.Quick ? 1 : 0,
+                  layout, &chunks) != 0)
         throw EWriteError(std::string("Error writing PNG: ") + w.err.message);
     return w.bytes;
 }

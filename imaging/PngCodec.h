@@ -3,6 +3,9 @@
 
 #include <QByteArray>
 #include <QImage>
+#include <QList>
+#include <QPair>
+#include <QString>
 
 struct TPictureMetadata;
 
@@ -20,3 +23,15 @@ QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metad
 // iTXt "XML:com.adobe.xmp" (XMP) and iCCP (the colour profile) chunks; PNG has
 // no standard place for IPTC. Raises EWriteError on failure.
 QByteArray EncodePng(const QImage& image, bool interlaced, const TPictureMetadata* metadata = nullptr);
+
+// How a PNG is written beyond that.
+struct TPngWriteOptions {
+    bool Interlaced = false;
+    // For small pictures written while the user waits (thumbnail cache
+    // entries): one filter (Sub) and run-length deflate at level 1, half the
+    // time of libpng's defaults for photos, and files no larger.
+    bool Quick = false;
+    // Text chunks: tEXt, or iTXt for a value beyond Latin-1.
+    QList<QPair<QString, QString>> Texts;
+};
+QByteArray EncodePng(const QImage& image, const TPngWriteOptions& options, const TPictureMetadata* metadata = nullptr);

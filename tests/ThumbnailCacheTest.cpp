@@ -275,6 +275,11 @@ TEST_F(ThumbnailCacheTest, FailureEntryKeepsWhyThePictureCannotBeShown)
     const TThumbResult second = Source().Make(TFile(picture), TPictureNeed::Final);
     EXPECT_FALSE(second.Decoded);
     EXPECT_EQ(second.Damage, first.Damage);
+
+    // A reason in the system's words, beyond Latin-1, comes back whole.
+    const QString foreign = QString::fromUtf8("Нет места на устройстве");
+    cache->StoreFailure(picture, stamp, foreign);
+    EXPECT_EQ(cache->Failure(picture, stamp), foreign);
 }
 
 TEST_F(ThumbnailCacheTest, CacheThatCannotBeWrittenOnlyCostsSpeed)
