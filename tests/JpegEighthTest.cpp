@@ -194,14 +194,14 @@ TEST(JpegEighth, LeavesOtherKindsAndDamagedDataToLibjpeg)
         }
     }
 
-    // A DC table whose codes overflow their lengths (two of one bit leave
-    // none for the longer ones): libjpeg refuses it when decoding starts.
+    // A DC table with more codes of one length than it holds (six of two
+    // bits): libjpeg refuses it when decoding starts.
     QByteArray badTable = sound;
     const qsizetype dht = badTable.indexOf("\xFF\xC4");
     ASSERT_EQ(badTable[dht + 4], '\x00');  // DC table 0: counts of lengths 1 to 16 follow
-    ASSERT_GE(badTable[dht + 7], 2);
-    badTable[dht + 5] = 2;
-    badTable[dht + 7] = static_cast<char>(badTable[dht + 7] - 2);
+    badTable[dht + 6] = static_cast<char>(badTable[dht + 6] + badTable[dht + 7]);
+    badTable[dht + 7] = 0;
+    ASSERT_GT(badTable[dht + 6], 4);
     EXPECT_TRUE(FastEighth(badTable).isNull());
     EXPECT_THROW(JpegDecode(badTable, 3), EReadError);
 }
