@@ -72,12 +72,12 @@ TDecoded DecodeForTheBox(ImageKind kind, const QByteArray& data, const TLoadOpti
 
 TDecoded DecodeWhole(ImageKind kind, const QString& fileName, const TLoadOptions& options, TLoadedPicture& result)
 {
-    const QByteArray data = ReadWholeFile(fileName);
+    QByteArray data = ReadWholeFile(fileName);
     if (DecodesForBox(kind))
         return DecodeForTheBox(kind, data, options, result);
     TDecoded decoded;
     if (kind == ikPng) {
-        decoded.Image = DecodePng(data, options.KeepAlpha, &result.Metadata);
+        decoded.Image = DecodePng(std::move(data), options.KeepAlpha, &result.Metadata);
         decoded.Orientation = ExifOrientation(result.Metadata.Exif);
     } else if (kind == ikGif) {
         decoded.Image = DecodeGif(data, options.KeepAlpha, options.AcceptDamaged ? &result.Damage : nullptr);

@@ -2,6 +2,7 @@
 
 #include "imaging/Picture.h"
 #include "imaging/PictureMetadata.h"
+#include "imaging/PngDirect.h"
 #include "imaging/PixelFormats.h"
 
 #include <csetjmp>
@@ -70,7 +71,12 @@ int ReadInfoRaw(Reader* r)
         return -1;
     // A damaged chunk of any kind fails the load; by default libpng only
     // warns about ancillary ones and drops them.
+#ifdef FUZZING_BUILD_MODE_UNSAFE_FOR_PRODUCTION
+    // The fuzzer cannot mend checksums: without this it would never reach the pixels.
+    png_set_crc_action(r->png, PNG_CRC_QUIET_USE, PNG_CRC_QUIET_USE);
+#else
     png_set_crc_action(r->png, PNG_CRC_ERROR_QUIT, PNG_CRC_ERROR_QUIT);
+#endif
     png_set_read_fn(r->png, &r->source, ReadBytes);
     png_read_info(r->png, r->info);
     return 0;
@@ -265,6 +271,22 @@ int EncodeRaw(Writer* w, png_bytepp rows, int width, int height, int interlaced,
     return 0;
 }
 
+// libpng's own way, row by row, for every kind of PNG.
+QImage DecodeRows(Reader& r, int width, int height, bool alpha)
+{
+    if (SetTransformsRaw(&r) != 0)
+        ReadFailure(r.err.message);
+    if (png_get_channels(r.png, r.info) != (alpha ? 4 : 3) || png_get_bit_depth(r.png, r.info) != 8)
+        ReadFailure("unexpected pixel layout");
+    QImage image(width, height, alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
+    if (image.isNull())
+        ReadFailure("not enough memory");
+    std::vector<png_bytep> rows = RowPointers(image);
+    if (ReadImageRaw(&r, rows.data()) != 0)
+        ReadFailure(r.err.message);
+    return image;
+}
+
 }  // namespace
 
 QImage DecodePng(const QByteArray& data)
@@ -272,7 +294,7 @@ QImage DecodePng(const QByteArray& data)
     return DecodePng(data, false, nullptr);
 }
 
-QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metadata)
+QImage DecodePng(QByteArray data, bool keepAlpha, TPictureMetadata* metadata)
 {
     Reader r;
     if (!r.png || !r.info)
@@ -283,22 +305,21 @@ QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metad
         ReadFailure(r.err.message);
 
     png_uint_32 width = 0, height = 0;
-    int depth = 0, colorType = 0;
-    png_get_IHDR(r.png, r.info, &width, &height, &depth, &colorType, nullptr, nullptr, nullptr);
+    int depth = 0, colorType = 0, interlace = 0;
+    png_get_IHDR(r.png, r.info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
     CheckPictureSize(width, height);
     const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
-    if (SetTransformsRaw(&r) != 0)
-        ReadFailure(r.err.message);
-    if (png_get_channels(r.png, r.info) != (alpha ? 4 : 3) || png_get_bit_depth(r.png, r.info) != 8)
-        ReadFailure("unexpected pixel layout");
-
-    QImage image(static_cast<int>(width), static_cast<int>(height),
-                 alpha ? QImage::Format_ARGB32 : QImage::Format_BGR888);
+    QImage image;
+    if (depth == 8 && interlace == PNG_INTERLACE_NONE &&
+        (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA) &&
+        png_get_valid(r.png, r.info, PNG_INFO_tRNS) == 0) {
+        // libpng has read the first IDAT chunk's length and type.
+        image = DecodePngPixels(data, static_cast<qsizetype>(r.source.pos) - 8, static_cast<int>(width),
+                                static_cast<int>(height), alpha);
+        r.source.data = reinterpret_cast<const png_byte*>(data.constData());  // the same bytes, maybe moved
+    }
     if (image.isNull())
-        ReadFailure("not enough memory");
-    std::vector<png_bytep> rows = RowPointers(image);
-    if (ReadImageRaw(&r, rows.data()) != 0)
-        ReadFailure(r.err.message);
+        image = DecodeRows(r, static_cast<int>(width), static_cast<int>(height), alpha);
     if (metadata)
         ReadMetadata(&r, *metadata);
     if (!alpha)

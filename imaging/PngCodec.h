@@ -17,7 +17,8 @@ QImage DecodePng(const QByteArray& data);
 // transparent pixel (alpha channel or tRNS) then comes out as Format_ARGB32
 // (one whose alpha is all 255 stays opaque). Fills Metadata (eXIf, the XMP
 // iTXt, iCCP) when given.
-QImage DecodePng(const QByteArray& data, bool keepAlpha, TPictureMetadata* metadata);
+// Data is taken by value: the pixel data of a file held once is worked on in place.
+QImage DecodePng(QByteArray data, bool keepAlpha, TPictureMetadata* metadata);
 // Encodes an image as 8-bit RGB PNG, or RGBA for a picture with alpha,
 // Adam7-interlaced when asked. Metadata, when given, goes into eXIf (EXIF),
 // iTXt "XML:com.adobe.xmp" (XMP) and iCCP (the colour profile) chunks; PNG has

@@ -28,7 +28,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libimagequant-dev libexif-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwebp-dev libheif-dev libtiff-dev
+  libwebp-dev libheif-dev libtiff-dev libdeflate-dev
   parallel qt6-translations-l10n desktop-file-utils
 )
 [ "$fuzz" = ON ] && packages+=(clang libclang-rt-14-dev)
