@@ -329,6 +329,18 @@ QImage DecodeHandle(const heif_image_handle* handle, bool alpha, int factor)
     return alpha ? RgbaToArgb(plane) : WrappedAsBgr(std::move(decoded), plane);
 }
 
+// libheif makes a grid's canvas as large as the grid's own record says,
+// whatever its tiles hold, so a few hundred bytes can cost hundreds of
+// megabytes. Nothing decoded may be much larger than the size the picture
+// declares, before or after its crop and turn (the room left is for the
+// coding blocks).
+void LimitToDeclaredSize(heif_context* context, const heif_image_handle* handle)
+{
+    const int side = std::max({heif_image_handle_get_width(handle), heif_image_handle_get_height(handle),
+                               heif_image_handle_get_ispe_width(handle), heif_image_handle_get_ispe_height(handle)});
+    heif_context_set_maximum_image_size_limit(context, std::min(side + 256, 1 << 15));
+}
+
 }  // namespace
 
 TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth, int boxHeight)
@@ -349,6 +361,7 @@ TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth, int boxHeight)
     ReadMetadata(primary.get(), result);
     const Handle thumbnail = CoveringThumbnail(primary.get(), boxWidth, boxHeight);
     const heif_image_handle* chosen = thumbnail ? thumbnail.get() : primary.get();
+    LimitToDeclaredSize(context.get(), chosen);
     result.Image = DecodeHandle(chosen, result.HasAlpha && heif_image_handle_has_alpha_channel(chosen),
                                 ShrinkFactor(chosen, boxWidth, boxHeight));
     if (result.HasAlpha && !result.Image.hasAlphaChannel())

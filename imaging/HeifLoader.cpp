@@ -195,6 +195,18 @@ int heif_image_handle_get_height(const struct heif_image_handle* a0)
     return real(a0);
 }
 
+int heif_image_handle_get_ispe_width(const struct heif_image_handle* a0)
+{
+    static const auto real = Real<decltype(&heif_image_handle_get_ispe_width)>("heif_image_handle_get_ispe_width");
+    return real(a0);
+}
+
+int heif_image_handle_get_ispe_height(const struct heif_image_handle* a0)
+{
+    static const auto real = Real<decltype(&heif_image_handle_get_ispe_height)>("heif_image_handle_get_ispe_height");
+    return real(a0);
+}
+
 int heif_image_handle_get_list_of_metadata_block_IDs(const struct heif_image_handle* a0, const char* a1, heif_item_id* a2, int a3)
 {
     static const auto real = Real<decltype(&heif_image_handle_get_list_of_metadata_block_IDs)>("heif_image_handle_get_list_of_metadata_block_IDs");

@@ -719,6 +719,7 @@ TEST(CodecPictures, TinyFilesDeclaringHugePicturesCostLittle)
         {"animated WebP, a tall canvas over an 8 x 8 frame", Fixture("tall-canvas.webp"), false},
         {"RLE8 BMP skipping to its end", MakeBmp({16384, 16384, 8, skips + Bytes({0, 1}), {Black, Red}, 1}), false},
         {"JPEG of 16000 x 16000 in a few hundred bytes", jpeg, true},
+        {"HEIC grid of 4096 x 24702 declared 16 x 16, over one 64 x 64 tile", Fixture("tall-grid.heic"), false},
         {"deflate TIFF of 16000 x 16000 holding eight rows", TiffHoldingFewRows(dir.Path("t.tif"), 16000, 16000, 8),
          false},
     };
