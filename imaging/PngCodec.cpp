@@ -308,11 +308,11 @@ QImage DecodePng(QByteArray data, bool keepAlpha, TPictureMetadata* metadata)
     int depth = 0, colorType = 0, interlace = 0;
     png_get_IHDR(r.png, r.info, &width, &height, &depth, &colorType, &interlace, nullptr, nullptr);
     CheckPictureSize(width, height);
-    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    const bool transparentColour = png_get_valid(r.png, r.info, PNG_INFO_tRNS) != 0;
+    const bool alpha = (colorType & PNG_COLOR_MASK_ALPHA) != 0 || transparentColour;
     QImage image;
-    if (depth == 8 && interlace == PNG_INTERLACE_NONE &&
-        (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA) &&
-        png_get_valid(r.png, r.info, PNG_INFO_tRNS) == 0) {
+    if (depth == 8 && interlace == PNG_INTERLACE_NONE && !transparentColour &&
+        (colorType == PNG_COLOR_TYPE_RGB || colorType == PNG_COLOR_TYPE_RGB_ALPHA)) {
         // libpng has read the first IDAT chunk's length and type.
         image = DecodePngPixels(data, static_cast<qsizetype>(r.source.pos) - 8, static_cast<int>(width),
                                 static_cast<int>(height), alpha);

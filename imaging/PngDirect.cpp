@@ -7,6 +7,8 @@
 #include <utility>
 #include <vector>
 
+#include <QtEndian>
+
 #include <libdeflate.h>
 
 namespace {
@@ -14,11 +16,6 @@ namespace {
 void FreeBuffer(void* buffer)
 {
     std::free(buffer);
-}
-
-quint32 BigEndian32(const uchar* p)
-{
-    return (quint32(p[0]) << 24) | (quint32(p[1]) << 16) | (quint32(p[2]) << 8) | quint32(p[3]);
 }
 
 bool CrcMatches(const uchar* typeAndData, size_t size, quint32 expected)
@@ -44,12 +41,12 @@ bool ReadChunk(const QByteArray& file, qsizetype pos, TChunk& chunk)
     if (pos < 0 || file.size() - pos < 12)
         return false;
     const auto* p = reinterpret_cast<const uchar*>(file.constData()) + pos;
-    chunk.Length = BigEndian32(p);
+    chunk.Length = qFromBigEndian<quint32>(p);
     if (chunk.Length > 0x7fffffffu || quint64(file.size() - pos - 12) < chunk.Length)
         return false;
     std::memcpy(chunk.Type, p + 4, 4);
     chunk.Data = p + 8;
-    return CrcMatches(p + 4, size_t(chunk.Length) + 4, BigEndian32(p + 8 + chunk.Length));
+    return CrcMatches(p + 4, size_t(chunk.Length) + 4, qFromBigEndian<quint32>(p + 8 + chunk.Length));
 }
 
 bool IsType(const TChunk& chunk, const char* type)

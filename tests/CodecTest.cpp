@@ -8,6 +8,7 @@
 #include "imaging/ImageType.h"
 #include "imaging/PngCodec.h"
 #include "imaging/PngImage.h"
+#include "tests/PhotoFixtures.h"
 #include "tests/TestUtil.h"
 
 #include <QBuffer>
@@ -252,21 +253,13 @@ TEST(BmpCodec, RefusesBrokenFiles)
 
 namespace {
 
-quint32 Crc32(const QByteArray& bytes)
-{
-    quint32 crc = 0xFFFFFFFFu;
-    for (char ch : bytes) {
-        crc ^= static_cast<uchar>(ch);
-        for (int k = 0; k < 8; ++k)
-            crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
-    }
-    return ~crc;
-}
-
+// A sound chunk, or one whose checksum is off by one bit.
 QByteArray Chunk(const QByteArray& type, const QByteArray& data, bool goodCrc = true)
 {
-    const quint32 crc = Crc32(type + data);
-    return Be32(data.size()) + type + data + Be32(goodCrc ? crc : crc ^ 1u);
+    QByteArray chunk = PngChunk(type, data);
+    if (!goodCrc)
+        chunk[chunk.size() - 1] = char(chunk[chunk.size() - 1] ^ 1);
+    return chunk;
 }
 
 const QByteArray PngSignature("\x89PNG\r\n\x1a\n", 8);

@@ -92,6 +92,8 @@ quint32 Crc32(const QByteArray& bytes)
     return ~crc;
 }
 
+}  // namespace
+
 QByteArray BigEndian32(quint32 value)
 {
     QByteArray bytes;
@@ -100,14 +102,16 @@ QByteArray BigEndian32(quint32 value)
     return bytes;
 }
 
-}  // namespace
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data)
+{
+    const QByteArray body = type + data;
+    return BigEndian32(quint32(data.size())) + body + BigEndian32(Crc32(body));
+}
 
 QByteArray WithPngChunk(const QByteArray& png, const char* type, const QByteArray& data)
 {
-    const QByteArray body = QByteArray(type) + data;
-    const QByteArray chunk = BigEndian32(quint32(data.size())) + body + BigEndian32(Crc32(body));
     const qsizetype idat = png.indexOf("IDAT") - 4;
-    return png.left(idat) + chunk + png.mid(idat);
+    return png.left(idat) + PngChunk(type, data) + png.mid(idat);
 }
 
 QString PhotoJpeg(const QString& path, const QImage& image, int orientation, const QByteArray& profile)

@@ -30,6 +30,10 @@ QByteArray SwappedPrimariesProfile();
 
 // JPEG bytes with an APPn segment (Marker 0xE0 + n) inserted right after SOI.
 QByteArray WithJpegSegment(const QByteArray& jpeg, int marker, const QByteArray& payload);
+// Value as four bytes, most significant first.
+QByteArray BigEndian32(quint32 value);
+// A PNG chunk: length, Type, Data and their checksum.
+QByteArray PngChunk(const QByteArray& type, const QByteArray& data);
 // PNG bytes with a chunk inserted right before the first IDAT.
 QByteArray WithPngChunk(const QByteArray& png, const char* type, const QByteArray& data);
 

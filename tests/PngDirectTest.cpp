@@ -4,6 +4,7 @@
 #include "base/Errors.h"
 #include "imaging/PngCodec.h"
 #include "imaging/PngDirect.h"
+#include "tests/PhotoFixtures.h"
 
 #include <QRandomGenerator>
 #include <QtEndian>
@@ -49,18 +50,6 @@ QByteArray FilterRow(const QByteArray& pixels, int width, int bpp, int y, int fi
     return out;
 }
 
-QByteArray Chunk(const char* type, const QByteArray& data)
-{
-    QByteArray chunk;
-    for (int shift = 24; shift >= 0; shift -= 8)
-        chunk += char((data.size() >> shift) & 255);
-    chunk += QByteArray(type, 4) + data;
-    const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(chunk.constData() + 4), uInt(chunk.size() - 4));
-    for (int shift = 24; shift >= 0; shift -= 8)
-        chunk += char((crc >> shift) & 255);
-    return chunk;
-}
-
 struct Png {
     int width = 0, height = 0;
     bool alpha = false;
@@ -87,15 +76,12 @@ Png MakePng(int width, int height, bool alpha, const Options& options = {})
               uLong(filtered.size()), 9);
     zlib.resize(qsizetype(size));
     zlib += options.zlibTail;
-    QByteArray header;
-    for (int v : {width, height})
-        for (int shift = 24; shift >= 0; shift -= 8)
-            header += char((v >> shift) & 255);
-    header += QByteArray("\x08", 1) + char(alpha ? 6 : 2) + QByteArray(3, '\0');
-    png.file = QByteArray("\x89PNG\r\n\x1a\n", 8) + Chunk("IHDR", header);
+    const QByteArray header =
+        BigEndian32(quint32(width)) + BigEndian32(quint32(height)) + char(8) + char(alpha ? 6 : 2) + QByteArray(3, '\0');
+    png.file = QByteArray("\x89PNG\r\n\x1a\n", 8) + PngChunk("IHDR", header);
     for (qsizetype at = 0; at < zlib.size(); at += options.idatSize)
-        png.file += Chunk("IDAT", zlib.mid(at, options.idatSize));
-    png.file += options.afterIdat + Chunk("IEND", {});
+        png.file += PngChunk("IDAT", zlib.mid(at, options.idatSize));
+    png.file += options.afterIdat + PngChunk("IEND", {});
     return png;
 }
 
@@ -142,7 +128,7 @@ TEST(PngDirect, GivesTheStoredPixelsForEveryFilterAndLayout)
 TEST(PngDirect, PassesOverTextAfterThePixels)
 {
     Options options;
-    options.afterIdat = Chunk("tEXt", QByteArray("Comment\0late", 12)) + Chunk("tIME", QByteArray(7, '\1'));
+    options.afterIdat = PngChunk("tEXt", QByteArray("Comment\0late", 12)) + PngChunk("tIME", QByteArray(7, '\1'));
     const Png png = MakePng(40, 30, false, options);
     QByteArray file = png.file;
     ExpectStoredPixels(DecodePngPixels(file, kFirstIdat, png.width, png.height, false), png);
@@ -164,9 +150,7 @@ TEST(PngDirect, LeavesEveryOtherFileToLibpng)
     auto change = [](QByteArray file, qsizetype chunk, qsizetype at, char value) {
         file[at] = value;
         const qsizetype length = qsizetype(qFromBigEndian<quint32>(file.constData() + chunk));
-        const uLong crc = crc32(0, reinterpret_cast<const Bytef*>(file.constData() + chunk + 4), uInt(length + 4));
-        qToBigEndian<quint32>(quint32(crc), file.data() + chunk + 8 + length);
-        return file;
+        return file.replace(chunk, length + 12, PngChunk(file.mid(chunk + 4, 4), file.mid(chunk + 8, length)));
     };
     auto with = [&](Options o) { return MakePng(good.width, good.height, false, o).file; };
     const qsizetype secondIdat = kFirstIdat + 12 + 500;
@@ -184,7 +168,7 @@ TEST(PngDirect, LeavesEveryOtherFileToLibpng)
         {"an iTXt after the pixels",
          [&] {
              Options o = small;
-             o.afterIdat = Chunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0<x/>", 26));
+             o.afterIdat = PngChunk("iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0<x/>", 26));
              return with(o);
          },
          Decodes},
