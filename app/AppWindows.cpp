@@ -1,10 +1,10 @@
 #include "app/AppWindows.h"
 
-#include "app/MainThumbs.h"
-#include "app/Option1.h"
-#include "batch/ui/OptionsThumbs.h"
-#include "app/frmAbout1.h"
-#include "batch/ui/frmCreatePict.h"
+#include "app/MainWindow.h"
+#include "app/OptionsDialog.h"
+#include "batch/ui/FormatOptionsDialog.h"
+#include "app/AboutBox.h"
+#include "batch/ui/BatchDialog.h"
 
 TAppWindows CreateAppWindows()
 {

@@ -1,8 +1,8 @@
 #include "app/PreviewPicture.h"
 
-#include "imaging/DOzid.h"
-#include "imaging/ImageType.h"
-#include "imaging/Picture.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/formats/FormatDetect.h"
+#include "imaging/core/Picture.h"
 
 void TPreviewPicture::Load(const QString& fileName, QSize box)
 {

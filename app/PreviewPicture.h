@@ -4,7 +4,7 @@
 // preview quick without looking softer.
 #pragma once
 
-#include "imaging/PictureForBox.h"
+#include "imaging/load/PictureForBox.h"
 
 #include <QSize>
 #include <QString>

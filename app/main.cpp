@@ -1,6 +1,6 @@
 #include "app/AppWindows.h"
-#include "app/ImageList.h"
-#include "app/MainThumbs.h"
+#include "app/AppIcons.h"
+#include "app/MainWindow.h"
 #include "base/MemoryReuse.h"
 
 #include <QApplication>

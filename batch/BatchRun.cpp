@@ -1,12 +1,12 @@
 #include "batch/BatchRun.h"
 
 #include "batch/BatchUi.h"
-#include "imaging/Bitmap.h"
-#include "imaging/ColourProfile.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/colour/ColourProfile.h"
 #include "base/FilePaths.h"
-#include "imaging/FoncForImages.h"
+#include "imaging/ops/PictureOps.h"
 #include "batch/OutputPath.h"
-#include "imaging/Picture.h"
+#include "imaging/core/Picture.h"
 #include "batch/PictureSteps.h"
 #include "batch/TargetFormats.h"
 

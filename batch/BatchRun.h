@@ -5,7 +5,7 @@
 
 #include "batch/BatchTypes.h"
 #include "batch/ExistingFileRule.h"
-#include "imaging/PictureForBox.h"
+#include "imaging/load/PictureForBox.h"
 
 #include <QHash>
 #include <array>

@@ -1,7 +1,7 @@
 // What a batch run is given and what it says about each file.
 #pragma once
 
-#include "imaging/SaveOptions.h"
+#include "imaging/formats/SaveOptions.h"
 
 #include <QString>
 #include <cstdint>

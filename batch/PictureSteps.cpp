@@ -1,8 +1,8 @@
 #include "batch/PictureSteps.h"
 
-#include "imaging/Bitmap.h"
-#include "imaging/FoncForImages.h"
-#include "imaging/Picture.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/core/Picture.h"
 
 #include <exception>
 

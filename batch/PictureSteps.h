@@ -1,8 +1,8 @@
 // The picture work of the thumbnail and resize runs on one file.
 #pragma once
 
-#include "imaging/ImageType.h"
-#include "imaging/PictureForBox.h"
+#include "imaging/formats/FormatDetect.h"
+#include "imaging/load/PictureForBox.h"
 
 #include <QString>
 #include <memory>

@@ -1,8 +1,9 @@
 #include "batch/TargetFormats.h"
 
-#include "imaging/FoncForImages.h"
-#include "imaging/Picture.h"
-#include "imaging/SaveOptions.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/core/Picture.h"
+#include "imaging/formats/PictureFactory.h"
+#include "imaging/formats/SaveOptions.h"
 
 const TTargetFormat& TargetFormat(int format)
 {

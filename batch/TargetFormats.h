@@ -3,7 +3,7 @@
 // ImageKind order; stored Format values are rows of this table.
 #pragma once
 
-#include "imaging/ImageType.h"
+#include "imaging/formats/FormatDetect.h"
 
 #include <array>
 #include <memory>

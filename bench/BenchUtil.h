@@ -1,8 +1,8 @@
 // Pictures for the benchmarks.
 #pragma once
 
-#include "imaging/Bitmap.h"
-#include "imaging/DOzid.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/JpegImage.h"
 
 #include <QDir>
 #include <QFile>

@@ -13,14 +13,14 @@
 //   its picture; --scroll then scrolls it through. One line per visit, last.
 #include "base/MemoryReuse.h"
 #include "bench/BenchUtil.h"
-#include "imaging/Bitmap.h"
-#include "imaging/DOzid.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/JpegImage.h"
 #include "grid/SearchFiles.h"
 #include "grid/ThumbMaker.h"
 #include "grid/ThumbnailCache.h"
 
-#if __has_include("grid/ImagesView.h")
-#include "grid/ImagesView.h"
+#if __has_include("grid/GridView.h")
+#include "grid/GridView.h"
 #define VIGNAR_BENCH_GRID 1
 #endif
 

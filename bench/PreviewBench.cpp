@@ -1,7 +1,7 @@
 // Selecting a cell: the preview of a 24-megapixel JPEG in a pane of the
 // default size, with the display qualities "Normal" and "Lanczos3".
 #include "bench/BenchUtil.h"
-#include "imaging/FoncForImages.h"
+#include "imaging/ops/PictureOps.h"
 #include "app/PreviewPicture.h"
 
 #include <benchmark/benchmark.h>

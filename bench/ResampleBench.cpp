@@ -3,8 +3,8 @@
 // that picture instead of the synthetic one (bench/resample_vs_pillow.sh does, so
 // that Pillow and Vignar work on the same pixels).
 #include "bench/BenchUtil.h"
-#include "imaging/Bitmap.h"
-#include "imaging/Resample.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/resample/Resample.h"
 
 #include <QImage>
 #include <benchmark/benchmark.h>

@@ -1,9 +1,9 @@
 // The whole thumbnail path of one 12-megapixel JPEG: read, reduced decoding,
 // Lanczos3 into 128 x 96, JPEG encoding.
 #include "bench/BenchUtil.h"
-#include "imaging/Bitmap.h"
-#include "imaging/DOzid.h"
-#include "imaging/FoncForImages.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/ops/PictureOps.h"
 
 #include <benchmark/benchmark.h>
 

@@ -1,6 +1,6 @@
 #include "cli/CliInputs.h"
 
-#include "imaging/ImageType.h"
+#include "imaging/formats/FormatDetect.h"
 
 #include <QDir>
 #include <QFile>

@@ -1,7 +1,8 @@
 #include "cli/CliOptions.h"
 
-#include "imaging/FoncForImages.h"
+#include "base/BuildVersion.h"
 #include "batch/TargetFormats.h"
+#include "imaging/ops/PictureOps.h"
 
 #include <QRegularExpression>
 #include <functional>

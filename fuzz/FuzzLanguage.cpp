@@ -2,9 +2,9 @@
 // the file holds, applying it must neither crash nor hang.
 #include "widgets/AppPaths.h"
 #include "app/AppWindows.h"
-#include "app/MainThumbs.h"
-#include "app/Translator.h"
-#include "app/XmlTree.h"
+#include "app/MainWindow.h"
+#include "app/i18n/Translator.h"
+#include "app/i18n/XmlTree.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

@@ -6,11 +6,11 @@
 // accepted), some at full size as a conversion reads them, some for a small
 // box, some with alpha and metadata kept. Any EImageError is a fine answer; a crash, a leak, a
 // sanitizer report, a hang or runaway memory is a finding.
-#include "imaging/Bitmap.h"
-#include "imaging/FoncForImages.h"
-#include "imaging/ImageType.h"
-#include "imaging/Picture.h"
-#include "imaging/PictureForBox.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/formats/FormatDetect.h"
+#include "imaging/core/Picture.h"
+#include "imaging/load/PictureForBox.h"
 
 #include <QFile>
 #include <QTemporaryDir>

@@ -3,7 +3,7 @@
 // value it held: those written (with their line breaks as spaces and without
 // surrounding blanks) and those it had before.
 #include "base/IniFile.h"
-#include "imaging/Picture.h"
+#include "imaging/core/Picture.h"
 
 #include <QFile>
 #include <QTemporaryDir>

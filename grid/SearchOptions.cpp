@@ -1,7 +1,7 @@
 #include "grid/SearchOptions.h"
 
 #include "base/FilePaths.h"
-#include "grid/SearchFiles.h"
+#include "grid/FileRecord.h"
 
 #include <QCoreApplication>
 #include <QFile>

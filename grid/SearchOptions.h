@@ -1,6 +1,8 @@
 // The filters of a file search: attributes, last-write date, size and content.
 #pragma once
 
+#include "base/FolderListing.h"
+
 #include <QByteArray>
 #include <QDateTime>
 #include <QString>
@@ -11,20 +13,6 @@
 #include <stdexcept>
 
 class TFile;
-
-// Attribute bits of a file record. This platform has no archive, system or
-// volume bits of its own: read-only comes from the owner's write permission,
-// hidden from a leading dot, system from entries that are neither files nor
-// folders (devices, pipes, sockets).
-enum : std::uint32_t {
-    faReadOnly = 0x01,
-    faHidden = 0x02,
-    faSysFile = 0x04,
-    faVolumeID = 0x08,
-    faDirectory = 0x10,
-    faArchive = 0x20,
-    faAnyFile = 0xFFFF,
-};
 
 enum class TAttribute { ReadOnly, Hidden, SysFile, VolumeID, Directory, Archive, AnyFile };
 using TAttributes = std::set<TAttribute>;

@@ -1,9 +1,9 @@
 #include "grid/ThumbMaker.h"
 
-#include "imaging/Bitmap.h"
-#include "imaging/FoncForImages.h"
-#include "imaging/Picture.h"
-#include "imaging/PictureForBox.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/core/Picture.h"
+#include "imaging/load/PictureForBox.h"
 #include "grid/SearchFiles.h"
 
 #include <QApplication>

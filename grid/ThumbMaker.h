@@ -4,7 +4,7 @@
 // icon on a button-face background.
 #pragma once
 
-#include "imaging/PictureForBox.h"
+#include "imaging/load/PictureForBox.h"
 
 #include <QHash>
 #include <QImage>

@@ -1,9 +1,9 @@
 #include "grid/ThumbSource.h"
 
-#include "imaging/Bitmap.h"
-#include "grid/ExifThumb.h"
-#include "imaging/FoncForImages.h"
-#include "imaging/Picture.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/metadata/ExifThumb.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/core/Picture.h"
 #include "grid/SearchFiles.h"
 
 #include <QImageReader>

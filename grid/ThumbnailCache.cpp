@@ -1,7 +1,8 @@
 #include "grid/ThumbnailCache.h"
 
+#include "base/BuildVersion.h"
 #include "base/Errors.h"
-#include "imaging/PngCodec.h"
+#include "imaging/formats/PngCodec.h"
 
 #include <QCryptographicHash>
 #include <QDir>
@@ -17,10 +18,6 @@
 #include <sys/stat.h>
 #include <unistd.h>
 #include <utility>
-
-#ifndef VIGNAR_VERSION
-#define VIGNAR_VERSION "0.0.0.0"
-#endif
 
 namespace {
 

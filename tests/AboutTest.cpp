@@ -1,11 +1,11 @@
 #include "widgets/AppPaths.h"
-#include "app/GetVersionInfo.h"
-#include "app/HTMLScroll.h"
-#include "app/ImageList.h"
+#include "app/Version.h"
+#include "app/ScrollingPage.h"
+#include "app/AppIcons.h"
 #include "app/LinkLabel.h"
 #include "tests/TestUtil.h"
 #include "widgets/Variables.h"
-#include "app/frmAbout1.h"
+#include "app/AboutBox.h"
 
 #include <QAction>
 #include <QCoreApplication>

@@ -3,16 +3,16 @@
 // through the dialog with scripted answers.
 #include "widgets/AppPaths.h"
 #include "batch/BatchRun.h"
-#include "imaging/DOzid.h"
-#include "imaging/ImageType.h"
-#include "grid/ImagesView.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/formats/PictureFactory.h"
+#include "grid/GridView.h"
 #include "base/IniFile.h"
-#include "batch/ui/MyTrackBar.h"
-#include "batch/ui/OptionsThumbs.h"
+#include "batch/ui/HintSlider.h"
+#include "batch/ui/FormatOptionsDialog.h"
 #include "widgets/StatusPanels.h"
 #include "tests/TestUtil.h"
 #include "widgets/Variables.h"
-#include "batch/ui/frmCreatePict.h"
+#include "batch/ui/BatchDialog.h"
 
 #include <QCheckBox>
 #include <QComboBox>

@@ -2,17 +2,18 @@
 // decoding, the existing-file rule with scripted answers, skips and failures.
 #include "batch/BatchRun.h"
 #include "batch/BatchUi.h"
-#include "imaging/Bitmap.h"
-#include "imaging/DOzid.h"
-#include "imaging/HeifImage.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/PictureFactory.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/formats/HeifImage.h"
 #include "base/IniFile.h"
 #include "batch/OutputPath.h"
 #include "batch/PictureSteps.h"
-#include "imaging/PngImage.h"
+#include "imaging/formats/PngImage.h"
 #include "batch/RunSettings.h"
 #include "batch/TargetFormats.h"
 #include "tests/TestUtil.h"
-#include "imaging/WebpImage.h"
+#include "imaging/formats/WebpImage.h"
 
 #include <QDir>
 #include <QFile>

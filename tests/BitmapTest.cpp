@@ -1,6 +1,6 @@
 // The plain bitmap: its two pixel layouts and the pixels kept apart from the size.
-#include "imaging/Bitmap.h"
-#include "imaging/PixelFormats.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/core/PixelFormats.h"
 #include "tests/TestUtil.h"
 
 #include <gtest/gtest.h>

@@ -3,7 +3,7 @@
 #include "cli/CliDocs.h"
 #include "cli/CliInputs.h"
 #include "cli/CliOptions.h"
-#include "imaging/ImageType.h"
+#include "imaging/formats/FormatDetect.h"
 #include "tests/TestUtil.h"
 
 #include <QDir>

@@ -2,13 +2,13 @@
 // with shared outputs, usage errors, file names beyond ASCII or UTF-8, photos
 // turned upright and brought to sRGB, folders and file lists as inputs,
 // reports for scripts, runs split over several processes.
-#include "imaging/Bitmap.h"
-#include "imaging/FoncForImages.h"
-#include "imaging/ImageType.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/formats/PictureFactory.h"
 #include "tests/PhotoFixtures.h"
-#include "imaging/Picture.h"
-#include "imaging/PictureForBox.h"
-#include "imaging/PngImage.h"
+#include "imaging/core/Picture.h"
+#include "imaging/load/PictureForBox.h"
+#include "imaging/formats/PngImage.h"
 #include "tests/TestUtil.h"
 
 #include <QDir>

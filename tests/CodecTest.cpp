@@ -1,13 +1,13 @@
 // The BMP, PNG and GIF codecs: round trips, hand-made files with exact
 // expected pixels, and the damaged files each reader must refuse.
-#include "imaging/Bitmap.h"
-#include "imaging/BmpCodec.h"
-#include "imaging/DOzid.h"
-#include "imaging/GifCodec.h"
-#include "imaging/GifImage.h"
-#include "imaging/ImageType.h"
-#include "imaging/PngCodec.h"
-#include "imaging/PngImage.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/BmpCodec.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/formats/GifCodec.h"
+#include "imaging/formats/GifImage.h"
+#include "imaging/formats/PictureFactory.h"
+#include "imaging/formats/PngCodec.h"
+#include "imaging/formats/PngImage.h"
 #include "tests/PhotoFixtures.h"
 #include "tests/TestUtil.h"
 

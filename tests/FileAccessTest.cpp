@@ -1,8 +1,8 @@
 // Opening and writing files: only regular files are read as pictures, and a
 // failed write says why in the system's words.
-#include "imaging/DOzid.h"
-#include "imaging/ImageType.h"
-#include "imaging/Picture.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/formats/FormatDetect.h"
+#include "imaging/core/Picture.h"
 #include "base/SafeWrite.h"
 #include "tests/TestUtil.h"
 

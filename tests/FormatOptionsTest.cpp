@@ -2,8 +2,8 @@
 // OK buttons write, what Cancel, Escape and the close box leave in the controls.
 #include "widgets/AppPaths.h"
 #include "base/IniFile.h"
-#include "batch/ui/MyTrackBar.h"
-#include "batch/ui/OptionsThumbs.h"
+#include "batch/ui/HintSlider.h"
+#include "batch/ui/FormatOptionsDialog.h"
 #include "tests/TestUtil.h"
 
 #include <QCheckBox>

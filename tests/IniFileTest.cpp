@@ -1,9 +1,9 @@
 // The settings file: value rules, order and case kept across a rewrite,
 // direct writes, UTF-8, failed writes, and the save options stored in it.
 #include "base/IniFile.h"
-#include "imaging/Picture.h"
+#include "imaging/core/Picture.h"
 #include "base/SafeWrite.h"
-#include "imaging/SaveOptions.h"
+#include "imaging/formats/SaveOptions.h"
 #include "tests/TestUtil.h"
 
 #include <climits>

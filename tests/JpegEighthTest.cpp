@@ -2,8 +2,8 @@
 // takes, leaves every other kind and every damaged file to libjpeg, and
 // gives the file back where it found it.
 #include "base/Errors.h"
-#include "imaging/IJL.h"
-#include "imaging/JpegEighth.h"
+#include "imaging/formats/JpegCodec.h"
+#include "imaging/formats/JpegEighth.h"
 #include "tests/TestUtil.h"
 
 #include <QFile>

@@ -1,10 +1,10 @@
 // The JPEG picture: deferred and reduced decoding, the comment, encoding
 // settings, hand-overs and errors.
-#include "imaging/Bitmap.h"
-#include "imaging/DOzid.h"
-#include "imaging/IJL.h"
-#include "imaging/ImageType.h"
-#include "imaging/PngImage.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/formats/JpegCodec.h"
+#include "imaging/formats/FormatDetect.h"
+#include "imaging/formats/PngImage.h"
 #include "tests/TestUtil.h"
 
 #include <QBuffer>

@@ -1,15 +1,15 @@
 // Each metadata choice writes exactly what it promises, and the location
 // never leaves unless asked for. Fixtures are made here: EXIF with libexif,
 // XMP and IPTC by hand.
-#include "imaging/Bitmap.h"
-#include "imaging/DOzid.h"
-#include "imaging/IJL.h"
-#include "imaging/IptcEdit.h"
-#include "imaging/MetadataCopy.h"
-#include "imaging/PictureForBox.h"
-#include "imaging/PngCodec.h"
-#include "imaging/PngImage.h"
-#include "imaging/SaveOptions.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/formats/JpegCodec.h"
+#include "imaging/metadata/IptcEdit.h"
+#include "imaging/metadata/MetadataCopy.h"
+#include "imaging/load/PictureForBox.h"
+#include "imaging/formats/PngCodec.h"
+#include "imaging/formats/PngImage.h"
+#include "imaging/formats/SaveOptions.h"
 #include "tests/TestUtil.h"
 
 #include <QtEndian>

@@ -4,12 +4,12 @@
 // a crash or another kind of failure. The BMP and GIF suites' reference
 // pixels are checked too. The suites live outside the repository; without
 // them these tests are skipped.
-#include "imaging/BmpCodec.h"
-#include "imaging/DOzid.h"
-#include "imaging/GifCodec.h"
-#include "imaging/ImageType.h"
-#include "imaging/Picture.h"
-#include "imaging/PngCodec.h"
+#include "imaging/formats/BmpCodec.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/formats/GifCodec.h"
+#include "imaging/formats/PictureFactory.h"
+#include "imaging/core/Picture.h"
+#include "imaging/formats/PngCodec.h"
 
 #include <QFile>
 #include <QFileInfo>

@@ -1,7 +1,7 @@
 #include "tests/PhotoFixtures.h"
 
-#include "imaging/IJL.h"
-#include "imaging/PngCodec.h"
+#include "imaging/formats/JpegCodec.h"
+#include "imaging/formats/PngCodec.h"
 #include "tests/TestUtil.h"
 
 #include <QTransform>

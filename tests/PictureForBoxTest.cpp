@@ -1,11 +1,11 @@
 // The one loading path: orientation, colour profiles, reduced decoding on the
 // upright picture, metadata blocks and transparency, on photos made by the test.
-#include "imaging/Bitmap.h"
-#include "imaging/IJL.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/JpegCodec.h"
 #include "tests/PhotoFixtures.h"
-#include "imaging/Picture.h"
-#include "imaging/PictureForBox.h"
-#include "imaging/PngCodec.h"
+#include "imaging/core/Picture.h"
+#include "imaging/load/PictureForBox.h"
+#include "imaging/formats/PngCodec.h"
 #include "tests/TestUtil.h"
 
 #include <QBuffer>

@@ -2,8 +2,8 @@
 // every other file and every fault to libpng, and gives the file's bytes back
 // as they were.
 #include "base/Errors.h"
-#include "imaging/PngCodec.h"
-#include "imaging/PngDirect.h"
+#include "imaging/formats/PngCodec.h"
+#include "imaging/formats/PngDirect.h"
 #include "tests/PhotoFixtures.h"
 
 #include <QRandomGenerator>

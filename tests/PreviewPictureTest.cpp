@@ -1,8 +1,8 @@
-#include "imaging/Bitmap.h"
-#include "imaging/FoncForImages.h"
-#include "imaging/ImageType.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/formats/PictureFactory.h"
 #include "tests/PhotoFixtures.h"
-#include "imaging/Picture.h"
+#include "imaging/core/Picture.h"
 #include "app/PreviewPicture.h"
 #include "tests/TestUtil.h"
 

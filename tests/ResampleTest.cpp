@@ -1,7 +1,7 @@
 // The filtered resampler: the weight tables, the pixels they give, the sizes at
 // the edges, and the fast paths against a plain model of the two passes.
-#include "imaging/Bitmap.h"
-#include "imaging/Resample.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/resample/Resample.h"
 #include "tests/TestUtil.h"
 
 #include <QRandomGenerator>

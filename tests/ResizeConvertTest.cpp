@@ -1,10 +1,10 @@
 // Format detection, the fit rules, the resize operations and ConvertImage.
-#include "imaging/Bitmap.h"
-#include "imaging/DOzid.h"
-#include "imaging/FoncForImages.h"
-#include "imaging/IJL.h"
-#include "imaging/ImageType.h"
-#include "imaging/SaveOptions.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/formats/JpegCodec.h"
+#include "imaging/formats/PictureFactory.h"
+#include "imaging/formats/SaveOptions.h"
 #include "tests/TestUtil.h"
 #include "widgets/TextWidth.h"
 

@@ -1,7 +1,7 @@
 #include "tests/TestUtil.h"
 
-#include "imaging/Bitmap.h"
-#include "imaging/ImageType.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/PictureFactory.h"
 
 #include <QBuffer>
 #include <QCoreApplication>

@@ -1,9 +1,9 @@
 // The shared thumbnail cache: entry names and keys as other programs expect
 // them, validity, stale and foreign entries, failures, a cache that cannot be
 // written, and the EXIF thumbnail that stands in until the real one is made.
-#include "imaging/Checkerboard.h"
-#include "imaging/ImageType.h"
-#include "grid/ImagesView.h"
+#include "imaging/core/Checkerboard.h"
+#include "imaging/formats/FormatDetect.h"
+#include "grid/GridView.h"
 #include "grid/SearchFiles.h"
 #include "tests/TestUtil.h"
 #include "grid/ThumbSource.h"

@@ -3,18 +3,18 @@
 // are made here with the same libraries.
 #include "tests/TestUtil.h"
 
-#include "imaging/Bitmap.h"
-#include "imaging/FoncForImages.h"
-#include "imaging/SaveOptions.h"
-#include "imaging/HeifCodec.h"
-#include "imaging/HeifImage.h"
-#include "imaging/ImageType.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/formats/SaveOptions.h"
+#include "imaging/formats/HeifCodec.h"
+#include "imaging/formats/HeifImage.h"
+#include "imaging/formats/PictureFactory.h"
 #include "tests/PhotoFixtures.h"
-#include "imaging/PictureForBox.h"
-#include "imaging/TiffCodec.h"
-#include "imaging/WebpCodec.h"
-#include "imaging/WebpImage.h"
-#include "imaging/YCbCrShrink.h"
+#include "imaging/load/PictureForBox.h"
+#include "imaging/formats/TiffCodec.h"
+#include "imaging/formats/WebpCodec.h"
+#include "imaging/formats/WebpImage.h"
+#include "imaging/resample/YCbCrShrink.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>

@@ -1,16 +1,16 @@
 // Pictures with alpha keep it from reading through resizing into PNG and GIF,
 // without fringes; formats without alpha get it composed over white; screens
 // show it over a checkerboard.
-#include "imaging/Bitmap.h"
-#include "imaging/BmpCodec.h"
-#include "imaging/Checkerboard.h"
-#include "imaging/DOzid.h"
-#include "imaging/FoncForImages.h"
-#include "imaging/GifCodec.h"
-#include "imaging/GifImage.h"
-#include "imaging/IJL.h"
-#include "imaging/PngCodec.h"
-#include "imaging/PngImage.h"
+#include "imaging/core/Bitmap.h"
+#include "imaging/formats/BmpCodec.h"
+#include "imaging/core/Checkerboard.h"
+#include "imaging/formats/JpegImage.h"
+#include "imaging/ops/PictureOps.h"
+#include "imaging/formats/GifCodec.h"
+#include "imaging/formats/GifImage.h"
+#include "imaging/formats/JpegCodec.h"
+#include "imaging/formats/PngCodec.h"
+#include "imaging/formats/PngImage.h"
 #include "tests/TestUtil.h"
 
 #include <QBuffer>

@@ -1,6 +1,6 @@
 #include "batch/ui/CreationRunUi.h"
 
-#include "batch/ui/frmCreatePict.h"
+#include "batch/ui/BatchDialog.h"
 
 #include <QCoreApplication>
 

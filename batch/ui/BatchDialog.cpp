@@ -1,0 +1,520 @@
+#include "batch/ui/BatchDialog.h"
+
+#include "widgets/AppPaths.h"
+#include "batch/ui/BatchDestination.h"
+#include "batch/BatchRun.h"
+#include "widgets/Controls.h"
+#include "batch/ui/CreationRunUi.h"
+#include "imaging/ops/PictureOps.h"
+#include "batch/ui/SiteLogo.h"
+#include "grid/GridView.h"
+#include "base/IniFile.h"
+#include "batch/ui/FormatOptionsDialog.h"
+#include "batch/RunSettings.h"
+#include "widgets/StatusPanels.h"
+#include "batch/TargetFormats.h"
+#include "widgets/Variables.h"
+
+#include <QAction>
+#include <array>
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QEvent>
+#include <QFont>
+#include <QFrame>
+#include <QGroupBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QMouseEvent>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QSpinBox>
+#include <algorithm>
+#include <climits>
+#include <exception>
+
+namespace {
+
+constexpr int ClientWidth = 457;
+constexpr int BottomHeight = 32, StatusHeight = 19;
+// The thumbnail mode's window is 290 pixels high outside for a 264-pixel client area: 26 pixels of
+// title bar and frame.
+constexpr int FrameHeight = 26;
+
+struct TModeLayout {
+    int WindowHeight;
+    int MiniatureHeight;
+};
+constexpr TModeLayout ModeLayouts[] = {{290, 113}, {230, 80}, {260, 113}};
+
+// A label vertically centred on a control of the given top and height.
+QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int height)
+{
+    auto* label = Named(new QLabel(text, parent), name);
+    label->adjustSize();
+    label->setGeometry(left, top, label->width(), height);
+    label->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    return label;
+}
+
+QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, int left, int top)
+{
+    auto* button = Named(new QPushButton(text, parent), name);
+    button->setGeometry(left, top, 75, 25);
+    button->setAutoDefault(false);
+    return button;
+}
+
+QSpinBox* NewSpin(QWidget* parent, const char* name, int left, int value)
+{
+    auto* spin = Named(new QSpinBox(parent), name);
+    // The boxes have no bounds of their own; a run refuses sizes below 1.
+    spin->setRange(INT_MIN, INT_MAX);
+    spin->setValue(value);
+    spin->setGeometry(left, 51, 49, 22);
+    return spin;
+}
+
+struct TText {
+    const char* Key;
+    const char* Default;
+};
+// The run's messages and the per-mode captions, replaceable by a language file.
+const TText Texts[] = {
+    {"DestDir", "Répertoire de destination"},
+    {"Dir", "Le répertoire "},
+    {"NotExist", " n'existe pas."},
+    {"WanaCreate", "Voulez vous le créer ?"},
+    {"Create", "Création..."},
+    {"TheFile", "Le fichier "},
+    {"Already", " existe déjà. L'écraser ?"},
+    {"Finish", "Terminé"},
+    {"EndThumb", "Miniaturisation terminée :)"},
+    {"Wait", "Attente"},
+    {"EndConvert", "Convertion terminée :)"},
+    {"InSelection", " dans la sélection"},
+    {"ThumbSize", "Taille des miniature : "},
+    {"Clever", "Miniaturisation intelligente"},
+    {"Size", "Taille des images : "},
+    {"Aspect", "Maintenir l'aspect"},
+    {"MinSize", "La taille doit être d'au moins 1 x 1 pixel."},
+    {"IsSource", " est une des images lues. Remplacer l'original ?"},
+    // %1 written of %2 selected files.
+    {"Stopped", "Interrompu : %1 fichier(s) écrit(s) sur %2"},
+    {"Gallery", "Galerie web"},
+};
+
+// An 11-pixel dialog font, the size every fixed geometry here was laid out for, else the system's
+// face at that size.
+QFont DialogFont(QFont font)
+{
+    font.setFamilies({QStringLiteral("MS Shell Dlg 2"), QStringLiteral("Tahoma"), font.family()});
+    font.setPixelSize(11);
+    return font;
+}
+
+}  // namespace
+
+TfrmCreation::TfrmCreation(TfrmOptions* options, QWidget* parent) : QDialog(parent), options_(options)
+{
+    setObjectName(QStringLiteral("frmCreation"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    setFont(DialogFont(font()));
+    Prompts = DesktopPrompts(this);
+    RegisterVariables();
+    grpAll = Named(new QFrame(this), "grpAll");
+    grp1 = Named(new QFrame(grpAll), "grp1");
+    BuildUpperBand();
+    BuildDestination();
+    BuildBottom();
+    ApplyLayout(TBatchMode::Thumbnails);
+}
+
+void TfrmCreation::RegisterVariables()
+{
+    Variables = new TVariables(this);
+    for (const TText& text : Texts)
+        Variables->Register(QString::fromLatin1(text.Key), QString::fromUtf8(text.Default));
+}
+
+QString TfrmCreation::Text(const QString& key) const { return Variables->Text(key); }
+
+void TfrmCreation::BuildUpperBand()
+{
+    Miniature = Named(new QGroupBox(QStringLiteral(" Miniature "), grp1), "Miniature");
+    labFormat = NewLabel(Miniature, "labFormat", QStringLiteral("Format : "), 8, 20, 22);
+    comboFormat = Named(new QComboBox(Miniature), "comboFormat");
+    for (const TTargetFormat& format : TargetFormats)
+        comboFormat->addItem(QString::fromLatin1(format.ListText));
+    comboFormat->setGeometry(56, 20, 185, 22);
+    labSize = NewLabel(Miniature, "labSize", Text(QStringLiteral("ThumbSize")), 8, 51, 22);
+    spinWidth = NewSpin(Miniature, "spinWidth", 118, 128);
+    labX = NewLabel(Miniature, "labX", QStringLiteral("x"), 176, 51, 22);
+    spinHeight = NewSpin(Miniature, "spinHeight", 192, 96);
+    chkClever = Named(new QCheckBox(Text(QStringLiteral("Clever")), Miniature), "chkClever");
+    chkClever->setChecked(true);
+    chkClever->setToolTip(QStringLiteral("Inversion hauteur/largeur si besoin"));
+    btnOptions = NewButton(Miniature, "btnOptions", QStringLiteral("&Options"), 158, 80);
+    connect(comboFormat, &QComboBox::activated, this, [this] { comboFormatChange(); });
+    connect(btnOptions, &QPushButton::clicked, this, [this] { btnOptionsClick(); });
+
+    imgLogo = Named(new QLabel(grp1), "imgLogo");
+    imgLogo->setPixmap(GalleryLogo(Text(QStringLiteral("Gallery"))));
+    imgLogo->setGeometry(253, 36, LogoWidth, LogoHeight);
+    imgLogo->setCursor(Qt::PointingHandCursor);
+    imgLogo->installEventFilter(this);
+    actGotoWeb = Named(new QAction(this), "actGotoWeb");
+    connect(actGotoWeb, &QAction::triggered, this, [this] {
+        const QUrl url(actGotoWeb->data().toString());
+        if (IsWebUrl(url))
+            Prompts.OpenUrl(url);
+    });
+}
+
+void TfrmCreation::BuildDestination()
+{
+    grpDest = Named(new QGroupBox(QStringLiteral(" Destination "), grpAll), "grpDest");
+    labRep = NewLabel(grpDest, "labRep", QStringLiteral("Répertoire :"), 8, 16, 22);
+    Repertoire = Named(new QLineEdit(grpDest), "Repertoire");
+    Repertoire->setGeometry(72, 16, 297, 22);
+    btnExplorer = NewButton(grpDest, "btnExplorer", QStringLiteral("&Explorer"), 376, 14);
+    labPrefix = NewLabel(grpDest, "labPrefix", QStringLiteral("Préfixe :"), 8, 46, 22);
+    Prefixe = Named(new QLineEdit(QStringLiteral("TN-"), grpDest), "Prefixe");
+    Prefixe->setGeometry(72, 46, 121, 22);
+    labEcrase = NewLabel(grpDest, "labEcrase", QStringLiteral("Ecraser :"), 8, 78, 17);
+    Oui = Named(new QRadioButton(QStringLiteral("Oui"), grpDest), "Oui");
+    Non = Named(new QRadioButton(QStringLiteral("Non"), grpDest), "Non");
+    Demander = Named(new QRadioButton(QStringLiteral("Demander"), grpDest), "Demander");
+    Demander->setChecked(true);
+    connect(btnExplorer, &QPushButton::clicked, this, [this] { btnExplorerClick(); });
+}
+
+void TfrmCreation::BuildBottom()
+{
+    grpBottom = Named(new QFrame(this), "grpBottom");
+    btnOk = NewButton(grpBottom, "btnOk", QStringLiteral("&Ok"), 299, 4);
+    btnOk->setDefault(true);
+    btnCancel = NewButton(grpBottom, "btnCancel", QStringLiteral("&Cancel"), 379, 4);
+    connect(btnOk, &QPushButton::clicked, this, [this] { btnOkClick(); });
+    connect(btnCancel, &QPushButton::clicked, this, [this] { reject(); });
+    StatusBar = Named(new TStatusPanels(this), "StatusBar");
+    StatusBar->AddPanel(70);
+    StatusBar->SetText(0, Text(QStringLiteral("Wait")));
+    ProgressBar = Named(new QProgressBar(this), "ProgressBar");
+    ProgressBar->setGeometry(328, 184, 100, 17);
+    ProgressBar->setTextVisible(false);
+    ProgressBar->setStyleSheet(QStringLiteral("QProgressBar::chunk { background: #87ceeb; }"));
+    ProgressBar->setValue(0);
+    ProgressBar->hide();
+}
+
+void TfrmCreation::ApplyLayout(TBatchMode mode)
+{
+    const TModeLayout& layout = ModeLayouts[std::size_t(mode)];
+    const int clientHeight = layout.WindowHeight - FrameHeight;
+    const int allHeight = clientHeight - BottomHeight - StatusHeight;
+    setFixedSize(ClientWidth, clientHeight);
+    grpAll->setGeometry(0, 0, ClientWidth, allHeight);
+    grp1->setGeometry(0, 0, ClientWidth, layout.MiniatureHeight);
+    Miniature->setGeometry(0, 0, 249, layout.MiniatureHeight);
+    grpDest->setGeometry(0, layout.MiniatureHeight, ClientWidth, allHeight - layout.MiniatureHeight);
+    grpBottom->setGeometry(0, allHeight, ClientWidth, BottomHeight);
+    StatusBar->setGeometry(0, clientHeight - StatusHeight, ClientWidth, StatusHeight);
+
+    // Kept at the bottom of their groups, whose height changes with the mode.
+    chkClever->setGeometry(8, layout.MiniatureHeight - 25, 145, 17);
+    btnOptions->move(158, layout.MiniatureHeight - 33);
+    const int radioTop = grpDest->height() - 22;
+    labEcrase->move(8, radioTop);
+    Oui->setGeometry(72, radioTop, 52, 17);
+    Non->setGeometry(128, radioTop, 52, 17);
+    Demander->setGeometry(184, radioTop, 90, 17);
+
+    const bool sized = mode != TBatchMode::Convert;
+    const bool prefixed = mode == TBatchMode::Thumbnails;
+    for (QWidget* widget : {static_cast<QWidget*>(labSize), static_cast<QWidget*>(spinWidth),
+                            static_cast<QWidget*>(labX), static_cast<QWidget*>(spinHeight),
+                            static_cast<QWidget*>(chkClever)})
+        widget->setVisible(sized);
+    labPrefix->setVisible(prefixed);
+    Prefixe->setVisible(prefixed);
+    labSize->setText(Text(prefixed ? QStringLiteral("ThumbSize") : QStringLiteral("Size")));
+    chkClever->setText(Text(prefixed ? QStringLiteral("Clever") : QStringLiteral("Aspect")));
+    FitTexts();
+}
+
+// A face or a translation wider than the 145-pixel check box and the 75-pixel
+// button leave room for: the size boxes move right, and the Options button
+// moves to the group's edge, narrowed to its text if need be, to make room for
+// the check box.
+void TfrmCreation::FitTexts()
+{
+    const int wanted = chkClever->isHidden() ? 0 : chkClever->x() + chkClever->sizeHint().width() + 4;
+    const int edge = Miniature->width() - 8;
+    const int buttonWidth = std::clamp(edge - wanted, std::min(75, btnOptions->fontMetrics().horizontalAdvance(btnOptions->text().remove('&')) + 16), 75);
+    btnOptions->setGeometry(std::clamp(wanted, 158, edge - buttonWidth), btnOptions->y(), buttonWidth, 25);
+    chkClever->resize(std::clamp(chkClever->sizeHint().width(), 145, btnOptions->x() - 4 - chkClever->x()),
+                      chkClever->height());
+    const int fieldLeft = std::max(72, labRep->x() + labRep->width() + 4);
+    Repertoire->setGeometry(fieldLeft, 16, 369 - fieldLeft, 22);
+    Prefixe->move(std::max(72, labPrefix->x() + labPrefix->width() + 4), 46);
+    labSize->adjustSize();
+    labSize->resize(labSize->width(), 22);
+    const int left = std::max(118, labSize->x() + labSize->width() + 2);
+    spinWidth->move(left, 51);
+    labX->adjustSize();
+    labX->setGeometry(std::max(176, left + spinWidth->width() + 4), 51, labX->width(), 22);
+    spinHeight->move(std::max(192, labX->x() + labX->width() + 4), 51);
+}
+
+void TfrmCreation::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    FormShow();
+}
+
+void TfrmCreation::FormShow()
+{
+    setWindowTitle(Opt.Caption);
+    setWindowIcon(Opt.Icon);
+    if (Opt.Mode <= TBatchMode::Resize) {
+        ApplyLayout(Opt.Mode);
+        LoadModeSettings();
+        Repertoire->setText(ProposedDestination(Opt.Mode, Host.SelectedFolder ? Host.SelectedFolder() : QString(),
+                                                SavDir()));
+        comboFormatChange();
+    }
+    imgLogo->setPixmap(GalleryLogo(Text(QStringLiteral("Gallery"))));
+    imgLogo->move(imgLogo->x(), (grp1->height() - imgLogo->height()) / 2);
+    const QString url = GalleryUrl(SettingsFilePath());
+    actGotoWeb->setData(url);
+    imgLogo->setToolTip(url);
+    Repertoire->setToolTip(Repertoire->text());
+    StatusBar->SetText(0, QString::number(SelectedCount()) + Text(QStringLiteral("InSelection")));
+}
+
+void TfrmCreation::LoadModeSettings()
+{
+    const QString& section = Opt.Section;
+    try {
+        const TMemIniFile ini(SettingsFilePath());
+        comboFormat->setCurrentIndex(ini.ReadInteger(section, QStringLiteral("Format"), 0));
+        spinWidth->setValue(ini.ReadInteger(section, QStringLiteral("ThWidth"), 128));
+        spinHeight->setValue(ini.ReadInteger(section, QStringLiteral("ThHeight"), 96));
+        chkClever->setChecked(ini.ReadBool(section, QStringLiteral("Clever"), true));
+        Prefixe->setText(ini.ReadString(section, QStringLiteral("Prefixe"), QStringLiteral("TN-")));
+        switch (ini.ReadInteger(section, QStringLiteral("Replace"), 2)) {
+        case 0: Oui->setChecked(true); break;
+        case 1: Non->setChecked(true); break;
+        case 2: Demander->setChecked(true); break;
+        default: break;  // the buttons stay as they are
+        }
+    } catch (const std::exception& e) {
+        Prompts.ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void TfrmCreation::comboFormatChange()
+{
+    const int format = comboFormat->currentIndex();
+    btnOptions->setEnabled(format != 1 && format != 3);
+}
+
+void TfrmCreation::btnOptionsClick()
+{
+    if (!options_)
+        return;
+    const int format = comboFormat->currentIndex();
+    // One panel per format that has settings (rows of the format list).
+    const std::array<QFrame*, 6> panels{options_->pJPG, nullptr, options_->pPNG, nullptr, options_->pWebP,
+                                        options_->pAVIF};
+    if (format >= 0 && format < int(panels.size()) && panels[std::size_t(format)])
+        for (std::size_t row = 0; row < panels.size(); ++row)
+            if (panels[row])
+                panels[row]->setVisible(int(row) == format);
+    TSaveOptions saveOptions;
+    options_->SaveOptions = &saveOptions;
+    options_->IniSection = Opt.Section;
+    options_->exec();
+    options_->SaveOptions = nullptr;
+}
+
+void TfrmCreation::btnExplorerClick()
+{
+    const QString title = Text(QStringLiteral("DestDir"));
+    const QString field = Repertoire->text();
+    if (Opt.Mode == TBatchMode::Thumbnails) {
+        const QString chosen = Prompts.BrowseFolder(title, ThumbnailBrowseStart(field, SavDir()));
+        Repertoire->setText(ThumbnailBrowseResult(chosen, field, SavDir()));
+    } else {
+        Repertoire->setText(FolderBrowseResult(Prompts.BrowseFolder(title, field), field));
+    }
+}
+
+void TfrmCreation::imgLogoClick() { actGotoWeb->trigger(); }
+
+bool TfrmCreation::eventFilter(QObject* watched, QEvent* event)
+{
+    if (watched == imgLogo && event->type() == QEvent::MouseButtonRelease &&
+        static_cast<QMouseEvent*>(event)->button() == Qt::LeftButton) {
+        imgLogoClick();
+        return true;
+    }
+    return QDialog::eventFilter(watched, event);
+}
+
+int TfrmCreation::SelectedCount() const { return Host.Grid ? Host.Grid->Images.SelectedCount() : 0; }
+
+QString TfrmCreation::SavDir() const { return Host.SavDir ? Host.SavDir() : QStringLiteral("thumbnail"); }
+
+TBatchSettings TfrmCreation::RunSettings() const
+{
+    TBatchSettings settings;
+    settings.Mode = Opt.Mode;
+    settings.Folder = Repertoire->text();
+    settings.Prefix = Prefixe->text();
+    // No chosen format (a stored value out of range) writes the first one.
+    settings.Format = std::max(0, comboFormat->currentIndex());
+    settings.Width = spinWidth->value();
+    settings.Height = spinHeight->value();
+    settings.Clever = chkClever->isChecked();
+    settings.Replace = Oui->isChecked() ? TReplace::Yes : Non->isChecked() ? TReplace::No : TReplace::Ask;
+    const int savQ = Host.SavQ ? Host.SavQ() : 7;
+    settings.Method = ResizeQualities[std::size_t(std::clamp(savQ, 0, int(ResizeQualities.size()) - 1))].Method;
+    settings.AutoRotate = Host.AutoRotate ? Host.AutoRotate() : true;
+    if (Opt.Mode == TBatchMode::Convert)
+        settings.SaveOptions = TSaveOptions(SettingsFilePath(), QStringLiteral("Convert"));
+    else if (options_)
+        settings.SaveOptions = options_->CurrentSaveOptions();
+    return settings;
+}
+
+std::vector<TBatchItem> TfrmCreation::SelectedItems() const
+{
+    std::vector<TBatchItem> items;
+    if (!Host.Grid)
+        return items;
+    const TImages& cells = Host.Grid->Images;
+    for (int i = 0; i < cells.Count(); ++i) {
+        const TCase& cell = cells[i];
+        if (cell.Selected)
+            items.push_back({cell.File.FullName, cell.File.Name, cell.NameText.isEmpty() ? cell.File.Name : cell.NameText, {}});
+    }
+    return items;
+}
+
+bool TfrmCreation::SizeRefused() const
+{
+    return Opt.Mode != TBatchMode::Convert && (spinWidth->value() < 1 || spinHeight->value() < 1);
+}
+
+void TfrmCreation::btnOkClick()
+{
+    if (running_)
+        return;
+    if (Opt.Mode > TBatchMode::Resize) {
+        accept();
+        return;
+    }
+    // Left open, so the user can correct the size.
+    if (SizeRefused()) {
+        Prompts.ShowError(Text(QStringLiteral("MinSize")));
+        return;
+    }
+    Run();
+    accept();
+}
+
+void TfrmCreation::Run()
+{
+    stopRequested_ = false;
+    const TBatchSettings settings = RunSettings();
+    TCreationRunUi ui(*this);
+    try {
+        const TRunSummary summary = RunBatch(settings, SelectedItems(), ui, TFailurePolicy::StopAtFirst);
+        if (!summary.Declined)
+            FinishRun(summary, settings, ui.Failure());
+    } catch (const std::exception& e) {
+        if (running_)
+            ReturnToIdle();
+        Prompts.ShowError(QString::fromStdString(e.what()));
+    }
+}
+
+void TfrmCreation::FinishRun(const TRunSummary& summary, const TBatchSettings& settings, const QString& failure)
+{
+    if (summary.Completed) {
+        StatusBar->SetText(0, Text(QStringLiteral("Finish")));
+        Prompts.Inform(Text(Opt.Mode == TBatchMode::Convert ? QStringLiteral("EndConvert") : QStringLiteral("EndThumb")));
+    } else if (!summary.Stopped) {
+        Prompts.ShowError(failure);
+    }
+    ReturnToIdle();
+    if (summary.Stopped) {
+        // A stopped run tells how far it got.
+        const QString text = Text(QStringLiteral("Stopped")).arg(summary.Of(TFileStatus::Written)).arg(summary.Total);
+        StatusBar->SetWidth(0, std::max(StatusBar->Panel(0).Width, StatusBar->fontMetrics().horizontalAdvance(text) + 10));
+        StatusBar->SetText(0, text);
+        Prompts.Inform(text);
+    }
+    if (summary.Completed)
+        StoreRunSettings(SettingsFilePath(), Opt.Section, settings);
+}
+
+void TfrmCreation::StartRun(int total)
+{
+    running_ = true;
+    btnOk->setEnabled(false);
+    LockFields(true);
+    StatusBar->SetText(0, Text(QStringLiteral("Create")));
+    StatusBar->AddPanel(140);
+    StatusBar->AddPanel(200);
+    ProgressBar->setParent(StatusBar);
+    ProgressBar->setGeometry(StatusBar->PanelRect(2).adjusted(1, 1, -1, -1));
+    ProgressBar->setRange(0, total);
+    ProgressBar->setValue(0);
+    ProgressBar->show();
+}
+
+void TfrmCreation::ShowFile(const QString& caption) { StatusBar->SetText(1, caption); }
+
+void TfrmCreation::StepProgress(int done) { ProgressBar->setValue(done); }
+
+void TfrmCreation::ReturnToIdle()
+{
+    StatusBar->KeepPanels(1);
+    StatusBar->SetText(0, Text(QStringLiteral("Wait")));
+    ProgressBar->hide();
+    btnOk->setEnabled(true);
+    LockFields(false);
+    running_ = false;
+}
+
+// The core takes its settings once, at the start: the fields stay as they were
+// for the length of the run.
+void TfrmCreation::LockFields(bool locked)
+{
+    Miniature->setEnabled(!locked);
+    grpDest->setEnabled(!locked);
+}
+
+void TfrmCreation::closeEvent(QCloseEvent* event)
+{
+    if (running_) {
+        stopRequested_ = true;
+        event->ignore();
+        return;
+    }
+    QDialog::closeEvent(event);
+}
+
+void TfrmCreation::reject()
+{
+    if (running_) {
+        stopRequested_ = true;
+        return;
+    }
+    QDialog::reject();
+}

@@ -1,0 +1,370 @@
+#include "batch/ui/FormatOptionsDialog.h"
+
+#include "widgets/AppPaths.h"
+#include "widgets/Controls.h"
+#include "batch/ui/HintSlider.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QPushButton>
+#include <QScreen>
+#include <algorithm>
+#include <vector>
+
+namespace {
+
+constexpr int ClientWidth = 297, ClientHeight = 205;
+constexpr int ButtonTop = ClientHeight - 31;
+
+}  // namespace
+
+// What one format's panel holds: labels, sliders (all 150 wide at the same
+// place), at most one check box, and its OK and Cancel buttons.
+struct TOptionsPanel {
+    struct Text {
+        const char* Name;
+        const char* Caption;
+        int Left, Top;
+    };
+    struct Label {
+        Text What;
+        QLabel* TfrmOptions::*Member;
+    };
+    struct Bar {
+        const char* Name;
+        int Top, Maximum, Tick;
+        TMyTrackBar* TfrmOptions::*Member;
+    };
+    const char* Name;
+    QFrame* TfrmOptions::*Panel;
+    std::vector<Label> Labels;
+    std::vector<Bar> Bars;
+    Text Check;
+    QCheckBox* TfrmOptions::*CheckMember;  // null: no check box
+    const char* OkName;
+    QPushButton* TfrmOptions::*Ok;
+    const char* CancelName;
+    QPushButton* TfrmOptions::*Cancel;
+    void (TfrmOptions::*OkClick)();
+};
+
+namespace {
+
+// The panels in the order of the format list (JPEG, PNG, WebP, AVIF).
+const std::vector<TOptionsPanel>& OptionsPanels()
+{
+    using P = TfrmOptions;
+    static const std::vector<TOptionsPanel> panels{
+        {"pJPG", &P::pJPG,
+         {{{"Label1", "Meilleure", 16, 16}, &P::Label1}, {{"Label2", "Compression", 8, 32}, &P::Label2},
+          {{"Label3", "Meilleure", 240, 16}, &P::Label3}, {{"Label4", "Qualité", 240, 32}, &P::Label4}},
+         {{"barQuality", 16, 100, 10, &P::barQuality}},
+         {"chkProgresive", "Progressif", 24, 64}, &P::chkProgresive,
+         "Button1", &P::Button1, "Button2", &P::Button2, &P::Button1Click},
+        {"pPNG", &P::pPNG, {}, {},
+         {"chkEntrlaced", "Entrelacé", 112, 24}, &P::chkEntrlaced,
+         "Button4", &P::Button4, "Button3", &P::Button3, &P::Button4Click},
+        {"pWebP", &P::pWebP,
+         {{{"LabelW1", "Compression", 8, 24}, &P::LabelW1}, {{"LabelW2", "Qualité", 240, 24}, &P::LabelW2}},
+         {{"barWebpQuality", 16, 100, 10, &P::barWebpQuality}},
+         {"chkLossless", "Sans perte", 24, 64}, &P::chkLossless,
+         "Button5", &P::Button5, "Button6", &P::Button6, &P::Button5Click},
+        {"pAVIF", &P::pAVIF,
+         {{{"LabelA1", "Compression", 8, 12}, &P::LabelA1}, {{"LabelA2", "Qualité", 240, 12}, &P::LabelA2},
+          {{"LabelA3", "Lent", 8, 58}, &P::LabelA3}, {{"LabelA4", "Rapide", 240, 58}, &P::LabelA4}},
+         {{"barAvifQuality", 4, 100, 10, &P::barAvifQuality}, {"barAvifSpeed", 50, 9, 1, &P::barAvifSpeed}},
+         {}, nullptr,
+         "Button7", &P::Button7, "Button8", &P::Button8, &P::Button7Click},
+    };
+    return panels;
+}
+
+}  // namespace
+
+TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmOptions"));
+    setWindowTitle(QStringLiteral("Options"));
+    setWindowFlags(Qt::Dialog | Qt::MSWindowsFixedSizeDialogHint | Qt::WindowCloseButtonHint);
+    QFont small = font();
+    small.setPixelSize(11);
+    setFont(small);
+    setFixedSize(ClientWidth, ClientHeight);
+    for (const TOptionsPanel& panel : OptionsPanels())
+        BuildPanel(panel);
+    AddQualityValue();
+    BuildMetadataPanel();
+    ValueHint = new QLabel(barQuality, Qt::ToolTip);
+    ValueHint->setObjectName(QStringLiteral("ValueHint"));
+    ValueHint->setAlignment(Qt::AlignCenter);
+    ValueHint->setFrameShape(QFrame::Box);
+    ValueHint->setAutoFillBackground(true);
+    ValueHint->setPalette(QPalette(QColor(255, 255, 225)));
+}
+
+QFrame* TfrmOptions::NewPanel(const char* name)
+{
+    auto* panel = new QFrame(this);
+    panel->setObjectName(QString::fromLatin1(name));
+    panel->setFrameStyle(QFrame::Panel | QFrame::Sunken);
+    panel->setGeometry(0, 0, ClientWidth, ClientHeight);
+    panel->hide();
+    return panel;
+}
+
+QPushButton* TfrmOptions::NewButton(QWidget* parent, const char* name, const QString& text, int left)
+{
+    auto* button = new QPushButton(text, parent);
+    button->setObjectName(QString::fromLatin1(name));
+    button->setGeometry(left, ButtonTop, 75, 25);
+    return button;
+}
+
+void TfrmOptions::BuildPanel(const TOptionsPanel& spec)
+{
+    QFrame* panel = this->*spec.Panel = NewPanel(spec.Name);
+    for (const auto& [text, member] : spec.Labels)
+        this->*member = NewTextControl<QLabel>(panel, text.Name, QString::fromUtf8(text.Caption), text.Left, text.Top);
+    for (const TOptionsPanel::Bar& bar : spec.Bars)
+        this->*bar.Member = NewBar(panel, bar.Name, 80, bar.Top, bar.Maximum, bar.Tick);
+    if (spec.CheckMember)
+        this->*spec.CheckMember = NewTextControl<QCheckBox>(panel, spec.Check.Name, QString::fromUtf8(spec.Check.Caption),
+                                                            spec.Check.Left, spec.Check.Top);
+    QPushButton* ok = this->*spec.Ok = NewButton(panel, spec.OkName, QStringLiteral("&Ok"), 128);
+    QPushButton* cancel = this->*spec.Cancel = NewButton(panel, spec.CancelName, QStringLiteral("&Cancel"), 216);
+    connect(ok, &QPushButton::clicked, this, [this, click = spec.OkClick] { (this->*click)(); });
+    connect(cancel, &QPushButton::clicked, this, [this] { Button2Click(); });
+}
+
+// The JPEG slider's value, shown under it at all times.
+void TfrmOptions::AddQualityValue()
+{
+    barQuality->setValue(100);
+    QualityValue = Named(new QLabel(QStringLiteral("100"), pJPG), "QualityValue");
+    QualityValue->setGeometry(80, 49, 150, 14);
+    QualityValue->setAlignment(Qt::AlignCenter);
+    connect(barQuality, &QSlider::valueChanged, QualityValue, [this](int value) {
+        QualityValue->setText(QString::number(value));
+    });
+}
+
+// Above every panel, between its own controls and its buttons.
+void TfrmOptions::BuildMetadataPanel()
+{
+    pMeta = Named(new QFrame(this), "pMeta");
+    pMeta->setGeometry(2, 86, ClientWidth - 4, ButtonTop - 90);
+    Label5 = NewTextControl<QLabel>(pMeta, "Label5", QStringLiteral("Métadonnées :"), 14, 8);
+    cbMetadata = Named(new QComboBox(pMeta), "cbMetadata");
+    cbMetadata->addItems({QStringLiteral("Aucune"), QStringLiteral("Auteur et droits"), QStringLiteral("Toutes")});
+    cbMetadata->setGeometry(110, 4, 170, 22);
+    chkKeepLocation = NewTextControl<QCheckBox>(pMeta, "chkKeepLocation", QStringLiteral("Garder le lieu (GPS)"), 22, 32);
+    chkKeepProfile =
+        NewTextControl<QCheckBox>(pMeta, "chkKeepProfile", QStringLiteral("Garder le profil de couleurs"), 22, 54);
+    chkKeepLocation->setEnabled(false);
+    // The location only ever leaves with every metadata.
+    connect(cbMetadata, &QComboBox::currentIndexChanged, this,
+            [this](int index) { chkKeepLocation->setEnabled(index == int(TMetadataChoice::All)); });
+}
+
+void TfrmOptions::TakeMetadataControls(TSaveOptions& options) const
+{
+    options.Metadata = MetadataChoiceFromInt(cbMetadata->currentIndex());
+    options.KeepLocation = chkKeepLocation->isChecked();
+    options.KeepProfile = chkKeepProfile->isChecked();
+}
+
+// A slider whose value shows above its thumb while it is dragged or moved.
+TMyTrackBar* TfrmOptions::NewBar(QWidget* parent, const char* name, int left, int top, int maximum, int tick)
+{
+    auto* bar = new TMyTrackBar(parent);
+    bar->setObjectName(QString::fromLatin1(name));
+    bar->setGeometry(left, top, 150, 33);
+    bar->setRange(0, maximum);
+    bar->setTickInterval(tick);
+    bar->setTickPosition(QSlider::TicksAbove);
+    connect(bar, &QSlider::valueChanged, this, [this, bar] { ShowValueHint(bar); });
+    bar->OnMouseDown = [this](TMyTrackBar* pressed, QMouseEvent*) { ShowValueHint(pressed); };
+    bar->OnMouseUp = [this](TMyTrackBar*, QMouseEvent*) { ValueHint->hide(); };
+    return bar;
+}
+
+TSaveOptions TfrmOptions::CurrentSaveOptions() const
+{
+    TSaveOptions options;
+    options.JpgQuality = barQuality->value();
+    options.JpgPEncoding = chkProgresive->isChecked();
+    options.PNGEntrlaced = chkEntrlaced->isChecked();
+    TakeMetadataControls(options);
+    options.WebpQuality = barWebpQuality->value();
+    options.WebpLossless = chkLossless->isChecked();
+    options.AvifQuality = barAvifQuality->value();
+    options.AvifSpeed = barAvifSpeed->value();
+    return options;
+}
+
+// The panel on show; the PNG one, the plainest, when no other is.
+const TOptionsPanel& TfrmOptions::ShownPanel() const
+{
+    const TOptionsPanel* png = nullptr;
+    for (const TOptionsPanel& panel : OptionsPanels()) {
+        if (panel.Panel == &TfrmOptions::pPNG)
+            png = &panel;
+        else if (!(this->*panel.Panel)->isHidden())
+            return panel;
+    }
+    return *png;
+}
+
+QPushButton* TfrmOptions::ShownOk() const
+{
+    return this->*ShownPanel().Ok;
+}
+
+QPushButton* TfrmOptions::ShownCancel() const
+{
+    return this->*ShownPanel().Cancel;
+}
+
+void TfrmOptions::showEvent(QShowEvent* event)
+{
+    QDialog::showEvent(event);
+    // Centred on the screen rather than on the window that opens it.
+    if (const QScreen* shownOn = screen())
+        move(shownOn->availableGeometry().center() - rect().center());
+    FormShow();
+}
+
+void TfrmOptions::FormShow()
+{
+    for (const TOptionsPanel& panel : OptionsPanels())
+        (this->*panel.Ok)->setDefault(this->*panel.Ok == ShownOk());
+    if (SaveOptions) {
+        SaveOptions->LoadFromIni(SettingsFilePath(), IniSection);
+        // Clamped in the options too, so the PNG panel's OK writes what the slider shows.
+        SaveOptions->JpgQuality = std::clamp(SaveOptions->JpgQuality, 0, 100);
+        chkProgresive->setChecked(SaveOptions->JpgPEncoding);
+        barQuality->setValue(SaveOptions->JpgQuality);
+        chkEntrlaced->setChecked(SaveOptions->PNGEntrlaced);
+        cbMetadata->setCurrentIndex(int(SaveOptions->Metadata));
+        chkKeepLocation->setChecked(SaveOptions->KeepLocation);
+        chkKeepProfile->setChecked(SaveOptions->KeepProfile);
+        barWebpQuality->setValue(std::clamp(SaveOptions->WebpQuality, 0, 100));
+        chkLossless->setChecked(SaveOptions->WebpLossless);
+        barAvifQuality->setValue(std::clamp(SaveOptions->AvifQuality, 0, 100));
+        barAvifSpeed->setValue(std::clamp(SaveOptions->AvifSpeed, 0, 9));
+    }
+    pMeta->raise();
+    ShownMetadata = cbMetadata->currentIndex();
+    ShownKeepLocation = chkKeepLocation->isChecked();
+    ShownKeepProfile = chkKeepProfile->isChecked();
+    ShownWebpQuality = barWebpQuality->value();
+    ShownLossless = chkLossless->isChecked();
+    ShownAvifQuality = barAvifQuality->value();
+    ShownAvifSpeed = barAvifSpeed->value();
+    ShownInterlaced = chkEntrlaced->isChecked();
+    ShownQuality = barQuality->value();
+    ShownProgressive = chkProgresive->isChecked();
+}
+
+void TfrmOptions::barQualityChange()
+{
+    QualityValue->setText(QString::number(barQuality->value()));
+    ShowValueHint(barQuality);
+}
+
+void TfrmOptions::ShowValueHint(TMyTrackBar* bar)
+{
+    // Only a slider on screen has a thumb to point at.
+    if (!bar->isVisible())
+        return;
+    const QPoint corner = bar->mapToGlobal(bar->GetThumbRect().topLeft());
+    ValueHint->setText(QString::number(bar->value()));
+    ValueHint->setGeometry(corner.x() - 10, corner.y() - 20, 30, 15);
+    ValueHint->show();
+}
+
+void TfrmOptions::Button1Click()
+{
+    if (SaveOptions) {
+        SaveOptions->JpgQuality = barQuality->value();
+        SaveOptions->JpgPEncoding = chkProgresive->isChecked();
+        TakeMetadataControls(*SaveOptions);
+    }
+    StoreOptions();
+}
+
+void TfrmOptions::Button4Click()
+{
+    if (SaveOptions) {
+        SaveOptions->PNGEntrlaced = chkEntrlaced->isChecked();
+        TakeMetadataControls(*SaveOptions);
+    }
+    StoreOptions();
+}
+
+void TfrmOptions::Button5Click()
+{
+    if (SaveOptions) {
+        SaveOptions->WebpQuality = barWebpQuality->value();
+        SaveOptions->WebpLossless = chkLossless->isChecked();
+        TakeMetadataControls(*SaveOptions);
+    }
+    StoreOptions();
+}
+
+void TfrmOptions::Button7Click()
+{
+    if (SaveOptions) {
+        SaveOptions->AvifQuality = barAvifQuality->value();
+        SaveOptions->AvifSpeed = barAvifSpeed->value();
+        TakeMetadataControls(*SaveOptions);
+    }
+    StoreOptions();
+}
+
+void TfrmOptions::StoreOptions()
+{
+    // Every panel writes all the keys; the values of the other panels are
+    // those loaded when the dialog was shown.
+    if (SaveOptions)
+        SaveOptions->SaveToIni(SettingsFilePath(), IniSection);
+    ValueHint->hide();
+    done(QDialog::Accepted);
+}
+
+void TfrmOptions::Button2Click()
+{
+    chkEntrlaced->setChecked(ShownInterlaced);
+    barQuality->setValue(ShownQuality);
+    chkProgresive->setChecked(ShownProgressive);
+    cbMetadata->setCurrentIndex(ShownMetadata);
+    chkKeepLocation->setChecked(ShownKeepLocation);
+    chkKeepProfile->setChecked(ShownKeepProfile);
+    barWebpQuality->setValue(ShownWebpQuality);
+    chkLossless->setChecked(ShownLossless);
+    barAvifQuality->setValue(ShownAvifQuality);
+    barAvifSpeed->setValue(ShownAvifSpeed);
+    ValueHint->hide();
+    done(QDialog::Rejected);
+}
+
+// The close box runs neither button: the controls keep what the user set.
+void TfrmOptions::closeEvent(QCloseEvent* event)
+{
+    ValueHint->hide();
+    QDialog::closeEvent(event);
+}
+
+// Escape is the visible panel's Cancel, which gives back the shown values.
+void TfrmOptions::keyPressEvent(QKeyEvent* event)
+{
+    if (event->key() == Qt::Key_Escape && event->modifiers() == Qt::NoModifier) {
+        ShownCancel()->click();
+        return;
+    }
+    QDialog::keyPressEvent(event);
+}

@@ -1,0 +1,20 @@
+#include "imaging/formats/HeifImage.h"
+
+#include "imaging/formats/SaveOptions.h"
+
+#include <algorithm>
+
+void THeifImage::TakeSaveOptions(const TSaveOptions& options)
+{
+    Options = {std::clamp(options.AvifQuality, 0, 100), std::clamp(options.AvifSpeed, 0, 9)};
+}
+
+TDecodedPicture THeifImage::DecodeForBox(const QByteArray& data)
+{
+    return DecodeHeif(data, BoxWidth, BoxHeight);
+}
+
+QByteArray THeifImage::Encode(const QImage& image)
+{
+    return EncodeAvif(image, Options, Metadata);
+}

@@ -1,0 +1,119 @@
+#include "imaging/metadata/ExifEdit.h"
+
+#include <cstdlib>
+#include <memory>
+
+#include <libexif/exif-data.h>
+#include <libexif/exif-utils.h>
+
+namespace {
+
+struct DataUnref {
+    void operator()(ExifData* data) const { exif_data_unref(data); }
+};
+using ExifHandle = std::unique_ptr<ExifData, DataUnref>;
+
+// Read as it is: libexif's default options would drop tags it does not know,
+// add the ones the standard asks for and rewrite maker notes.
+ExifHandle Parse(const QByteArray& exif)
+{
+    if (exif.isEmpty())
+        return {};
+    ExifHandle data(exif_data_new());
+    if (!data)
+        return {};
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
+    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+    exif_data_set_option(data.get(), EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
+    const QByteArray marked = QByteArray("Exif\0\0", 6) + exif;
+    exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(marked.constData()),
+                        static_cast<unsigned>(marked.size()));
+    return data;
+}
+
+void Clear(ExifContent* content)
+{
+    while (content->count > 0)
+        exif_content_remove_entry(content, content->entries[content->count - 1]);
+}
+
+// IFD 1 describes the thumbnail only.
+void DropThumbnail(ExifData* data)
+{
+    Clear(data->ifd[EXIF_IFD_1]);
+    std::free(data->data);  // exif_data_new allocates with malloc
+    data->data = nullptr;
+    data->size = 0;
+}
+
+void KeepOnly(ExifContent* content, ExifTag first, ExifTag second)
+{
+    for (unsigned i = content->count; i-- > 0;) {
+        ExifEntry* entry = content->entries[i];
+        if (entry->tag != first && entry->tag != second)
+            exif_content_remove_entry(content, entry);
+    }
+}
+
+void SetUpright(ExifData* data)
+{
+    ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
+    if (!entry)
+        return;
+    if (entry->format == EXIF_FORMAT_SHORT && entry->components >= 1 && entry->size >= 2)
+        exif_set_short(entry->data, exif_data_get_byte_order(data), 1);
+    else
+        exif_content_remove_entry(data->ifd[EXIF_IFD_0], entry);  // unreadable: better none than a wrong one
+}
+
+bool HasEntries(const ExifData* data)
+{
+    for (const ExifContent* content : data->ifd)
+        if (content && content->count > 0)
+            return true;
+    return false;
+}
+
+QByteArray Save(ExifData* data)
+{
+    if (!HasEntries(data))
+        return {};
+    unsigned char* bytes = nullptr;
+    unsigned int size = 0;
+    exif_data_save_data(data, &bytes, &size);
+    QByteArray block;
+    constexpr unsigned MarkerSize = 6;  // "Exif\0\0"
+    if (bytes && size > MarkerSize)
+        block = QByteArray(reinterpret_cast<const char*>(bytes) + MarkerSize, static_cast<qsizetype>(size - MarkerSize));
+    std::free(bytes);
+    return block;
+}
+
+}  // namespace
+
+QByteArray ExifCopyrightOnly(const QByteArray& exif)
+{
+    const ExifHandle data = Parse(exif);
+    if (!data)
+        return {};
+    DropThumbnail(data.get());
+    for (int ifd = 0; ifd < EXIF_IFD_COUNT; ++ifd) {
+        if (ifd == EXIF_IFD_0)
+            KeepOnly(data->ifd[ifd], EXIF_TAG_ARTIST, EXIF_TAG_COPYRIGHT);
+        else
+            Clear(data->ifd[ifd]);
+    }
+    return Save(data.get());
+}
+
+QByteArray ExifForCopy(const QByteArray& exif, bool keepLocation)
+{
+    const ExifHandle data = Parse(exif);
+    if (!data)
+        return {};
+    DropThumbnail(data.get());
+    SetUpright(data.get());
+    if (!keepLocation)
+        Clear(data->ifd[EXIF_IFD_GPS]);
+    return Save(data.get());
+}
