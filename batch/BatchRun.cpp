@@ -15,7 +15,7 @@
 #include <exception>
 
 TBatchRun::TBatchRun(const TBatchSettings& settings, TBatchUi& ui)
-    : settings_(settings), ui_(ui), rule_(settings.Replace, settings.Mode != TBatchMode::Convert, ui)
+    : settings_(settings), ui_(ui), rule_(settings.Replace, settings.Mode != TBatchMode::Convert, ui), tally_(ui)
 {
 }
 
@@ -37,26 +37,19 @@ void TBatchRun::SetSources(const std::vector<TBatchItem>& items)
     rule_.SetSources(sources);
 }
 
-void TBatchRun::Begin(int total)
-{
-    total_ = total;
-    ui_.RunStarted(total);
-}
+QStringList TBatchRun::PathsOf(const TBatchItem& item) const { return {item.FullName, OutputPathOf(item)}; }
+
+void TBatchRun::Begin(int total) { tally_.Begin(total); }
 
 TFileOutcome TBatchRun::Handle(const TBatchItem& item)
 {
-    ui_.ShowStatus(item.Caption);
+    tally_.Started(item);
     const QString output = OutputPathOf(item);
     const std::optional<QString> shared = SharedOutput(item, output);
     const TFileOutcome outcome = shared ? TFileOutcome{TFileStatus::Failed, *shared} : Process(item);
-    ++count_[std::size_t(outcome.Status)];
-    if (outcome.Status == TFileStatus::Skipped || outcome.Status == TFileStatus::Failed) {
-        ui_.ReportFailure(item, outcome);
-    } else {
+    if (outcome.Status == TFileStatus::Written || outcome.Status == TFileStatus::Kept)
         NoteGiven(item, output);
-        ui_.ReportDone(item, outcome.Status, output);
-    }
-    ui_.ShowProgress(++done_, total_);
+    tally_.Report(item, outcome, output);
     return outcome;
 }
 
@@ -77,17 +70,7 @@ void TBatchRun::NoteGiven(const TBatchItem& item, const QString& output)
     givenBy_.insert(PathKey(output), item.FullName);
 }
 
-TRunSummary TBatchRun::End(bool completed, bool stopped)
-{
-    TRunSummary summary;
-    summary.Total = total_;
-    summary.Completed = completed;
-    summary.Stopped = stopped;
-    for (std::size_t i = 0; i < count_.size(); ++i)
-        summary.Count[i] = count_[i];
-    ui_.RunEnded(summary);
-    return summary;
-}
+TRunSummary TBatchRun::End(bool completed, bool stopped) { return tally_.End(completed, stopped); }
 
 QString TBatchRun::OutputPathOf(const TBatchItem& item) const
 {
@@ -184,21 +167,7 @@ TRunSummary RunBatch(const TBatchSettings& settings, const std::vector<TBatchIte
                      TFailurePolicy policy)
 {
     TBatchRun run(settings, ui);
-    if (!run.PrepareFolder()) {
-        TRunSummary summary;
-        summary.Declined = true;
-        return summary;
-    }
-    run.SetSources(items);
-    run.Begin(int(items.size()));
-    for (const TBatchItem& item : items) {
-        if (ui.StopRequested())
-            return run.End(false, true);
-        const TFileOutcome outcome = run.Handle(item);
-        if (outcome.Status == TFileStatus::Failed && policy == TFailurePolicy::StopAtFirst)
-            return run.End(false);
-    }
-    return run.End(true);
+    return RunItems(run, items, ui, policy);
 }
 
 QString SharedOutputReason(const QString& firstSource, const QString& laterSource, const QString& output)

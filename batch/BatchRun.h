@@ -5,12 +5,10 @@
 
 #include "batch/BatchTypes.h"
 #include "batch/ExistingFileRule.h"
+#include "batch/RunEngine.h"
 #include "imaging/load/PictureForBox.h"
 
 #include <QHash>
-#include <array>
-#include <atomic>
-#include <cstdint>
 #include <mutex>
 #include <optional>
 #include <vector>
@@ -18,23 +16,7 @@
 class TBatchUi;
 class TPicture;
 
-struct TRunSummary {
-    int Total = 0;
-    std::array<int, 4> Count{};  // files per TFileStatus
-    bool Declined = false;       // the folder question was declined: nothing took place
-    bool Completed = false;      // every file was handled (false when a failure ended the run)
-    bool Stopped = false;        // the user stopped the run between two files
-
-    int Of(TFileStatus status) const { return Count[std::size_t(status)]; }
-    // Every file written or kept.
-    bool AllDone() const { return Completed && Of(TFileStatus::Skipped) == 0 && Of(TFileStatus::Failed) == 0; }
-};
-
-// The batch dialog ends a run at the first failure (a skipped file is no
-// failure); the command-line tool reports it and goes on.
-enum class TFailurePolicy : std::uint8_t { StopAtFirst, GoOn };
-
-class TBatchRun {
+class TBatchRun final : public TRunEngine {
 public:
     TBatchRun(const TBatchSettings& settings, TBatchUi& ui);
 
@@ -43,20 +25,22 @@ public:
     // The destination folder must exist; when it does not, the user is asked
     // and on yes it is created (one level; a failed creation shows at the
     // first write). False when the user declines: the run does not take place.
-    bool PrepareFolder();
+    bool PrepareFolder() override;
     // The pictures the run reads: an output landing on one of them is asked about on its own.
-    void SetSources(const std::vector<TBatchItem>& items);
+    void SetSources(const std::vector<TBatchItem>& items) override;
+    // An item's source and output.
+    QStringList PathsOf(const TBatchItem& item) const override;
     // Progress set-up for Total files.
-    void Begin(int total);
+    void Begin(int total) override;
     // One file from start to end: status text, the work, the report of a
     // skipped or failed file (or of one written or kept), the progress step.
     // Safe to call from several threads for files that share no source or
     // output path. A file whose output an earlier file of the run already
     // wrote or kept fails (SharedOutputReason), unless Replace is Yes: then
     // the last one wins, files sharing a path being handled in list order.
-    TFileOutcome Handle(const TBatchItem& item);
+    TFileOutcome Handle(const TBatchItem& item) override;
     // Reports the end of the run and sums it up; Stopped: the user ended it.
-    TRunSummary End(bool completed, bool stopped = false);
+    TRunSummary End(bool completed, bool stopped = false) override;
 
     // The output path of an item.
     QString OutputPathOf(const TBatchItem& item) const;
@@ -76,15 +60,12 @@ private:
     TExistingFileRule rule_;
     std::mutex givenMutex_;
     QHash<QString, QString> givenBy_;  // PathKey of an output written or kept -> its source
-    int total_ = 0;
-    std::atomic<int> done_{0};
-    std::array<std::atomic<int>, 4> count_{};
+    TRunTally tally_;
 };
 
 // Why LaterSource fails: FirstSource gave its output earlier in the run.
 QString SharedOutputReason(const QString& firstSource, const QString& laterSource, const QString& output);
 
-// The whole run, one file after another in list order; the UI's stop request
-// is honoured between files.
+// The whole run of these settings, one file after another in list order.
 TRunSummary RunBatch(const TBatchSettings& settings, const std::vector<TBatchItem>& items, TBatchUi& ui,
                      TFailurePolicy policy);

@@ -31,7 +31,7 @@ private:
     std::vector<int> parent_;
 };
 
-void HandleGroups(TBatchRun& run, const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
+void HandleGroups(TRunEngine& run, const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
                   std::atomic<std::size_t>& next)
 {
     for (std::size_t g = next++; g < groups.size(); g = next++)
@@ -41,14 +41,15 @@ void HandleGroups(TBatchRun& run, const std::vector<TBatchItem>& items, const st
 
 }  // namespace
 
-std::vector<std::vector<int>> GroupBySharedPaths(const TBatchRun& run, const std::vector<TBatchItem>& items)
+std::vector<std::vector<int>> GroupBySharedPaths(const TRunEngine& run, const std::vector<TBatchItem>& items)
 {
     const int count = int(items.size());
     TDisjointSets sets(count);
     QHash<QString, int> firstUser;
     for (int i = 0; i < count; ++i) {
         const TBatchItem& item = items[std::size_t(i)];
-        for (const QString& path : {PathKey(item.FullName), PathKey(run.OutputPathOf(item))}) {
+        for (const QString& touched : run.PathsOf(item)) {
+            const QString path = PathKey(touched);
             const auto found = firstUser.constFind(path);
             if (found == firstUser.constEnd())
                 firstUser.insert(path, i);
@@ -69,7 +70,7 @@ std::vector<std::vector<int>> GroupBySharedPaths(const TBatchRun& run, const std
     return groups;
 }
 
-TRunSummary RunInParallel(TBatchRun& run, const std::vector<TBatchItem>& items, int jobs)
+TRunSummary RunInParallel(TRunEngine& run, const std::vector<TBatchItem>& items, int jobs)
 {
     const auto groups = GroupBySharedPaths(run, items);
     const int workers = std::max(1, std::min(jobs, int(groups.size())));

@@ -1,8 +1,8 @@
-// A batch run over several worker threads that behaves as the same run made
-// one file after another in list order.
+// A run over several worker threads that behaves as the same run made one
+// item after another in list order.
 #pragma once
 
-#include "batch/BatchRun.h"
+#include "batch/RunEngine.h"
 
 #include <vector>
 
@@ -10,8 +10,8 @@
 // first item. Items that share a path (the same output, or one's output is
 // another's source) fall into one group, so that within a group the order of
 // the sequential run is kept; different groups touch different files.
-std::vector<std::vector<int>> GroupBySharedPaths(const TBatchRun& run, const std::vector<TBatchItem>& items);
+std::vector<std::vector<int>> GroupBySharedPaths(const TRunEngine& run, const std::vector<TBatchItem>& items);
 
 // Begin, every item handled (groups shared among up to Jobs workers, a group
 // on one worker), End. Failures are reported and the run goes on.
-TRunSummary RunInParallel(TBatchRun& run, const std::vector<TBatchItem>& items, int jobs);
+TRunSummary RunInParallel(TRunEngine& run, const std::vector<TBatchItem>& items, int jobs);

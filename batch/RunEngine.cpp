@@ -1,0 +1,52 @@
+#include "batch/RunEngine.h"
+
+#include "batch/BatchUi.h"
+
+void TRunTally::Begin(int total)
+{
+    total_ = total;
+    ui_.RunStarted(total);
+}
+
+void TRunTally::Started(const TBatchItem& item) { ui_.ShowStatus(item.Caption); }
+
+void TRunTally::Report(const TBatchItem& item, const TFileOutcome& outcome, const QString& output)
+{
+    ++count_[std::size_t(outcome.Status)];
+    if (outcome.Status == TFileStatus::Skipped || outcome.Status == TFileStatus::Failed)
+        ui_.ReportFailure(item, outcome);
+    else
+        ui_.ReportDone(item, outcome.Status, output);
+    ui_.ShowProgress(++done_, total_);
+}
+
+TRunSummary TRunTally::End(bool completed, bool stopped)
+{
+    TRunSummary summary;
+    summary.Total = total_;
+    summary.Completed = completed;
+    summary.Stopped = stopped;
+    for (std::size_t i = 0; i < count_.size(); ++i)
+        summary.Count[i] = count_[i];
+    ui_.RunEnded(summary);
+    return summary;
+}
+
+TRunSummary RunItems(TRunEngine& engine, const std::vector<TBatchItem>& items, TBatchUi& ui, TFailurePolicy policy)
+{
+    if (!engine.PrepareFolder()) {
+        TRunSummary summary;
+        summary.Declined = true;
+        return summary;
+    }
+    engine.SetSources(items);
+    engine.Begin(int(items.size()));
+    for (const TBatchItem& item : items) {
+        if (ui.StopRequested())
+            return engine.End(false, true);
+        const TFileOutcome outcome = engine.Handle(item);
+        if (outcome.Status == TFileStatus::Failed && policy == TFailurePolicy::StopAtFirst)
+            return engine.End(false);
+    }
+    return engine.End(true);
+}
