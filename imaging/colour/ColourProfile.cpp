@@ -101,3 +101,26 @@ QImage CmykToSrgb(const QImage& cmyk, bool inverted, const QByteArray& profile)
     Run(transform.get(), cmyk, out);
     return out;
 }
+
+QByteArray ProfileOfPrimaries(const TPrimaries& p)
+{
+    const cmsCIExyY white{p.White.X, p.White.Y, 1.0};
+    const cmsCIExyYTRIPLE primaries{{p.Red.X, p.Red.Y, 1.0}, {p.Green.X, p.Green.Y, 1.0}, {p.Blue.X, p.Blue.Y, 1.0}};
+    const cmsFloat64Number srgbCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
+    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
+    if (!curve)
+        return {};
+    cmsToneCurve* curves[3] = {curve, curve, curve};
+    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
+    cmsFreeToneCurve(curve);
+    QByteArray bytes;
+    cmsUInt32Number size = 0;
+    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
+        bytes.resize(qsizetype(size));
+        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
+            bytes.clear();
+    }
+    if (profile)
+        cmsCloseProfile(profile);
+    return bytes;
+}

@@ -13,3 +13,16 @@ bool ConvertToSrgb(QImage& image, const QByteArray& profile);
 // ink when Inverted) converted through its CMYK profile into a Format_BGR888
 // one; a null image when the profile is unusable or not a CMYK one.
 QImage CmykToSrgb(const QImage& cmyk, bool inverted, const QByteArray& profile);
+
+// The chromaticities of an RGB colour space's primaries and white point.
+struct TPrimaries {
+    struct TXy {
+        double X = 0;
+        double Y = 0;
+    };
+    TXy Red, Green, Blue, White;
+};
+// An RGB profile with these primaries and sRGB's tone curve (a picture that
+// names its primaries instead of embedding a profile then takes the same
+// colour path as one that embeds it); empty when Little CMS refuses them.
+QByteArray ProfileOfPrimaries(const TPrimaries& primaries);

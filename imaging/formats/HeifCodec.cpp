@@ -3,9 +3,9 @@
 #include "imaging/core/ByteSink.h"
 #include "imaging/core/CDeleter.h"
 #include "imaging/core/Picture.h"
+#include "imaging/colour/ColourProfile.h"
 #include "imaging/resample/YCbCrShrink.h"
 
-#include <lcms2.h>
 #include <libheif/heif.h>
 
 #include <algorithm>
@@ -98,31 +98,12 @@ QByteArray IccProfile(const heif_image_handle* handle)
     return profile;
 }
 
-// An RGB profile with the nclx primaries and sRGB's tone curve, so that one
-// colour path serves both ways a HEIF file describes its colours.
-QByteArray ProfileOfPrimaries(const heif_color_profile_nclx& nclx)
+TPrimaries PrimariesOf(const heif_color_profile_nclx& nclx)
 {
-    const cmsCIExyY white{nclx.color_primary_white_x, nclx.color_primary_white_y, 1.0};
-    const cmsCIExyYTRIPLE primaries{{nclx.color_primary_red_x, nclx.color_primary_red_y, 1.0},
-                                    {nclx.color_primary_green_x, nclx.color_primary_green_y, 1.0},
-                                    {nclx.color_primary_blue_x, nclx.color_primary_blue_y, 1.0}};
-    const cmsFloat64Number srgbCurve[5] = {2.4, 1.0 / 1.055, 0.055 / 1.055, 1.0 / 12.92, 0.04045};
-    cmsToneCurve* curve = cmsBuildParametricToneCurve(nullptr, 4, srgbCurve);
-    if (!curve)
-        return {};
-    cmsToneCurve* curves[3] = {curve, curve, curve};
-    cmsHPROFILE profile = cmsCreateRGBProfile(&white, &primaries, curves);
-    cmsFreeToneCurve(curve);
-    QByteArray bytes;
-    cmsUInt32Number size = 0;
-    if (profile && cmsSaveProfileToMem(profile, nullptr, &size) && size > 0) {
-        bytes.resize(qsizetype(size));
-        if (!cmsSaveProfileToMem(profile, bytes.data(), &size))
-            bytes.clear();
-    }
-    if (profile)
-        cmsCloseProfile(profile);
-    return bytes;
+    return {{nclx.color_primary_red_x, nclx.color_primary_red_y},
+            {nclx.color_primary_green_x, nclx.color_primary_green_y},
+            {nclx.color_primary_blue_x, nclx.color_primary_blue_y},
+            {nclx.color_primary_white_x, nclx.color_primary_white_y}};
 }
 
 using Nclx = std::unique_ptr<heif_color_profile_nclx, decltype(&heif_nclx_color_profile_free)>;
@@ -148,7 +129,7 @@ QByteArray NclxProfile(const heif_image_handle* handle)
     const auto primaries = nclx->color_primaries;
     const bool srgb = primaries == heif_color_primaries_ITU_R_BT_709_5
                       || primaries == heif_color_primaries_unspecified;
-    return srgb ? QByteArray() : ProfileOfPrimaries(*nclx);
+    return srgb ? QByteArray() : ProfileOfPrimaries(PrimariesOf(*nclx));
 }
 
 QByteArray ColourProfile(const heif_image_handle* handle)

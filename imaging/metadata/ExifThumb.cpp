@@ -1,7 +1,7 @@
 #include "imaging/metadata/ExifThumb.h"
 
-#include "imaging/ops/PictureOps.h"
 #include "imaging/metadata/Orientation.h"
+#include "imaging/resample/BoxFit.h"
 
 #include <QFile>
 #include <QImageReader>

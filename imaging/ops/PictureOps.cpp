@@ -5,6 +5,7 @@
 #include "imaging/formats/PictureFactory.h"
 #include "imaging/formats/GifAnimation.h"
 #include "imaging/load/PictureForBox.h"
+#include "imaging/resample/BoxFit.h"
 #include "imaging/resample/Resample.h"
 #include "base/SafeWrite.h"
 #include "imaging/formats/SaveOptions.h"
@@ -16,20 +17,6 @@
 #include <QPainter>
 
 namespace {
-
-// Both sides at least 1 pixel: a very thin picture still gives a picture.
-QSize AtLeastOnePixel(QSize size)
-{
-    return {std::max(1, size.width()), std::max(1, size.height())};
-}
-
-QSize AspectFit(int width, int height, int maxWidth, int maxHeight)
-{
-    const qint64 nh = qint64(maxWidth) * height / width;
-    if (nh > maxHeight)
-        return AtLeastOnePixel({int(qint64(maxHeight) * width / height), maxHeight});
-    return AtLeastOnePixel({maxWidth, int(nh)});
-}
 
 void CheckSource(const TPicture& source, int boxWidth, int boxHeight)
 {
@@ -106,18 +93,6 @@ void ResizeTo(TPicture& source, TPicture& dest, QSize size, int method)
 void ApplySaveOptions(TPicture& dest, const TSaveOptions& options)
 {
     dest.TakeSaveOptions(options);
-}
-
-QSize FitIntoBox(int width, int height, int maxWidth, int maxHeight)
-{
-    if (width <= maxWidth && height <= maxHeight)
-        return {width, height};
-    return AspectFit(width, height, maxWidth, maxHeight);
-}
-
-QSize FitKeepingAspect(int width, int height, int maxWidth, int maxHeight)
-{
-    return AspectFit(width, height, maxWidth, maxHeight);
 }
 
 void ResizeToBox(TPicture& source, TPicture& dest, int maxWidth, int maxHeight, int method)

@@ -4,6 +4,7 @@
 
 #include "imaging/formats/FormatDetect.h"
 #include "imaging/load/PictureForBox.h"
+#include "imaging/resample/BoxFit.h"
 
 #include <QSize>
 #include <QString>
@@ -28,12 +29,6 @@ inline constexpr std::array<TResizeQuality, 8> ResizeQualities{{
     {"Mitchell", 7},
     {"Lanczos3", 6},
 }};
-
-// Size of a Width x Height picture fitted into MaxWidth x MaxHeight, aspect kept,
-// never enlarged. The width is tried first.
-QSize FitIntoBox(int width, int height, int maxWidth, int maxHeight);
-// The same, enlarging a small picture until one side meets the box.
-QSize FitKeepingAspect(int width, int height, int maxWidth, int maxHeight);
 
 // Dest holds Source reduced to fit MaxWidth x MaxHeight (a picture that fits
 // keeps its size). Raises EImageError for a source without size, a box below
