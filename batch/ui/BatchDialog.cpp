@@ -3,8 +3,8 @@
 #include "widgets/AppPaths.h"
 #include "batch/ui/BatchDestination.h"
 #include "batch/BatchRun.h"
+#include "batch/BatchUi.h"
 #include "widgets/Controls.h"
-#include "batch/ui/CreationRunUi.h"
 #include "imaging/ops/PictureOps.h"
 #include "batch/ui/SiteLogo.h"
 #include "grid/GridView.h"
@@ -18,6 +18,7 @@
 #include <QAction>
 #include <array>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -426,6 +427,56 @@ void TfrmCreation::btnOkClick()
     Run();
     accept();
 }
+
+namespace {
+
+// The batch core's questions and reports in this dialog: message boxes through
+// its prompts, progress in its status bar, events processed after each file.
+class TCreationRunUi : public TBatchUi {
+public:
+    explicit TCreationRunUi(TfrmCreation& dialog) : dialog_(dialog) {}
+
+    bool AskCreateFolder(const QString& folder) override
+    {
+        const QString text = dialog_.Text(QStringLiteral("Dir")) + folder + dialog_.Text(QStringLiteral("NotExist")) +
+                             QLatin1Char('\n') + dialog_.Text(QStringLiteral("WanaCreate"));
+        return dialog_.Prompts.AskOkCancel(text);
+    }
+    TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) override
+    {
+        const QString text = dialog_.Text(QStringLiteral("TheFile")) + path + dialog_.Text(QStringLiteral("Already"));
+        return dialog_.Prompts.AskOverwrite(text, offerAll);
+    }
+    // Yes or No only.
+    bool AskReplaceSource(const QString& path) override
+    {
+        const QString text = dialog_.Text(QStringLiteral("TheFile")) + path + dialog_.Text(QStringLiteral("IsSource"));
+        return dialog_.Prompts.AskOverwrite(text, false) == TOverwriteAnswer::Yes;
+    }
+    void RunStarted(int total) override { dialog_.StartRun(total); }
+    void ShowStatus(const QString& text) override { dialog_.ShowFile(text); }
+    // Skipped files go unreported; a failure's reason is kept for the error box.
+    void ReportFailure(const TBatchItem&, const TFileOutcome& outcome) override
+    {
+        if (outcome.Status == TFileStatus::Failed && failure_.isEmpty())
+            failure_ = outcome.Reason;
+    }
+    void ShowProgress(int done, int) override
+    {
+        dialog_.StepProgress(done);
+        // Repaints, and the Cancel button's click, between two files.
+        QCoreApplication::processEvents();
+    }
+    bool StopRequested() override { return dialog_.StopRequested(); }
+
+    const QString& Failure() const { return failure_; }
+
+private:
+    TfrmCreation& dialog_;
+    QString failure_;
+};
+
+}  // namespace
 
 void TfrmCreation::Run()
 {
