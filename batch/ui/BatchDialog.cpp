@@ -7,7 +7,6 @@
 #include "widgets/Controls.h"
 #include "imaging/ops/PictureOps.h"
 #include "batch/ui/SiteLogo.h"
-#include "grid/GridView.h"
 #include "base/IniFile.h"
 #include "batch/ui/FormatOptionsDialog.h"
 #include "batch/RunSettings.h"
@@ -366,7 +365,7 @@ bool TfrmCreation::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-int TfrmCreation::SelectedCount() const { return Host.Grid ? Host.Grid->Images.SelectedCount() : 0; }
+int TfrmCreation::SelectedCount() const { return Host.SelectedCount ? Host.SelectedCount() : 0; }
 
 QString TfrmCreation::SavDir() const { return Host.SavDir ? Host.SavDir() : QStringLiteral("thumbnail"); }
 
@@ -390,20 +389,6 @@ TBatchSettings TfrmCreation::RunSettings() const
     else if (options_)
         settings.SaveOptions = options_->CurrentSaveOptions();
     return settings;
-}
-
-std::vector<TBatchItem> TfrmCreation::SelectedItems() const
-{
-    std::vector<TBatchItem> items;
-    if (!Host.Grid)
-        return items;
-    const TImages& cells = Host.Grid->Images;
-    for (int i = 0; i < cells.Count(); ++i) {
-        const TCase& cell = cells[i];
-        if (cell.Selected)
-            items.push_back({cell.File.FullName, cell.File.Name, cell.NameText.isEmpty() ? cell.File.Name : cell.NameText, {}});
-    }
-    return items;
 }
 
 bool TfrmCreation::SizeRefused() const
@@ -484,7 +469,8 @@ void TfrmCreation::Run()
     const TBatchSettings settings = RunSettings();
     TCreationRunUi ui(*this);
     try {
-        const TRunSummary summary = RunBatch(settings, SelectedItems(), ui, TFailurePolicy::StopAtFirst);
+        const std::vector<TBatchItem> items = Host.Selection ? Host.Selection() : std::vector<TBatchItem>();
+        const TRunSummary summary = RunBatch(settings, items, ui, TFailurePolicy::StopAtFirst);
         if (!summary.Declined)
             FinishRun(summary, settings, ui.Failure());
     } catch (const std::exception& e) {
