@@ -5,6 +5,23 @@
 #include "batch/ui/FormatOptionsDialog.h"
 #include "app/AboutBox.h"
 #include "batch/ui/BatchDialog.h"
+#include "grid/GridView.h"
+
+void ConnectBatchSelection(TBatchHost& host, const TImagesView* grid)
+{
+    host.Selection = [grid] {
+        std::vector<TBatchItem> items;
+        const TImages& cells = grid->Images;
+        for (int i = 0; i < cells.Count(); ++i) {
+            const TCase& cell = cells[i];
+            if (cell.Selected)
+                items.push_back({cell.File.FullName, cell.File.Name,
+                                 cell.NameText.isEmpty() ? cell.File.Name : cell.NameText, {}});
+        }
+        return items;
+    };
+    host.SelectedCount = [grid] { return grid->Images.SelectedCount(); };
+}
 
 TAppWindows CreateAppWindows()
 {
@@ -20,7 +37,7 @@ TAppWindows CreateAppWindows()
     main->frmOption = frmOption;
     main->frmCreation = windows.frmCreation;
     TBatchHost& host = windows.frmCreation->Host;
-    host.Grid = main->ImagesView;
+    ConnectBatchSelection(host, main->ImagesView);
     host.SelectedFolder = [main] { return main->DirListPath(); };
     host.SavDir = [main] { return main->SavDir; };
     host.SavQ = [main] { return main->SavQ; };

@@ -6,11 +6,13 @@
 
 #include <memory>
 
+struct TBatchHost;
 class TfrmAbout;
 class TfrmCreation;
 class TfrmOption;
 class TfrmOptions;
 class TfrmThumbs;
+class TImagesView;
 
 struct TAppWindows {
     std::unique_ptr<TfrmThumbs> frmThumbs;
@@ -21,3 +23,7 @@ struct TAppWindows {
 };
 
 TAppWindows CreateAppWindows();
+
+// Hands the batch dialog the grid's selected cells (as run items, in grid
+// order, captioned by their name strip) and their count.
+void ConnectBatchSelection(TBatchHost& host, const TImagesView* grid);

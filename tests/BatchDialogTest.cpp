@@ -1,6 +1,7 @@
 // The batch dialog: per-mode layout, stored choices, the proposed destination,
 // the Options button and browse rules, the logo's address, and runs driven
 // through the dialog with scripted answers.
+#include "app/AppWindows.h"
 #include "widgets/AppPaths.h"
 #include "batch/BatchRun.h"
 #include "imaging/formats/JpegImage.h"
@@ -51,7 +52,7 @@ protected:
     {
         SetSettingsFilePath(Ini());
         QDir().mkpath(Photos());
-        dialog.Host.Grid = &grid;
+        ConnectBatchSelection(dialog.Host, &grid);
         dialog.Host.SelectedFolder = [this] { return Photos(); };
         dialog.Host.SavDir = [] { return QStringLiteral("thumbnail"); };
         dialog.Host.SavQ = [] { return 7; };

@@ -3,11 +3,10 @@
 #include "widgets/AppPaths.h"
 #include "batch/ui/BatchDestination.h"
 #include "batch/BatchRun.h"
+#include "batch/BatchUi.h"
 #include "widgets/Controls.h"
-#include "batch/ui/CreationRunUi.h"
 #include "imaging/ops/PictureOps.h"
 #include "batch/ui/SiteLogo.h"
-#include "grid/GridView.h"
 #include "base/IniFile.h"
 #include "batch/ui/FormatOptionsDialog.h"
 #include "batch/RunSettings.h"
@@ -18,6 +17,7 @@
 #include <QAction>
 #include <array>
 #include <QCheckBox>
+#include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QEvent>
@@ -365,7 +365,7 @@ bool TfrmCreation::eventFilter(QObject* watched, QEvent* event)
     return QDialog::eventFilter(watched, event);
 }
 
-int TfrmCreation::SelectedCount() const { return Host.Grid ? Host.Grid->Images.SelectedCount() : 0; }
+int TfrmCreation::SelectedCount() const { return Host.SelectedCount ? Host.SelectedCount() : 0; }
 
 QString TfrmCreation::SavDir() const { return Host.SavDir ? Host.SavDir() : QStringLiteral("thumbnail"); }
 
@@ -391,20 +391,6 @@ TBatchSettings TfrmCreation::RunSettings() const
     return settings;
 }
 
-std::vector<TBatchItem> TfrmCreation::SelectedItems() const
-{
-    std::vector<TBatchItem> items;
-    if (!Host.Grid)
-        return items;
-    const TImages& cells = Host.Grid->Images;
-    for (int i = 0; i < cells.Count(); ++i) {
-        const TCase& cell = cells[i];
-        if (cell.Selected)
-            items.push_back({cell.File.FullName, cell.File.Name, cell.NameText.isEmpty() ? cell.File.Name : cell.NameText, {}});
-    }
-    return items;
-}
-
 bool TfrmCreation::SizeRefused() const
 {
     return Opt.Mode != TBatchMode::Convert && (spinWidth->value() < 1 || spinHeight->value() < 1);
@@ -427,13 +413,64 @@ void TfrmCreation::btnOkClick()
     accept();
 }
 
+namespace {
+
+// The batch core's questions and reports in this dialog: message boxes through
+// its prompts, progress in its status bar, events processed after each file.
+class TCreationRunUi : public TBatchUi {
+public:
+    explicit TCreationRunUi(TfrmCreation& dialog) : dialog_(dialog) {}
+
+    bool AskCreateFolder(const QString& folder) override
+    {
+        const QString text = dialog_.Text(QStringLiteral("Dir")) + folder + dialog_.Text(QStringLiteral("NotExist")) +
+                             QLatin1Char('\n') + dialog_.Text(QStringLiteral("WanaCreate"));
+        return dialog_.Prompts.AskOkCancel(text);
+    }
+    TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) override
+    {
+        const QString text = dialog_.Text(QStringLiteral("TheFile")) + path + dialog_.Text(QStringLiteral("Already"));
+        return dialog_.Prompts.AskOverwrite(text, offerAll);
+    }
+    // Yes or No only.
+    bool AskReplaceSource(const QString& path) override
+    {
+        const QString text = dialog_.Text(QStringLiteral("TheFile")) + path + dialog_.Text(QStringLiteral("IsSource"));
+        return dialog_.Prompts.AskOverwrite(text, false) == TOverwriteAnswer::Yes;
+    }
+    void RunStarted(int total) override { dialog_.StartRun(total); }
+    void ShowStatus(const QString& text) override { dialog_.ShowFile(text); }
+    // Skipped files go unreported; a failure's reason is kept for the error box.
+    void ReportFailure(const TBatchItem&, const TFileOutcome& outcome) override
+    {
+        if (outcome.Status == TFileStatus::Failed && failure_.isEmpty())
+            failure_ = outcome.Reason;
+    }
+    void ShowProgress(int done, int) override
+    {
+        dialog_.StepProgress(done);
+        // Repaints, and the Cancel button's click, between two files.
+        QCoreApplication::processEvents();
+    }
+    bool StopRequested() override { return dialog_.StopRequested(); }
+
+    const QString& Failure() const { return failure_; }
+
+private:
+    TfrmCreation& dialog_;
+    QString failure_;
+};
+
+}  // namespace
+
 void TfrmCreation::Run()
 {
     stopRequested_ = false;
     const TBatchSettings settings = RunSettings();
     TCreationRunUi ui(*this);
     try {
-        const TRunSummary summary = RunBatch(settings, SelectedItems(), ui, TFailurePolicy::StopAtFirst);
+        const std::vector<TBatchItem> items = Host.Selection ? Host.Selection() : std::vector<TBatchItem>();
+        const TRunSummary summary = RunBatch(settings, items, ui, TFailurePolicy::StopAtFirst);
         if (!summary.Declined)
             FinishRun(summary, settings, ui.Failure());
     } catch (const std::exception& e) {

@@ -1,6 +1,6 @@
 // The batch dialog behind the three batch commands: target format, size,
 // destination and overwrite choice for one mode, and the run of the batch core
-// on the grid's selected cells.
+// on the pictures selected in the main window.
 #pragma once
 
 #include "batch/ui/BatchPrompts.h"
@@ -24,7 +24,6 @@ class QPushButton;
 class QRadioButton;
 class QSpinBox;
 class TfrmOptions;
-class TImagesView;
 class TStatusPanels;
 class TVariables;
 struct TBatchItem;
@@ -32,7 +31,8 @@ struct TRunSummary;
 
 // What the dialog reads from the main window.
 struct TBatchHost {
-    TImagesView* Grid = nullptr;              // the cells, their Selected flags, SelectedCount
+    std::function<std::vector<TBatchItem>()> Selection;  // the selected pictures, in the grid's order
+    std::function<int()> SelectedCount;                 // how many there are
     std::function<QString()> SelectedFolder;  // the folder tree's current path (no trailing separator)
     std::function<QString()> SavDir;          // default output sub-folder, "thumbnail"
     std::function<int()> SavQ;                // creation quality, index into ResizeQualities
@@ -88,8 +88,6 @@ public:
 
     // The run's inputs as the fields hold them now.
     TBatchSettings RunSettings() const;
-    // The grid's selected cells, in grid order.
-    std::vector<TBatchItem> SelectedItems() const;
 
     // Run states, called by the run as it goes.
     void StartRun(int total);

@@ -49,7 +49,8 @@ struct TOptionsPanel {
     QPushButton* TfrmOptions::*Ok;
     const char* CancelName;
     QPushButton* TfrmOptions::*Cancel;
-    void (TfrmOptions::*OkClick)();
+    // Copies this panel's controls into the options.
+    void (*Take)(const TfrmOptions& dialog, TSaveOptions& options);
 };
 
 namespace {
@@ -64,21 +65,34 @@ const std::vector<TOptionsPanel>& OptionsPanels()
           {{"Label3", "Meilleure", 240, 16}, &P::Label3}, {{"Label4", "Qualité", 240, 32}, &P::Label4}},
          {{"barQuality", 16, 100, 10, &P::barQuality}},
          {"chkProgresive", "Progressif", 24, 64}, &P::chkProgresive,
-         "Button1", &P::Button1, "Button2", &P::Button2, &P::Button1Click},
+         "Button1", &P::Button1, "Button2", &P::Button2,
+         [](const P& dialog, TSaveOptions& options) {
+             options.JpgQuality = dialog.barQuality->value();
+             options.JpgPEncoding = dialog.chkProgresive->isChecked();
+         }},
         {"pPNG", &P::pPNG, {}, {},
          {"chkEntrlaced", "Entrelacé", 112, 24}, &P::chkEntrlaced,
-         "Button4", &P::Button4, "Button3", &P::Button3, &P::Button4Click},
+         "Button4", &P::Button4, "Button3", &P::Button3,
+         [](const P& dialog, TSaveOptions& options) { options.PNGEntrlaced = dialog.chkEntrlaced->isChecked(); }},
         {"pWebP", &P::pWebP,
          {{{"LabelW1", "Compression", 8, 24}, &P::LabelW1}, {{"LabelW2", "Qualité", 240, 24}, &P::LabelW2}},
          {{"barWebpQuality", 16, 100, 10, &P::barWebpQuality}},
          {"chkLossless", "Sans perte", 24, 64}, &P::chkLossless,
-         "Button5", &P::Button5, "Button6", &P::Button6, &P::Button5Click},
+         "Button5", &P::Button5, "Button6", &P::Button6,
+         [](const P& dialog, TSaveOptions& options) {
+             options.WebpQuality = dialog.barWebpQuality->value();
+             options.WebpLossless = dialog.chkLossless->isChecked();
+         }},
         {"pAVIF", &P::pAVIF,
          {{{"LabelA1", "Compression", 8, 12}, &P::LabelA1}, {{"LabelA2", "Qualité", 240, 12}, &P::LabelA2},
           {{"LabelA3", "Lent", 8, 58}, &P::LabelA3}, {{"LabelA4", "Rapide", 240, 58}, &P::LabelA4}},
          {{"barAvifQuality", 4, 100, 10, &P::barAvifQuality}, {"barAvifSpeed", 50, 9, 1, &P::barAvifSpeed}},
          {}, nullptr,
-         "Button7", &P::Button7, "Button8", &P::Button8, &P::Button7Click},
+         "Button7", &P::Button7, "Button8", &P::Button8,
+         [](const P& dialog, TSaveOptions& options) {
+             options.AvifQuality = dialog.barAvifQuality->value();
+             options.AvifSpeed = dialog.barAvifSpeed->value();
+         }},
     };
     return panels;
 }
@@ -136,7 +150,7 @@ void TfrmOptions::BuildPanel(const TOptionsPanel& spec)
                                                             spec.Check.Left, spec.Check.Top);
     QPushButton* ok = this->*spec.Ok = NewButton(panel, spec.OkName, QStringLiteral("&Ok"), 128);
     QPushButton* cancel = this->*spec.Cancel = NewButton(panel, spec.CancelName, QStringLiteral("&Cancel"), 216);
-    connect(ok, &QPushButton::clicked, this, [this, click = spec.OkClick] { (this->*click)(); });
+    connect(ok, &QPushButton::clicked, this, [this, &spec] { OkClick(spec); });
     connect(cancel, &QPushButton::clicked, this, [this] { Button2Click(); });
 }
 
@@ -195,14 +209,9 @@ TMyTrackBar* TfrmOptions::NewBar(QWidget* parent, const char* name, int left, in
 TSaveOptions TfrmOptions::CurrentSaveOptions() const
 {
     TSaveOptions options;
-    options.JpgQuality = barQuality->value();
-    options.JpgPEncoding = chkProgresive->isChecked();
-    options.PNGEntrlaced = chkEntrlaced->isChecked();
+    for (const TOptionsPanel& panel : OptionsPanels())
+        panel.Take(*this, options);
     TakeMetadataControls(options);
-    options.WebpQuality = barWebpQuality->value();
-    options.WebpLossless = chkLossless->isChecked();
-    options.AvifQuality = barAvifQuality->value();
-    options.AvifSpeed = barAvifSpeed->value();
     return options;
 }
 
@@ -287,40 +296,12 @@ void TfrmOptions::ShowValueHint(TMyTrackBar* bar)
     ValueHint->show();
 }
 
-void TfrmOptions::Button1Click()
+// A panel's OK takes its own controls and the metadata ones; the values of the
+// other panels stay as loaded when the dialog was shown.
+void TfrmOptions::OkClick(const TOptionsPanel& panel)
 {
     if (SaveOptions) {
-        SaveOptions->JpgQuality = barQuality->value();
-        SaveOptions->JpgPEncoding = chkProgresive->isChecked();
-        TakeMetadataControls(*SaveOptions);
-    }
-    StoreOptions();
-}
-
-void TfrmOptions::Button4Click()
-{
-    if (SaveOptions) {
-        SaveOptions->PNGEntrlaced = chkEntrlaced->isChecked();
-        TakeMetadataControls(*SaveOptions);
-    }
-    StoreOptions();
-}
-
-void TfrmOptions::Button5Click()
-{
-    if (SaveOptions) {
-        SaveOptions->WebpQuality = barWebpQuality->value();
-        SaveOptions->WebpLossless = chkLossless->isChecked();
-        TakeMetadataControls(*SaveOptions);
-    }
-    StoreOptions();
-}
-
-void TfrmOptions::Button7Click()
-{
-    if (SaveOptions) {
-        SaveOptions->AvifQuality = barAvifQuality->value();
-        SaveOptions->AvifSpeed = barAvifSpeed->value();
+        panel.Take(*this, *SaveOptions);
         TakeMetadataControls(*SaveOptions);
     }
     StoreOptions();

@@ -71,12 +71,8 @@ public:
 
     void FormShow();
     void barQualityChange();
-    void Button1Click();
     void Button2Click();
     void Button3Click() { Button2Click(); }
-    void Button4Click();
-    void Button5Click();
-    void Button7Click();
 
 protected:
     void showEvent(QShowEvent* event) override;
@@ -88,6 +84,7 @@ private:
     void AddQualityValue();
     void BuildMetadataPanel();
     void TakeMetadataControls(TSaveOptions& options) const;
+    void OkClick(const TOptionsPanel& panel);
     TMyTrackBar* NewBar(QWidget* parent, const char* name, int left, int top, int maximum, int tick);
     const TOptionsPanel& ShownPanel() const;
     // The panel on show: its OK and Cancel buttons.
