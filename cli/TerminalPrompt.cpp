@@ -1,5 +1,7 @@
 #include "cli/TerminalPrompt.h"
 
+#include "cli/WriteAll.h"
+
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -28,14 +30,7 @@ bool TTerminalPrompt::Open()
 
 void TTerminalPrompt::Write(const QString& text) const
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(out_, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n <= 0)
-            return;
-        written += n;
-    }
+    WriteAll(out_, text.toLocal8Bit());
 }
 
 std::optional<QString> TTerminalPrompt::ReadLine() const
