@@ -32,17 +32,30 @@ std::optional<QByteArray> ReadAll(const QString& name)
     return file.readAll();
 }
 
-// The operands, then the paths of --files-from.
-std::optional<QStringList> InputPaths(const TCliOptions& options, TTerminalUi& ui)
+// The operands, then the paths of --files-from; on failure, nothing and the
+// exit status.
+struct TInputPaths {
+    std::optional<QStringList> Paths;
+    int Exit = 0;
+};
+
+TInputPaths InputPaths(const TCliOptions& options, TTerminalUi& ui)
 {
     if (options.FilesFrom.isEmpty())
-        return options.Files;
+        return {options.Files};
     const auto list = ReadAll(options.FilesFrom);
     if (!list) {
         ui.Error(QStringLiteral("cannot read the file list \"%1\"").arg(options.FilesFrom));
-        return std::nullopt;
+        return {std::nullopt, 1};
     }
-    return options.Files + SplitFileList(*list, options.NulSeparated);
+    // Read by lines, a find -print0 list would give one path made of several
+    // names, whose bytes after the first NUL the system never sees.
+    if (!options.NulSeparated && list->contains('\0')) {
+        ui.Error(QStringLiteral("the file list \"%1\" holds NUL bytes: give -0 (--null) for a list separated by them")
+                     .arg(options.FilesFrom));
+        return {std::nullopt, 2};
+    }
+    return {options.Files + SplitFileList(*list, options.NulSeparated)};
 }
 
 // Reports the inputs that cannot be handled; their items stay out of the run.
@@ -119,10 +132,10 @@ bool MakeFolders(const QString& folder, const std::vector<TBatchItem>& items, TT
 int Run(const TCliOptions& options)
 {
     TTerminalUi ui(options.Verbosity);
-    const auto paths = InputPaths(options, ui);
-    if (!paths)
-        return 1;
-    std::vector<TInputFile> inputs = ExpandInputs(*paths, options.Recursive);
+    const TInputPaths paths = InputPaths(options, ui);
+    if (!paths.Paths)
+        return paths.Exit;
+    std::vector<TInputFile> inputs = ExpandInputs(*paths.Paths, options.Recursive);
     if (options.ShardCount > 1)
         inputs = ShardOf(std::move(inputs), options.ShardIndex, options.ShardCount);
     bool allUsable = true;

@@ -274,6 +274,29 @@ TEST(Cli, FoldersAndFileListsAsInputs)
     EXPECT_TRUE(run.Err.contains("cannot read the file list")) << run.Err.toStdString();
 }
 
+// find -print0 output read by lines would join several names into one path:
+// refused before anything is written, from standard input or a file.
+TEST(Cli, NulBytesInALineListAreBadUsage)
+{
+    TempDir dir;
+    MakePicture(dir.Path("a.png"), ikPng, 30, 20);
+    MakePicture(dir.Path("b.png"), ikPng, 40, 20);
+    const QByteArray list("a.png\0b.png\0", 12);
+    const QString listFile = WriteFile(dir.Path("list"), list);
+    const QString out = dir.Path("out");
+    for (const QString& from : {QString("-"), listFile}) {
+        SCOPED_TRACE(from.toStdString());
+        const TToolRun run = RunTool({"thumbs", "--files-from", from, "-o", out}, list, dir.Path());
+        EXPECT_EQ(run.Exit, 2);
+        EXPECT_TRUE(run.Err.contains("NUL bytes: give -0")) << run.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    const TToolRun run = RunTool({"thumbs", "--files-from", "-", "-0", "-o", out}, list, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(SizeOf(out + "/TN-a.jpg"), QSize(30, 20));
+    EXPECT_EQ(SizeOf(out + "/TN-b.jpg"), QSize(40, 20));
+}
+
 TEST(Cli, ReportsForScripts)
 {
     TempDir dir;
