@@ -2,6 +2,7 @@
 
 #include "base/BuildVersion.h"
 #include "batch/TargetFormats.h"
+#include "imaging/formats/FormatDetect.h"
 #include "imaging/ops/PictureOps.h"
 
 #include <QRegularExpression>
@@ -372,6 +373,14 @@ private:
     QStringList given_;  // the options met, by their first name
 };
 
+// "*.jpg, *.jpeg, ... or *.tiff"
+QString PatternListText()
+{
+    QStringList patterns = PictureNamePatterns();
+    const QString last = patterns.takeLast();
+    return patterns.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
+
 }  // namespace
 
 TParsedCommandLine ParseCommandLine(const QStringList& args)
@@ -408,9 +417,10 @@ QString SynopsisText()
 QStringList NotesText()
 {
     return {
-        QStringLiteral("A folder given as input brings its pictures: the files named *.jpg, *.jpeg, *.png, *.gif "
-                       "or *.bmp (case ignored), as the grid shows them. A picture's format is told from its "
-                       "content, never from its name."),
+        QStringLiteral("A folder given as input brings its pictures: the files named %1 (case ignored, names "
+                       "beginning with \".\" left out), as the grid shows them. A picture's format is told from its "
+                       "content, never from its name.")
+            .arg(PatternListText()),
         QStringLiteral("Sources that give the same output name (a.jpg and a.png give TN-a.jpg) are an error for "
                        "the later one once the earlier one is written or kept, unless --replace yes makes the last "
                        "one win; -j never changes the outcome."),

@@ -107,6 +107,12 @@ TEST(CliOptions, HelpManualPageAndCompletionNameEveryOption)
         }
     }
     EXPECT_TRUE(completion.contains("--format) COMPREPLY=($(compgen -W \"jpg gif png bmp webp avif\""));
+    // What a folder brings, from the grid's own patterns.
+    for (const QString& pattern : PictureNamePatterns()) {
+        SCOPED_TRACE(pattern.toStdString());
+        EXPECT_TRUE(help.contains(pattern));
+        EXPECT_TRUE(manual.contains(pattern));
+    }
     EXPECT_TRUE(manual.startsWith(".TH VIGNAR\\-BATCH 1"));
 }
 
