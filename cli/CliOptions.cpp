@@ -362,6 +362,8 @@ private:
             return QStringLiteral("-q and -v exclude each other");
         if (Given("-0") && options.FilesFrom.isEmpty())
             return QStringLiteral("-0 applies to --files-from");
+        if (Given("--keep-location") && options.Settings.SaveOptions.Metadata != TMetadataChoice::All)
+            return QStringLiteral("--keep-location applies to --metadata all only");
         return {};
     }
 

@@ -75,6 +75,11 @@ TEST(CliOptions, CommandLines)
         {QStringList{"thumbs", "--", "--version"}, "no output folder", nullptr},
         {QStringList{"convert", "--prefix", "x-"} + tail, "--prefix applies to thumbs only", nullptr},
         {QStringList{"thumbs", "--fast"} + tail, "unknown option '--fast'", nullptr},
+        // The location is kept only where all the metadata is.
+        {QStringList{"convert", "--keep-location"} + tail, "--keep-location applies to --metadata all", nullptr},
+        {QStringList{"convert", "--keep-location", "--metadata", "copyright"} + tail, "--keep-location applies", nullptr},
+        {QStringList{"convert", "--keep-location", "--metadata", "all"} + tail, nullptr,
+         [](const TCliOptions& o) { return o.Settings.SaveOptions.KeepLocation; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.join(' ').toStdString());
