@@ -6,6 +6,8 @@
 #include "imaging/ops/PictureOps.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -72,14 +74,14 @@ QString SetSize(TCliOptions& o, const QString& v)
     return {};
 }
 
-QString SetQuality(TCliOptions& o, const QString& v)
+QString SetFilter(TCliOptions& o, const QString& v)
 {
     const auto row = IndexOfName(v, ResizeQualities, [](const TResizeQuality& q) { return q.Name; });
     if (!row) {
         QStringList names;
         for (const TResizeQuality& q : ResizeQualities)
             names << QLatin1String(q.Name);
-        return QStringLiteral("--quality takes one of ") + names.join(QStringLiteral(", "));
+        return QStringLiteral("--filter takes one of ") + names.join(QStringLiteral(", "));
     }
     o.Settings.Method = ResizeQualities[std::size_t(*row)].Method;
     return {};
@@ -151,9 +153,15 @@ struct TOption {
     const char* Value;  // the value's name in the texts; null for a switch
     const char* Help;   // lines separated by '\n'
     TSetter Set;
+    const char* OldName = nullptr;  // still understood, never shown
 
     bool TakesValue() const { return Value != nullptr; }
-    bool Named(const QString& arg) const { return arg == QLatin1String(Name) || (Alias && arg == QLatin1String(Alias)); }
+    std::array<const char*, 3> AllNames() const { return {Name, Alias, OldName}; }
+    bool Named(const QString& arg) const
+    {
+        const auto names = AllNames();
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return n && arg == QLatin1String(n); });
+    }
 };
 
 // --help and --version are looked for before the rest: they have no setter.
@@ -166,8 +174,9 @@ const std::vector<TOption>& Options()
          }},
         {"--format", nullptr, "jpg|gif|png|bmp|webp|avif", "format written (jpg)", SetFormat},
         {"--size", nullptr, "WxH", "thumbnail box, or size of resized pictures (128x96)", SetSize},
-        {"--quality", nullptr, "NAME",
-         "Normal, Box, B-Spline, Bell, Triangle, Hermite,\nMitchell or Lanczos3, case ignored (Lanczos3)", SetQuality},
+        {"--filter", nullptr, "NAME",
+         "resampling kernel: Normal, Box, B-Spline, Bell,\nTriangle, Hermite, Mitchell or Lanczos3, case\nignored (Lanczos3)",
+         SetFilter, "--quality"},
         {"--clever", nullptr, nullptr,
          "thumbs: turn the box to the picture's orientation;\nresize: keep the aspect ratio (on)",
          Switch([](TCliOptions& o) { o.Settings.Clever = true; })},
@@ -245,7 +254,7 @@ const TOption* MatchAttached(const QString& arg, QString& value)
     for (const TOption& option : Options()) {
         if (!option.TakesValue())
             continue;
-        for (const char* n : {option.Name, option.Alias}) {
+        for (const char* n : option.AllNames()) {
             const QLatin1String name(n);
             if (!n || !arg.startsWith(name) || arg.size() == name.size())
                 continue;

@@ -75,6 +75,12 @@ TEST(CliOptions, CommandLines)
         {QStringList{"thumbs", "--", "--version"}, "no output folder", nullptr},
         {QStringList{"convert", "--prefix", "x-"} + tail, "--prefix applies to thumbs only", nullptr},
         {QStringList{"thumbs", "--fast"} + tail, "unknown option '--fast'", nullptr},
+        // The kernel's option and its old name, which scripts still give.
+        {QStringList{"resize", "--filter", "mitchell"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 7; }},
+        {QStringList{"resize", "--filter=Box"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 1; }},
+        {QStringList{"resize", "--quality", "box"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 1; }},
+        {QStringList{"resize", "--quality=normal"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 0; }},
+        {QStringList{"resize", "--filter", "sharp"} + tail, "--filter takes one of", nullptr},
         // The location is kept only where all the metadata is.
         {QStringList{"convert", "--keep-location"} + tail, "--keep-location applies to --metadata all", nullptr},
         {QStringList{"convert", "--keep-location", "--metadata", "copyright"} + tail, "--keep-location applies", nullptr},
@@ -112,6 +118,10 @@ TEST(CliOptions, HelpManualPageAndCompletionNameEveryOption)
         }
     }
     EXPECT_TRUE(completion.contains("--format) COMPREPLY=($(compgen -W \"jpg gif png bmp webp avif\""));
+    // The kernel's old name works but is not shown.
+    EXPECT_FALSE(help.contains("--quality"));
+    EXPECT_FALSE(completion.contains("--quality"));
+    EXPECT_FALSE(manual.contains("\\-\\-quality"));
     // What a folder brings, from the grid's own patterns.
     for (const QString& pattern : PictureNamePatterns()) {
         SCOPED_TRACE(pattern.toStdString());
