@@ -283,6 +283,18 @@ TEST(BatchRun, ExistingFilesInThumbnailRuns)
     RunBatch(settings, Items(sources), again, TFailurePolicy::StopAtFirst);
     EXPECT_EQ(again.Questions, outputs);
 
+    // Yes, then No to all: the third file is kept without a question.
+    for (const QString& output : outputs)
+        WriteFile(output, "old");
+    TScriptedUi keeping;
+    keeping.Answers = {TOverwriteAnswer::Yes, TOverwriteAnswer::NoToAll};
+    summary = RunBatch(settings, Items(sources), keeping, TFailurePolicy::StopAtFirst);
+    EXPECT_EQ(keeping.Questions, outputs.mid(0, 2));
+    EXPECT_EQ(Look(outputs[0]), (TFileLook{ikPng, {40, 30}}));
+    EXPECT_EQ(ReadBytes(outputs[1]), "old");
+    EXPECT_EQ(ReadBytes(outputs[2]), "old");
+    EXPECT_EQ(summary.Of(TFileStatus::Kept), 2);
+
     // Yes and No never ask.
     for (const TReplace replace : {TReplace::Yes, TReplace::No}) {
         SCOPED_TRACE(int(replace));
