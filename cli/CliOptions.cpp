@@ -227,7 +227,7 @@ const std::vector<TOption>& Options()
         {"--dry-run", nullptr, nullptr, "print what would be written, kept or replaced;\ntouch nothing",
          Switch([](TCliOptions& o) { o.DryRun = true; })},
         {"-j", nullptr, "N", "files handled in parallel (number of cores)", SetJobs},
-        {"-q", "--quiet", nullptr, "no progress bar, errors only",
+        {"-q", "--quiet", nullptr, "no progress bar or summary, errors only",
          Switch([](TCliOptions& o) { o.Verbosity = TVerbosity::Quiet; })},
         {"-v", "--verbose", nullptr, "one line per file written or kept, on standard\noutput",
          Switch([](TCliOptions& o) { o.Verbosity = TVerbosity::Verbose; })},

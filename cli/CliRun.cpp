@@ -58,18 +58,19 @@ TInputPaths InputPaths(const TCliOptions& options, TTerminalUi& ui)
     return {options.Files + SplitFileList(*list, options.NulSeparated)};
 }
 
-// Reports the inputs that cannot be handled; their items stay out of the run.
-std::vector<TBatchItem> UsableItems(const std::vector<TInputFile>& inputs, TTerminalUi& ui, bool& allUsable)
+// Reports the inputs that cannot be handled and counts them in Unusable;
+// their items stay out of the run.
+std::vector<TBatchItem> UsableItems(const std::vector<TInputFile>& inputs, TTerminalUi& ui, int& unusable)
 {
     std::vector<TBatchItem> items;
-    allUsable = true;
+    unusable = 0;
     for (const TInputFile& input : inputs) {
         if (input.Error.isEmpty()) {
             items.push_back(input.Item);
             continue;
         }
         ui.ReportFailure(input.Item, {TFileStatus::Failed, input.Error});
-        allUsable = false;
+        ++unusable;
     }
     return items;
 }
@@ -138,16 +139,18 @@ int Run(const TCliOptions& options)
     std::vector<TInputFile> inputs = ExpandInputs(*paths.Paths, options.Recursive);
     if (options.ShardCount > 1)
         inputs = ShardOf(std::move(inputs), options.ShardIndex, options.ShardCount);
-    bool allUsable = true;
-    const std::vector<TBatchItem> items = UsableItems(inputs, ui, allUsable);
+    int unusable = 0;
+    const std::vector<TBatchItem> items = UsableItems(inputs, ui, unusable);
     if (options.DryRun)
-        return DryRun(options.Settings, items, ui) && allUsable ? 0 : 1;
+        return DryRun(options.Settings, items, ui) && unusable == 0 ? 0 : 1;
     if (!MakeFolders(options.Settings.Folder, items, ui))
         return 1;
     const int jobs = options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     TBatchRun run(options.Settings, ui);
     run.SetSources(items);
-    return RunInParallel(run, items, jobs).AllDone() && allUsable ? 0 : 1;
+    const TRunSummary summary = RunInParallel(run, items, jobs);
+    ui.Summarize(summary, unusable);
+    return summary.AllDone() && unusable == 0 ? 0 : 1;
 }
 
 }  // namespace

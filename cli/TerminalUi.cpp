@@ -30,6 +30,15 @@ constexpr TOverwriteAnswer OverwriteMeanings[] = {TOverwriteAnswer::Yes, TOverwr
 
 }  // namespace
 
+QString RunSummaryText(const TRunSummary& summary, int unusable)
+{
+    const int failed = summary.Of(TFileStatus::Failed) + summary.Of(TFileStatus::Skipped) + unusable;
+    return QStringLiteral("%1 written, %2 kept, %3 failed")
+        .arg(summary.Of(TFileStatus::Written))
+        .arg(summary.Of(TFileStatus::Kept))
+        .arg(failed);
+}
+
 TTerminalUi::TTerminalUi(TVerbosity verbosity) : verbosity_(verbosity), bar_(verbosity != TVerbosity::Quiet) {}
 
 TOverwriteAnswer TTerminalUi::AskOverwrite(const QString& path, bool offerAll)
@@ -45,6 +54,15 @@ TOverwriteAnswer TTerminalUi::AskOverwrite(const QString& path, bool offerAll)
     bar_.Redraw();
     // No answer (the end of the terminal's input) keeps the file.
     return answer ? OverwriteMeanings[*answer] : TOverwriteAnswer::No;
+}
+
+bool TTerminalUi::AskReplaceSource(const QString& path)
+{
+    const std::lock_guard lock(mutex_);
+    if (verbosity_ != TVerbosity::Quiet)
+        PutLine(QStringLiteral("vignar-batch: kept \"%1\": it is one of the pictures this run reads, which are never replaced")
+                    .arg(path));
+    return false;
 }
 
 void TTerminalUi::ReportDone(const TBatchItem& item, TFileStatus status, const QString& output)
@@ -92,6 +110,15 @@ void TTerminalUi::RunEnded(const TRunSummary&)
 {
     const std::lock_guard lock(mutex_);
     bar_.Finish();
+}
+
+void TTerminalUi::Summarize(const TRunSummary& summary, int unusable)
+{
+    const std::lock_guard lock(mutex_);
+    // Under the finished bar, which must not be drawn again.
+    if (bar_.Shown())
+        std::fputs(QStringLiteral("vignar-batch: %1\n").arg(RunSummaryText(summary, unusable)).toLocal8Bit().constData(),
+                   stderr);
 }
 
 void TTerminalUi::Error(const QString& message)

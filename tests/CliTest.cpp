@@ -297,6 +297,51 @@ TEST(Cli, NulBytesInALineListAreBadUsage)
     EXPECT_EQ(SizeOf(out + "/TN-b.jpg"), QSize(40, 20));
 }
 
+// On a terminal (a pseudo-terminal of script(1)): N keeps every existing
+// output after one question, Y replaces them all, and the run ends with its
+// counts under the progress bar.
+TEST(Cli, OnATerminalAllOrNoneAndTheCounts)
+{
+    if (!QFileInfo::exists("/usr/bin/script"))
+        GTEST_SKIP() << "script(1) is needed for a terminal";
+    TempDir dir;
+    const QString a = MakePicture(dir.Path("a.png"), ikPng, 30, 20);
+    const QString b = MakePicture(dir.Path("b.png"), ikPng, 30, 20);
+    QDir().mkdir(dir.Path("out"));
+    const QStringList outputs{WriteFile(dir.Path("out/TN-a.jpg"), "old"), WriteFile(dir.Path("out/TN-b.jpg"), "old")};
+    const QString command = QStringLiteral("'%1' thumbs -j 1 '%2' '%3' -o '%4'").arg(VIGNAR_BATCH_TOOL, a, b, dir.Path("out"));
+    const struct {
+        QByteArray Answer;
+        bool Replaced;
+        const char* Counts;
+    } cases[] = {{"N\n", false, "0 written, 2 kept, 0 failed"}, {"Y\n", true, "2 written, 0 kept, 0 failed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer.toStdString());
+        const TToolRun run = RunProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, c.Answer);
+        EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
+        EXPECT_EQ(run.Out.count("Overwrite it? [y]es, [n]o, [Y]es to all, [N]o to all"), 1) << run.Out.toStdString();
+        EXPECT_TRUE(run.Out.contains(QString("vignar-batch: ") + c.Counts)) << run.Out.toStdString();
+        for (const QString& output : outputs)
+            EXPECT_EQ(ReadBytes(output) != "old", c.Replaced);
+    }
+}
+
+// Into the source folder, an original is never replaced: a line says why,
+// unless -q.
+TEST(Cli, AnOriginalKeptSaysWhy)
+{
+    TempDir dir;
+    const QString source = MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20);
+    const QByteArray before = ReadBytes(source);
+    TToolRun run = RunTool({"resize", "--replace", "yes", "--size", "20x10", source, "-o", dir.Path()});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Err, "vignar-batch: kept \"" + source + "\": it is one of the pictures this run reads, which are never replaced\n");
+    run = RunTool({"resize", "-q", "--replace", "yes", "--size", "20x10", source, "-o", dir.Path()});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    EXPECT_EQ(ReadBytes(source), before);
+}
+
 TEST(Cli, ReportsForScripts)
 {
     TempDir dir;
