@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 
 TBatchRun::TBatchRun(const TBatchSettings& settings, TBatchUi& ui)
@@ -99,6 +100,20 @@ qint64 PixelCount(const TBitmap& bitmap)
 
 }  // namespace
 
+// With NeverEnlarge no side goes beyond the picture's: fitting into that box
+// gives the picture at the lesser of its fitted size and its own. A reduced
+// decode only happens for a picture that still covers the size, so the
+// decoded size stands for the picture's.
+int TBatchRun::ResizeWidth(const TBitmap& picture) const
+{
+    return settings_.NeverEnlarge ? std::min(settings_.Width, picture.Width()) : settings_.Width;
+}
+
+int TBatchRun::ResizeHeight(const TBitmap& picture) const
+{
+    return settings_.NeverEnlarge ? std::min(settings_.Height, picture.Height()) : settings_.Height;
+}
+
 TLoadOptions TBatchRun::LoadOptions() const
 {
     const TSaveOptions& save = settings_.SaveOptions;
@@ -133,7 +148,7 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
         if (s.Mode == TBatchMode::Thumbnails)
             MakeThumbnail(pixels, sized, s.Width, s.Height, s.Clever, s.Method);
         else
-            ResizeToSize(pixels, sized, s.Width, s.Height, s.Method, s.Clever);
+            ResizeToSize(pixels, sized, ResizeWidth(pixels), ResizeHeight(pixels), s.Method, s.Clever);
         if (!keep && !profile.isEmpty() && !before)
             ConvertToSrgb(sized.Image(), profile);
         target = CreateTargetPicture(s.Format, s.SaveOptions);

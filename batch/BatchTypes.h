@@ -24,6 +24,7 @@ struct TBatchSettings {
     int Method = 6;                           // a ResizeQualities[i].Method (Lanczos3)
     TSaveOptions SaveOptions;                 // encoder settings of written files
     bool AutoRotate = true;                   // pictures turned upright by their EXIF orientation
+    bool NeverEnlarge = false;                // resize: no side grows, a smaller picture keeps its size
 };
 
 // One picture of a run.

@@ -182,6 +182,8 @@ const std::vector<TOption>& Options()
          Switch([](TCliOptions& o) { o.Settings.Clever = true; })},
         {"--no-clever", nullptr, nullptr, "the opposite of --clever",
          Switch([](TCliOptions& o) { o.Settings.Clever = false; })},
+        {"--no-enlarge", nullptr, nullptr, "resize: never enlarge; a smaller picture keeps\nits size",
+         Switch([](TCliOptions& o) { o.Settings.NeverEnlarge = true; })},
         {"--prefix", nullptr, "TEXT", "put before thumbnail names (TN-)", [](TCliOptions& o, const QString& v) {
              o.Settings.Prefix = v;
              return QString();
@@ -367,6 +369,8 @@ private:
             return QStringLiteral("no output folder (-o DIR)");
         if (Given("--prefix") && *mode_ != TBatchMode::Thumbnails)
             return QStringLiteral("--prefix applies to thumbs only");
+        if (Given("--no-enlarge") && *mode_ != TBatchMode::Resize)
+            return QStringLiteral("--no-enlarge applies to resize only");
         if (Given("-q") && Given("-v"))
             return QStringLiteral("-q and -v exclude each other");
         if (Given("-0") && options.FilesFrom.isEmpty())

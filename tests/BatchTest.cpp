@@ -488,4 +488,13 @@ TEST(BatchRun, StoredChoicesPerMode)
     }
     EXPECT_EQ(TMemIniFile(ini).ReadString("DoThumbs", "Clever", ""), "0");
     EXPECT_EQ(TMemIniFile(ini).ReadString("DoThumbs", "Prefixe", ""), "TN-");
+
+    // Never enlarge is kept while on, and off again once the run is made without it.
+    TBatchSettings resize = Settings(TBatchMode::Resize, dir.Path());
+    resize.NeverEnlarge = true;
+    StoreRunSettings(ini, "Resize", resize);
+    EXPECT_TRUE(TMemIniFile(ini).ReadBool("Resize", "NeverEnlarge", false));
+    resize.NeverEnlarge = false;
+    StoreRunSettings(ini, "Resize", resize);
+    EXPECT_FALSE(TMemIniFile(ini).ReadBool("Resize", "NeverEnlarge", false));
 }

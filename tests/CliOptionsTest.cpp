@@ -81,6 +81,9 @@ TEST(CliOptions, CommandLines)
         {QStringList{"resize", "--quality", "box"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 1; }},
         {QStringList{"resize", "--quality=normal"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 0; }},
         {QStringList{"resize", "--filter", "sharp"} + tail, "--filter takes one of", nullptr},
+        {QStringList{"resize", "--no-enlarge"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.NeverEnlarge; }},
+        {QStringList{"resize"} + tail, nullptr, [](const TCliOptions& o) { return !o.Settings.NeverEnlarge; }},
+        {QStringList{"convert", "--no-enlarge"} + tail, "--no-enlarge applies to resize only", nullptr},
         // The location is kept only where all the metadata is.
         {QStringList{"convert", "--keep-location"} + tail, "--keep-location applies to --metadata all", nullptr},
         {QStringList{"convert", "--keep-location", "--metadata", "copyright"} + tail, "--keep-location applies", nullptr},

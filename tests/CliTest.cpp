@@ -194,6 +194,35 @@ TEST(Cli, QualityNamesGiveTheirResizeMethod)
     }
 }
 
+// Never enlarge: a smaller picture keeps its size, a larger one (a JPEG
+// decoded reduced too) comes out as without it; with --no-clever each side
+// at most its own.
+TEST(Cli, NoEnlargeResizesDownOnly)
+{
+    TempDir dir;
+    const struct {
+        int Kind;
+        QSize Source;
+        QStringList Args;
+        QSize Written;
+    } cases[] = {
+        {ikGif, {200, 150}, {"--size", "1600x1200"}, {1600, 1200}},
+        {ikGif, {200, 150}, {"--size", "1600x1200", "--no-enlarge"}, {200, 150}},
+        {ikJpeg, {400, 300}, {"--size", "160x120", "--no-enlarge"}, {160, 120}},
+        {ikPng, {150, 200}, {"--size", "1600x100", "--no-enlarge"}, {75, 100}},
+        {ikPng, {200, 150}, {"--size", "100x300", "--no-clever", "--no-enlarge"}, {100, 150}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        const QString source = MakePicture(dir.Path(QStringLiteral("s%1.pic").arg(n)), c.Kind, c.Source.width(), c.Source.height());
+        const QString out = dir.Path(QStringLiteral("out%1").arg(n++));
+        const TToolRun run = RunTool(QStringList{"resize", "--format", "png"} + c.Args + QStringList{source, "-o", out});
+        ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+        EXPECT_EQ(SizeOf(out + "/" + QFileInfo(source).completeBaseName() + ".png"), c.Written);
+    }
+}
+
 TEST(Cli, EncoderOptionsReachTheFiles)
 {
     TempDir dir;
