@@ -3,6 +3,7 @@
 #include "batch/BatchUi.h"
 #include "imaging/core/Bitmap.h"
 #include "imaging/colour/ColourProfile.h"
+#include "base/Errors.h"
 #include "base/FilePaths.h"
 #include "imaging/ops/PictureOps.h"
 #include "batch/OutputPath.h"
@@ -86,6 +87,8 @@ TFileOutcome TBatchRun::Process(const TBatchItem& item)
 {
     try {
         return settings_.Mode == TBatchMode::Convert ? Convert(item) : MakePicture(item);
+    } catch (const EDestinationError& e) {
+        return {TFileStatus::Failed, e.Message(), true};
     } catch (const std::exception& e) {
         return {TFileStatus::Failed, QString::fromStdString(e.what())};
     }

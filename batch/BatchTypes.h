@@ -47,4 +47,7 @@ enum class TFileStatus : std::uint8_t {
 struct TFileOutcome {
     TFileStatus Status = TFileStatus::Written;
     QString Reason;  // for Skipped and Failed
+    // Failed in a way every later file would fail too (the destination gone,
+    // no space left): the run ends after this file.
+    bool EndsRun = false;
 };

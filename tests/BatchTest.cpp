@@ -8,6 +8,7 @@
 #include "imaging/formats/HeifImage.h"
 #include "base/IniFile.h"
 #include "batch/OutputPath.h"
+#include "batch/ParallelRun.h"
 #include "batch/PictureSteps.h"
 #include "imaging/formats/PngImage.h"
 #include "batch/RunSettings.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -445,6 +447,52 @@ TEST(BatchRun, SkipsGoOnFailuresFollowThePolicy)
         EXPECT_EQ(ui.Progress.back(), std::make_pair(goOn ? 6 : 4, 6));
         EXPECT_EQ(ui.Ends, 1);
         EXPECT_FALSE(summary.AllDone());
+    }
+}
+
+// The destination taken away once the first file is written: the second
+// file's failure ends the run, naming it, under every runner and policy.
+TEST(BatchRun, ADestinationGoneEndsTheRun)
+{
+    class TVanishingDestination : public TScriptedUi {
+    public:
+        explicit TVanishingDestination(const QString& folder) : folder_(folder) {}
+        void ShowProgress(int done, int total) override
+        {
+            TScriptedUi::ShowProgress(done, total);
+            if (done == 1)
+                QDir(folder_).removeRecursively();
+        }
+
+    private:
+        QString folder_;
+    };
+    TempDir dir;
+    QStringList sources;
+    for (const char* name : {"a", "b", "c"})
+        sources << MakePicture(dir.Path(QStringLiteral("%1.png").arg(name)), ikPng, 20, 10);
+    const TBatchSettings settings = Settings(TBatchMode::Thumbnails, dir.Path("out"), PngRow);
+    const std::function<TRunSummary(TBatchUi&)> runners[] = {
+        [&](TBatchUi& ui) { return RunBatch(settings, Items(sources), ui, TFailurePolicy::GoOn); },
+        [&](TBatchUi& ui) { return RunBatch(settings, Items(sources), ui, TFailurePolicy::StopAtFirst); },
+        [&](TBatchUi& ui) {
+            TBatchRun run(settings, ui);
+            return RunInParallel(run, Items(sources), 1);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(runners); ++i) {
+        SCOPED_TRACE(i);
+        QDir().mkpath(dir.Path("out"));
+        TVanishingDestination ui(dir.Path("out"));
+        const TRunSummary summary = runners[i](ui);
+        EXPECT_FALSE(summary.Completed);
+        EXPECT_EQ(summary.EndedBy, sources[1]);
+        EXPECT_EQ(summary.Of(TFileStatus::Written), 1);
+        EXPECT_EQ(summary.Of(TFileStatus::Failed), 1);
+        ASSERT_EQ(ui.Reports.size(), 1);
+        EXPECT_TRUE(ui.Reports[0].startsWith("b.png failed: Cannot create file")) << ui.Reports[0].toStdString();
+        EXPECT_EQ(ui.Progress.back(), std::make_pair(2, 3));
+        EXPECT_EQ(ui.Ends, 1);
     }
 }
 

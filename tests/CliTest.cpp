@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -324,6 +325,30 @@ TEST(Cli, NulBytesInALineListAreBadUsage)
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_EQ(SizeOf(out + "/TN-a.jpg"), QSize(30, 20));
     EXPECT_EQ(SizeOf(out + "/TN-b.jpg"), QSize(40, 20));
+}
+
+// A destination with no room left: the file that finds it full ends the run,
+// named with its reason; the workers take no further file. Needs a small file
+// system of its own (mounting one takes root).
+TEST(Cli, AFullDestinationEndsTheRun)
+{
+    TempDir dir;
+    const QByteArray small = QFile::encodeName(dir.Path("small"));
+    QDir().mkdir(dir.Path("small"));
+    if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    QStringList sources;
+    for (int i = 0; i < 6; ++i)
+        sources << MakePicture(dir.Path(QStringLiteral("p%1.png").arg(i)), ikPng, 200, 200);  // 160 KB as BMP
+    const TToolRun run = RunTool(QStringList{"convert", "--format", "bmp", "-j", "2"} + sources + QStringList{"-o", dir.Path("small")});
+    const QStringList lines = run.Err.split('\n', Qt::SkipEmptyParts);
+    ::umount2(small.constData(), MNT_DETACH);
+    EXPECT_EQ(run.Exit, 1);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.back().startsWith("vignar-batch: run ended at \"" + dir.Path("p"))) << run.Err.toStdString();
+    EXPECT_TRUE(lines.back().endsWith(" of 6 files not handled")) << run.Err.toStdString();
+    EXPECT_LE(lines.size(), 3) << run.Err.toStdString();  // a failure per worker at most, and the end
+    EXPECT_TRUE(lines.front().contains("Cannot create file")) << run.Err.toStdString();
 }
 
 // On a terminal (a pseudo-terminal of script(1)): N keeps every existing
