@@ -308,6 +308,8 @@ public:
         result.Options.Version = !result.Options.Help && Asked(args_, "--version");
         if (!result.Options.Help && !result.Options.Version)
             result.Error = ParseAll(result.Options);
+        if (result.Error.isEmpty())
+            result.Warnings = Warnings(result.Options);
         return result;
     }
 
@@ -375,9 +377,17 @@ private:
             return QStringLiteral("-q and -v exclude each other");
         if (Given("-0") && options.FilesFrom.isEmpty())
             return QStringLiteral("-0 applies to --files-from");
-        if (Given("--keep-location") && options.Settings.SaveOptions.Metadata != TMetadataChoice::All)
-            return QStringLiteral("--keep-location applies to --metadata all only");
         return {};
+    }
+
+    // Scripts that give the location with less than all metadata still run,
+    // and are told the location is not kept.
+    QStringList Warnings(const TCliOptions& options) const
+    {
+        QStringList warnings;
+        if (Given("--keep-location") && options.Settings.SaveOptions.Metadata != TMetadataChoice::All)
+            warnings << QStringLiteral("--keep-location is ignored without --metadata all");
+        return warnings;
     }
 
     const QStringList& args_;

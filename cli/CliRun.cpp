@@ -142,9 +142,12 @@ QString EndedRunText(const TRunSummary& summary)
         .arg(summary.Total);
 }
 
-int Run(const TCliOptions& options)
+int Run(const TCliOptions& options, const QStringList& warnings)
 {
     TTerminalUi ui(options.Verbosity);
+    if (options.Verbosity != TVerbosity::Quiet)
+        for (const QString& warning : warnings)
+            ui.Error(warning);
     const TInputPaths paths = InputPaths(options, ui);
     if (!paths.Paths)
         return paths.Exit;
@@ -180,5 +183,5 @@ int RunTool(const QStringList& args)
         Put(QStringLiteral("vignar-batch: ") + parsed.Error + QLatin1Char('\n') + UsageText(), stderr);
         return 2;
     }
-    return Run(parsed.Options);
+    return Run(parsed.Options, parsed.Warnings);
 }

@@ -84,11 +84,6 @@ TEST(CliOptions, CommandLines)
         {QStringList{"resize", "--no-enlarge"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.NeverEnlarge; }},
         {QStringList{"resize"} + tail, nullptr, [](const TCliOptions& o) { return !o.Settings.NeverEnlarge; }},
         {QStringList{"convert", "--no-enlarge"} + tail, "--no-enlarge applies to resize only", nullptr},
-        // The location is kept only where all the metadata is.
-        {QStringList{"convert", "--keep-location"} + tail, "--keep-location applies to --metadata all", nullptr},
-        {QStringList{"convert", "--keep-location", "--metadata", "copyright"} + tail, "--keep-location applies", nullptr},
-        {QStringList{"convert", "--keep-location", "--metadata", "all"} + tail, nullptr,
-         [](const TCliOptions& o) { return o.Settings.SaveOptions.KeepLocation; }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.join(' ').toStdString());
@@ -99,6 +94,29 @@ TEST(CliOptions, CommandLines)
         }
         EXPECT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
         EXPECT_TRUE(c.Check(parsed.Options));
+    }
+}
+
+// The location is kept only where all the metadata is; given with less, it
+// is said to be ignored.
+TEST(CliOptions, KeepLocationWithoutAllMetadataIsSaidToBeIgnored)
+{
+    const QStringList tail{"a.jpg", "-o", "out"};
+    const QStringList ignored{"--keep-location is ignored without --metadata all"};
+    const struct {
+        QStringList Args;
+        QStringList Warnings;
+    } cases[] = {
+        {QStringList{"convert", "--keep-location"} + tail, ignored},
+        {QStringList{"convert", "--keep-location", "--metadata", "copyright"} + tail, ignored},
+        {QStringList{"convert", "--metadata", "all", "--keep-location"} + tail, {}},
+        {QStringList{"convert", "--metadata", "copyright"} + tail, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        const TParsedCommandLine parsed = ParseCommandLine(c.Args);
+        EXPECT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
+        EXPECT_EQ(parsed.Warnings, c.Warnings);
     }
 }
 

@@ -396,6 +396,18 @@ TEST(Cli, AnOriginalKeptSaysWhy)
     EXPECT_EQ(ReadBytes(source), before);
 }
 
+TEST(Cli, AnIgnoredKeepLocationIsSaid)
+{
+    TempDir dir;
+    const QString source = MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20);
+    TToolRun run = RunTool({"convert", "--keep-location", source, "-o", dir.Path("out")});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Err, "vignar-batch: --keep-location is ignored without --metadata all\n");
+    run = RunTool({"convert", "-q", "--replace", "yes", "--keep-location", source, "-o", dir.Path("out")});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+}
+
 TEST(Cli, ReportsForScripts)
 {
     TempDir dir;
