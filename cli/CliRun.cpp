@@ -32,6 +32,12 @@ std::optional<QByteArray> ReadAll(const QString& name)
     return file.readAll();
 }
 
+// "from standard input" for "-", else the file's quoted name.
+QString ListName(const QString& filesFrom)
+{
+    return filesFrom == QLatin1String("-") ? QStringLiteral("from standard input") : QStringLiteral("\"%1\"").arg(filesFrom);
+}
+
 // The operands, then the paths of --files-from; on failure, nothing and the
 // exit status.
 struct TInputPaths {
@@ -45,14 +51,14 @@ TInputPaths InputPaths(const TCliOptions& options, TTerminalUi& ui)
         return {options.Files};
     const auto list = ReadAll(options.FilesFrom);
     if (!list) {
-        ui.Error(QStringLiteral("cannot read the file list \"%1\"").arg(options.FilesFrom));
+        ui.Error(QStringLiteral("cannot read the file list %1").arg(ListName(options.FilesFrom)));
         return {std::nullopt, 1};
     }
     // Read by lines, a find -print0 list would give one path made of several
     // names, whose bytes after the first NUL the system never sees.
     if (!options.NulSeparated && list->contains('\0')) {
-        ui.Error(QStringLiteral("the file list \"%1\" holds NUL bytes: give -0 (--null) for a list separated by them")
-                     .arg(options.FilesFrom));
+        ui.Error(QStringLiteral("the file list %1 holds NUL bytes: give -0 (--null) for a list separated by them")
+                     .arg(ListName(options.FilesFrom)));
         return {std::nullopt, 2};
     }
     return {options.Files + SplitFileList(*list, options.NulSeparated)};
