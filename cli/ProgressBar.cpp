@@ -43,4 +43,5 @@ void TProgressBar::Finish()
     if (onScreen_)
         Put("\n");
     onScreen_ = false;
+    total_ = 0;  // the lines that follow it are not to bring it back
 }

@@ -115,10 +115,8 @@ void TTerminalUi::RunEnded(const TRunSummary&)
 void TTerminalUi::Summarize(const TRunSummary& summary, int unusable)
 {
     const std::lock_guard lock(mutex_);
-    // Under the finished bar, which must not be drawn again.
     if (bar_.Shown())
-        std::fputs(QStringLiteral("vignar-batch: %1\n").arg(RunSummaryText(summary, unusable)).toLocal8Bit().constData(),
-                   stderr);
+        PutLine(QStringLiteral("vignar-batch: ") + RunSummaryText(summary, unusable));
 }
 
 void TTerminalUi::Error(const QString& message)

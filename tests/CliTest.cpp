@@ -374,7 +374,9 @@ TEST(Cli, OnATerminalAllOrNoneAndTheCounts)
         const TToolRun run = RunProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, c.Answer);
         EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
         EXPECT_EQ(run.Out.count("Overwrite it? [y]es, [n]o, [Y]es to all, [N]o to all"), 1) << run.Out.toStdString();
-        EXPECT_TRUE(run.Out.contains(QString("vignar-batch: ") + c.Counts)) << run.Out.toStdString();
+        // The last line, under the bar drawn full once.
+        EXPECT_TRUE(run.Out.trimmed().endsWith(QString("vignar-batch: ") + c.Counts)) << run.Out.toStdString();
+        EXPECT_EQ(run.Out.count("] 2/2"), 1) << run.Out.toStdString();
         for (const QString& output : outputs)
             EXPECT_EQ(ReadBytes(output) != "old", c.Replaced);
     }
