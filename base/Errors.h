@@ -19,6 +19,9 @@ class EReadError : public EImageError { using EImageError::EImageError; };
 class EWriteError : public EImageError { using EImageError::EImageError; };
 class EFOpenError : public EImageError { using EImageError::EImageError; };
 class EFCreateError : public EImageError { using EImageError::EImageError; };
+// A file that cannot be created because of the place it goes to (its folder
+// gone, no space left): every later file there would fail alike.
+class EDestinationError : public EFCreateError { using EFCreateError::EFCreateError; };
 class EAssignError : public EImageError { using EImageError::EImageError; };
 // A picture of a known kind whose data proves damaged (ends early, corrupt):
 // a fault of that one file, never of the program or the disk.

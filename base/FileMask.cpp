@@ -1,5 +1,7 @@
 #include "base/FileMask.h"
 
+#include <algorithm>
+
 namespace {
 
 std::string MaskErrorText(const QString& pattern, int position)
@@ -125,4 +127,15 @@ bool TFileMask::MatchFrom(const QString& name) const
     while (t < tokens_.size() && tokens_[t].kind == Token::AnyRun)
         ++t;
     return t == tokens_.size();
+}
+
+TNamePatterns::TNamePatterns(const QStringList& patterns)
+{
+    for (const QString& pattern : patterns)
+        masks_.emplace_back(pattern, Qt::CaseInsensitive);
+}
+
+bool TNamePatterns::Matches(const QString& name) const
+{
+    return std::any_of(masks_.begin(), masks_.end(), [&](const TFileMask& mask) { return mask.Matches(name); });
 }

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 #include <stdexcept>
 #include <vector>
 
@@ -44,6 +45,19 @@ private:
 
     std::vector<Token> tokens_;
     Qt::CaseSensitivity cs_;
+};
+
+// A name matches the set when it matches one of its patterns, letters A to Z
+// compared without case. An empty set matches nothing.
+class TNamePatterns {
+public:
+    // Throws EMaskError for the first malformed pattern.
+    explicit TNamePatterns(const QStringList& patterns);
+
+    bool Matches(const QString& name) const;
+
+private:
+    std::vector<TFileMask> masks_;
 };
 
 // Folds the letters A to Z only, as the patterns and names are compared.

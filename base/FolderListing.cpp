@@ -45,6 +45,13 @@ bool IsLink(int folderFd, const dirent& d)
     return fstatat(folderFd, d.d_name, &st, AT_SYMLINK_NOFOLLOW) == 0 && S_ISLNK(st.st_mode);
 }
 
+// Only a name holding replacement characters can have lost bytes; the round
+// trip then tells them from a name that holds them as its own.
+bool Decodes(const QString& decoded, const char* name)
+{
+    return !decoded.contains(QChar::ReplacementCharacter) || QFile::encodeName(decoded) == name;
+}
+
 bool NameOrder(const TFolderEntry& a, const TFolderEntry& b)
 {
     const int folded = a.Name.compare(b.Name, Qt::CaseInsensitive);
@@ -71,6 +78,7 @@ std::vector<TFolderEntry> ListFolderEntries(const QString& folder)
             continue;
         TFolderEntry entry;
         entry.Name = QFile::decodeName(d->d_name);
+        entry.Decodable = Decodes(entry.Name, d->d_name);
         entry.Link = IsLink(fd, *d);
         ReadEntryAt(fd, d->d_name, entry);
         entries.push_back(std::move(entry));

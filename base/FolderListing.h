@@ -31,6 +31,12 @@ struct TFolderEntry {
     QDateTime Date;
     // A symbolic link (to a folder or anything else).
     bool Link = false;
+    // False for a name the system gives in bytes that are not UTF-8: Qt holds
+    // it with replacement characters, so Name leads nowhere.
+    bool Decodable = true;
+
+    // A folder itself, not one reached through a link.
+    bool RealFolder() const { return (Attr & faDirectory) && !Link; }
 };
 
 // Every entry but "." and "..", in name order: letter case ignored first,

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 
 #include <QFile>
+#include <QDir>
 #include <QFileInfo>
 #include <QSaveFile>
 
@@ -16,6 +17,19 @@ QString FileOpenErrorText(const QString& fileName, const QString& reason)
 {
     return QStringLiteral("Cannot open file \"%1\". %2").arg(fileName, reason);
 }
+
+namespace {
+
+// Qt tells a full disk apart (ResourceError); a folder gone shows on looking.
+[[noreturn]] void CreateFailed(const QString& fileName, const QSaveFile& file)
+{
+    const QString text = QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString());
+    if (file.error() == QFileDevice::ResourceError || !QFileInfo(fileName).absoluteDir().exists())
+        throw EDestinationError(text);
+    throw EFCreateError(text);
+}
+
+}  // namespace
 
 void WriteFileSafely(const QString& fileName, const QByteArray& data)
 {
@@ -32,14 +46,14 @@ void WriteFileSafely(const QString& fileName, const QByteArray& data)
     // write()'s count; buffered, it is lost in the flush inside commit(), which
     // would rename a truncated file over the old one.
     if (!file.open(QIODevice::WriteOnly | QIODevice::Unbuffered))
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+        CreateFailed(fileName, file);
     const qint64 written = file.write(data);
     // A short write sets no error text; writing the rest again fails at once
     // and then carries the system's reason (disk full, file too large).
     if (written >= 0 && written < data.size())
         file.write(data.constData() + written, data.size() - written);
     if (written != data.size() || !file.commit())
-        throw EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, file.errorString()));
+        CreateFailed(fileName, file);
 }
 
 int OpenRegularFile(const QString& fileName)

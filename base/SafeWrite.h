@@ -7,7 +7,9 @@
 
 // Writes Data to a temporary file next to FileName and renames it over
 // FileName when complete. Raises EFCreateError ('Cannot create file "%s". %s')
-// when the file cannot be created or written; an existing file is then untouched.
+// when the file cannot be created or written, EDestinationError when that is
+// because its folder is gone or there is no space left; an existing file is
+// then untouched.
 void WriteFileSafely(const QString& fileName, const QByteArray& data);
 
 // Opens a regular file for reading and returns its descriptor, which the

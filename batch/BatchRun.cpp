@@ -3,6 +3,7 @@
 #include "batch/BatchUi.h"
 #include "imaging/core/Bitmap.h"
 #include "imaging/colour/ColourProfile.h"
+#include "base/Errors.h"
 #include "base/FilePaths.h"
 #include "imaging/ops/PictureOps.h"
 #include "batch/OutputPath.h"
@@ -12,6 +13,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 #include <exception>
 
 TBatchRun::TBatchRun(const TBatchSettings& settings, TBatchUi& ui)
@@ -85,6 +87,8 @@ TFileOutcome TBatchRun::Process(const TBatchItem& item)
 {
     try {
         return settings_.Mode == TBatchMode::Convert ? Convert(item) : MakePicture(item);
+    } catch (const EDestinationError& e) {
+        return {TFileStatus::Failed, e.Message(), true};
     } catch (const std::exception& e) {
         return {TFileStatus::Failed, QString::fromStdString(e.what())};
     }
@@ -98,6 +102,20 @@ qint64 PixelCount(const TBitmap& bitmap)
 }
 
 }  // namespace
+
+// With NeverEnlarge no side goes beyond the picture's: fitting into that box
+// gives the picture at the lesser of its fitted size and its own. A reduced
+// decode only happens for a picture that still covers the size, so the
+// decoded size stands for the picture's.
+int TBatchRun::ResizeWidth(const TBitmap& picture) const
+{
+    return settings_.NeverEnlarge ? std::min(settings_.Width, picture.Width()) : settings_.Width;
+}
+
+int TBatchRun::ResizeHeight(const TBitmap& picture) const
+{
+    return settings_.NeverEnlarge ? std::min(settings_.Height, picture.Height()) : settings_.Height;
+}
 
 TLoadOptions TBatchRun::LoadOptions() const
 {
@@ -133,7 +151,7 @@ TFileOutcome TBatchRun::MakePicture(const TBatchItem& item)
         if (s.Mode == TBatchMode::Thumbnails)
             MakeThumbnail(pixels, sized, s.Width, s.Height, s.Clever, s.Method);
         else
-            ResizeToSize(pixels, sized, s.Width, s.Height, s.Method, s.Clever);
+            ResizeToSize(pixels, sized, ResizeWidth(pixels), ResizeHeight(pixels), s.Method, s.Clever);
         if (!keep && !profile.isEmpty() && !before)
             ConvertToSrgb(sized.Image(), profile);
         target = CreateTargetPicture(s.Format, s.SaveOptions);

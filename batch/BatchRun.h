@@ -14,6 +14,7 @@
 #include <vector>
 
 class TBatchUi;
+class TBitmap;
 class TPicture;
 
 class TBatchRun final : public TRunEngine {
@@ -51,6 +52,8 @@ private:
     std::optional<QString> SharedOutput(const TBatchItem& item, const QString& output);
     void NoteGiven(const TBatchItem& item, const QString& output);
     TLoadOptions LoadOptions() const;
+    int ResizeWidth(const TBitmap& picture) const;
+    int ResizeHeight(const TBitmap& picture) const;
     TFileOutcome MakePicture(const TBatchItem& item);
     TFileOutcome Convert(const TBatchItem& item);
     TFileOutcome Write(TPicture& target, const QString& path, const QString& source);

@@ -24,6 +24,7 @@ struct TBatchSettings {
     int Method = 6;                           // a ResizeQualities[i].Method (Lanczos3)
     TSaveOptions SaveOptions;                 // encoder settings of written files
     bool AutoRotate = true;                   // pictures turned upright by their EXIF orientation
+    bool NeverEnlarge = false;                // resize: no side grows, a smaller picture keeps its size
 };
 
 // One picture of a run.
@@ -46,4 +47,7 @@ enum class TFileStatus : std::uint8_t {
 struct TFileOutcome {
     TFileStatus Status = TFileStatus::Written;
     QString Reason;  // for Skipped and Failed
+    // Failed in a way every later file would fail too (the destination gone,
+    // no space left): the run ends after this file.
+    bool EndsRun = false;
 };

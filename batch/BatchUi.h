@@ -9,7 +9,8 @@
 
 #include <cstdint>
 
-enum class TOverwriteAnswer : std::uint8_t { Yes, No, All };
+// All: yes to this file and every later one; NoToAll: no to them all.
+enum class TOverwriteAnswer : std::uint8_t { Yes, No, All, NoToAll };
 
 struct TRunSummary;
 
@@ -19,8 +20,8 @@ public:
 
     // The destination folder does not exist: true has it created and the run go on.
     virtual bool AskCreateFolder(const QString& folder) = 0;
-    // The output file exists. All is offered only when OfferAll is set; any
-    // answer but Yes or an offered All keeps the file.
+    // The output file exists. All and NoToAll are offered only when OfferAll
+    // is set; any answer but Yes or an offered All keeps the file.
     virtual TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) = 0;
     // The output file is one of the pictures the run reads: true replaces the
     // original. Put for each such file whatever the overwrite choice (an All

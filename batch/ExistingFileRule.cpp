@@ -39,10 +39,10 @@ bool TExistingFileRule::MayWrite(const QString& path, const QString& source)
     case TReplace::No: return false;
     case TReplace::Ask: break;
     }
-    // Held while the question is open, so that an All answered meanwhile
-    // spares the next question.
+    // Held while the question is open, so that an All or NoToAll answered
+    // meanwhile spares the next question.
     const std::lock_guard lock(mutex_);
-    return overwriteAll_ || Ask(path);
+    return overwriteAll_ || (!keepAll_ && Ask(path));
 }
 
 bool TExistingFileRule::Ask(const QString& path)
@@ -54,6 +54,9 @@ bool TExistingFileRule::Ask(const QString& path)
             return false;
         overwriteAll_ = true;
         return true;
+    case TOverwriteAnswer::NoToAll:
+        keepAll_ = offerAll_;
+        return false;
     case TOverwriteAnswer::No: break;
     }
     return false;

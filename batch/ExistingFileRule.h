@@ -13,14 +13,16 @@ class TBatchUi;
 class TExistingFileRule {
 public:
     // OfferAll: the thumbnail and resize runs offer All, whose answer
-    // overwrites every later existing file of the run without a question.
+    // overwrites every later existing file of the run without a question, and
+    // NoToAll, which keeps them all.
     TExistingFileRule(TReplace replace, bool offerAll, TBatchUi& ui);
 
     // The pictures the run reads, set before it starts.
     void SetSources(const QStringList& sources);
 
     // True when the run may write Path: no file is there, All was answered,
-    // Replace is Yes, or the user answers Yes (or All). When Path is one of
+    // Replace is Yes, or the user answers Yes (or All); once NoToAll is
+    // answered, later existing files are kept unasked. When Path is one of
     // the sources (or Source, the picture in hand), only a Yes to the question
     // naming that case replaces it, and Replace No keeps it without asking.
     // Safe to call from several threads: the questions are put one at a time.
@@ -37,5 +39,6 @@ private:
     TBatchUi& ui_;
     mutable std::mutex mutex_;
     bool overwriteAll_ = false;
+    bool keepAll_ = false;
     QSet<QString> sources_;  // canonical paths
 };

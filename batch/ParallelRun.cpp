@@ -31,12 +31,21 @@ private:
     std::vector<int> parent_;
 };
 
+// The index of the item whose failure ended the run, -1 while none has.
+using TEndingItem = std::atomic<int>;
+
 void HandleGroups(TRunEngine& run, const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
-                  std::atomic<std::size_t>& next)
+                  std::atomic<std::size_t>& next, TEndingItem& ending)
 {
     for (std::size_t g = next++; g < groups.size(); g = next++)
-        for (int index : groups[g])
-            run.Handle(items[std::size_t(index)]);
+        for (int index : groups[g]) {
+            if (ending >= 0)
+                return;
+            if (run.Handle(items[std::size_t(index)]).EndsRun) {
+                int none = -1;
+                ending.compare_exchange_strong(none, index);
+            }
+        }
 }
 
 }  // namespace
@@ -75,12 +84,15 @@ TRunSummary RunInParallel(TRunEngine& run, const std::vector<TBatchItem>& items,
     const auto groups = GroupBySharedPaths(run, items);
     const int workers = std::max(1, std::min(jobs, int(groups.size())));
     std::atomic<std::size_t> next{0};
+    TEndingItem ending{-1};
     run.Begin(int(items.size()));
     {
         std::vector<std::jthread> threads;
         for (int w = 1; w < workers; ++w)
-            threads.emplace_back([&] { HandleGroups(run, items, groups, next); });
-        HandleGroups(run, items, groups, next);
+            threads.emplace_back([&] { HandleGroups(run, items, groups, next, ending); });
+        HandleGroups(run, items, groups, next, ending);
     }
+    if (ending >= 0)
+        return EndedBy(run.End(false), items[std::size_t(ending.load())]);
     return run.End(true);
 }

@@ -13,5 +13,6 @@
 std::vector<std::vector<int>> GroupBySharedPaths(const TRunEngine& run, const std::vector<TBatchItem>& items);
 
 // Begin, every item handled (groups shared among up to Jobs workers, a group
-// on one worker), End. Failures are reported and the run goes on.
+// on one worker), End. Failures are reported and the run goes on, but for one
+// that ends it: then no worker takes another item.
 TRunSummary RunInParallel(TRunEngine& run, const std::vector<TBatchItem>& items, int jobs);

@@ -32,6 +32,12 @@ TRunSummary TRunTally::End(bool completed, bool stopped)
     return summary;
 }
 
+TRunSummary EndedBy(TRunSummary summary, const TBatchItem& item)
+{
+    summary.EndedBy = item.FullName;
+    return summary;
+}
+
 TRunSummary RunItems(TRunEngine& engine, const std::vector<TBatchItem>& items, TBatchUi& ui, TFailurePolicy policy)
 {
     if (!engine.PrepareFolder()) {
@@ -45,6 +51,8 @@ TRunSummary RunItems(TRunEngine& engine, const std::vector<TBatchItem>& items, T
         if (ui.StopRequested())
             return engine.End(false, true);
         const TFileOutcome outcome = engine.Handle(item);
+        if (outcome.EndsRun)
+            return EndedBy(engine.End(false), item);
         if (outcome.Status == TFileStatus::Failed && policy == TFailurePolicy::StopAtFirst)
             return engine.End(false);
     }

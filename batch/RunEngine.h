@@ -21,6 +21,7 @@ struct TRunSummary {
     bool Declined = false;       // the folder question was declined: nothing took place
     bool Completed = false;      // every file was handled (false when a failure ended the run)
     bool Stopped = false;        // the user stopped the run between two files
+    QString EndedBy;             // the file whose failure ended the run (TFileOutcome::EndsRun)
 
     int Of(TFileStatus status) const { return Count[std::size_t(status)]; }
     // Every file written or kept.
@@ -28,7 +29,8 @@ struct TRunSummary {
 };
 
 // The batch dialog ends a run at the first failure (a skipped file is no
-// failure); the command-line tool reports it and goes on.
+// failure); the command-line tool reports it and goes on. Under either, a
+// failure that ends the run (TFileOutcome::EndsRun) ends it.
 enum class TFailurePolicy : std::uint8_t { StopAtFirst, GoOn };
 
 class TRunEngine {
@@ -70,6 +72,9 @@ private:
     std::atomic<int> done_{0};
     std::array<std::atomic<int>, 4> count_{};
 };
+
+// Summary with Item named as the file whose failure ended the run.
+TRunSummary EndedBy(TRunSummary summary, const TBatchItem& item);
 
 // The whole run, one item after another in list order; the UI's stop request
 // is honoured between items.

@@ -11,6 +11,14 @@ void StoreRunSettings(const QString& iniFileName, const QString& section, const 
         ini.WriteInteger(section, QStringLiteral("ThHeight"), settings.Height);
         ini.WriteBool(section, QStringLiteral("Clever"), settings.Clever);
     }
+    // Written only when on, so that files of earlier versions and of runs
+    // that never used it read alike.
+    if (settings.Mode == TBatchMode::Resize) {
+        if (settings.NeverEnlarge)
+            ini.WriteBool(section, QStringLiteral("NeverEnlarge"), true);
+        else
+            ini.DeleteKey(section, QStringLiteral("NeverEnlarge"));
+    }
     if (settings.Mode == TBatchMode::Thumbnails)
         ini.WriteString(section, QStringLiteral("Prefixe"), settings.Prefix);
     ini.WriteInteger(section, QStringLiteral("Replace"), int(settings.Replace));

@@ -5,5 +5,6 @@
 #include "batch/BatchTypes.h"
 
 // Thumbnails: Format, ThWidth, ThHeight, Clever, Prefixe, Replace; convert:
-// Format, Replace; resize: Format, ThWidth, ThHeight, Clever, Replace.
+// Format, Replace; resize: Format, ThWidth, ThHeight, Clever, NeverEnlarge
+// (only when on), Replace.
 void StoreRunSettings(const QString& iniFileName, const QString& section, const TBatchSettings& settings);

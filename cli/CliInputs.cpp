@@ -1,16 +1,13 @@
 #include "cli/CliInputs.h"
 
+#include "base/FileMask.h"
+#include "base/FolderListing.h"
 #include "imaging/formats/FormatDetect.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
-#include <QRegularExpression>
 #include <algorithm>
-#include <memory>
-
-#include <dirent.h>
-#include <sys/stat.h>
 
 namespace {
 
@@ -30,66 +27,26 @@ TInputFile InputFor(const QString& path, const QString& subFolder, bool decodabl
     return input;
 }
 
-bool NameOrder(const QString& a, const QString& b)
-{
-    const int folded = a.compare(b, Qt::CaseInsensitive);
-    return folded != 0 ? folded < 0 : a < b;
-}
-
-struct TEntry {
-    QString Name;
-    bool Folder = false;     // a folder, not reached through a link
-    bool Decodable = true;   // the name as Qt holds it leads to the entry
-};
-
-// The entries of a folder but those beginning with ".", in name order. Read
-// from the system rather than through Qt, which leaves out names that are
-// not UTF-8: they must be reported, not lost.
-std::vector<TEntry> ListEntries(const QString& folder)
-{
-    std::vector<TEntry> entries;
-    const QByteArray path = QFile::encodeName(folder) + '/';
-    const std::unique_ptr<DIR, int (*)(DIR*)> dir(::opendir(path.constData()), ::closedir);
-    if (!dir)
-        return entries;
-    while (const dirent* entry = ::readdir(dir.get())) {
-        const QByteArray name(entry->d_name);
-        if (name.startsWith('.'))
-            continue;
-        struct stat status {};
-        const bool folderEntry = ::lstat((path + name).constData(), &status) == 0 && S_ISDIR(status.st_mode);
-        const QString decoded = QFile::decodeName(name);
-        entries.push_back({decoded, folderEntry, QFile::encodeName(decoded) == name});
-    }
-    std::sort(entries.begin(), entries.end(), [](const TEntry& a, const TEntry& b) { return NameOrder(a.Name, b.Name); });
-    return entries;
-}
-
 bool IsPictureName(const QString& name)
 {
-    static const std::vector<QRegularExpression> patterns = [] {
-        std::vector<QRegularExpression> list;
-        for (const QString& pattern : PictureNamePatterns())
-            list.push_back(QRegularExpression::fromWildcard(pattern, Qt::CaseInsensitive));
-        return list;
-    }();
-    return std::any_of(patterns.begin(), patterns.end(),
-                       [&](const QRegularExpression& pattern) { return pattern.match(name).hasMatch(); });
+    static const TNamePatterns patterns(PictureNamePatterns());
+    return patterns.Matches(name);
 }
 
 // The folder's pictures first, then (Recursive) its sub-folders'. Sub-folders
 // reached through links are left out: a link to a folder above would never end.
 void AddFolder(const QString& folder, const QString& subFolder, bool recursive, std::vector<TInputFile>& inputs)
 {
-    const std::vector<TEntry> entries = ListEntries(folder);
+    std::vector<TFolderEntry> entries = ListFolderEntries(folder);
+    std::erase_if(entries, [](const TFolderEntry& entry) { return entry.Name.startsWith(u'.'); });
     const QDir dir(folder);
-    for (const TEntry& entry : entries)
-        if (!entry.Folder && IsPictureName(entry.Name))
+    for (const TFolderEntry& entry : entries)
+        if (!entry.RealFolder() && IsPictureName(entry.Name))
             inputs.push_back(InputFor(dir.filePath(entry.Name), subFolder, entry.Decodable));
     if (!recursive)
         return;
-    for (const TEntry& entry : entries) {
-        if (!entry.Folder)
+    for (const TFolderEntry& entry : entries) {
+        if (!entry.RealFolder())
             continue;
         if (!entry.Decodable)
             inputs.push_back(InputFor(dir.filePath(entry.Name), subFolder, false));

@@ -2,9 +2,12 @@
 
 #include "base/BuildVersion.h"
 #include "batch/TargetFormats.h"
+#include "imaging/formats/FormatDetect.h"
 #include "imaging/ops/PictureOps.h"
 
 #include <QRegularExpression>
+#include <algorithm>
+#include <array>
 #include <functional>
 #include <optional>
 
@@ -71,14 +74,14 @@ QString SetSize(TCliOptions& o, const QString& v)
     return {};
 }
 
-QString SetQuality(TCliOptions& o, const QString& v)
+QString SetFilter(TCliOptions& o, const QString& v)
 {
     const auto row = IndexOfName(v, ResizeQualities, [](const TResizeQuality& q) { return q.Name; });
     if (!row) {
         QStringList names;
         for (const TResizeQuality& q : ResizeQualities)
             names << QLatin1String(q.Name);
-        return QStringLiteral("--quality takes one of ") + names.join(QStringLiteral(", "));
+        return QStringLiteral("--filter takes one of ") + names.join(QStringLiteral(", "));
     }
     o.Settings.Method = ResizeQualities[std::size_t(*row)].Method;
     return {};
@@ -150,9 +153,15 @@ struct TOption {
     const char* Value;  // the value's name in the texts; null for a switch
     const char* Help;   // lines separated by '\n'
     TSetter Set;
+    const char* OldName = nullptr;  // still understood, never shown
 
     bool TakesValue() const { return Value != nullptr; }
-    bool Named(const QString& arg) const { return arg == QLatin1String(Name) || (Alias && arg == QLatin1String(Alias)); }
+    std::array<const char*, 3> AllNames() const { return {Name, Alias, OldName}; }
+    bool Named(const QString& arg) const
+    {
+        const auto names = AllNames();
+        return std::any_of(names.begin(), names.end(), [&](const char* n) { return n && arg == QLatin1String(n); });
+    }
 };
 
 // --help and --version are looked for before the rest: they have no setter.
@@ -165,13 +174,16 @@ const std::vector<TOption>& Options()
          }},
         {"--format", nullptr, "jpg|gif|png|bmp|webp|avif", "format written (jpg)", SetFormat},
         {"--size", nullptr, "WxH", "thumbnail box, or size of resized pictures (128x96)", SetSize},
-        {"--quality", nullptr, "NAME",
-         "Normal, Box, B-Spline, Bell, Triangle, Hermite,\nMitchell or Lanczos3, case ignored (Lanczos3)", SetQuality},
+        {"--filter", nullptr, "NAME",
+         "resampling kernel: Normal, Box, B-Spline, Bell,\nTriangle, Hermite, Mitchell or Lanczos3, case\nignored (Lanczos3)",
+         SetFilter, "--quality"},
         {"--clever", nullptr, nullptr,
          "thumbs: turn the box to the picture's orientation;\nresize: keep the aspect ratio (on)",
          Switch([](TCliOptions& o) { o.Settings.Clever = true; })},
         {"--no-clever", nullptr, nullptr, "the opposite of --clever",
          Switch([](TCliOptions& o) { o.Settings.Clever = false; })},
+        {"--no-enlarge", nullptr, nullptr, "resize: never enlarge; a smaller picture keeps\nits size",
+         Switch([](TCliOptions& o) { o.Settings.NeverEnlarge = true; })},
         {"--prefix", nullptr, "TEXT", "put before thumbnail names (TN-)", [](TCliOptions& o, const QString& v) {
              o.Settings.Prefix = v;
              return QString();
@@ -217,7 +229,7 @@ const std::vector<TOption>& Options()
         {"--dry-run", nullptr, nullptr, "print what would be written, kept or replaced;\ntouch nothing",
          Switch([](TCliOptions& o) { o.DryRun = true; })},
         {"-j", nullptr, "N", "files handled in parallel (number of cores)", SetJobs},
-        {"-q", "--quiet", nullptr, "no progress bar, errors only",
+        {"-q", "--quiet", nullptr, "no progress bar or summary, errors only",
          Switch([](TCliOptions& o) { o.Verbosity = TVerbosity::Quiet; })},
         {"-v", "--verbose", nullptr, "one line per file written or kept, on standard\noutput",
          Switch([](TCliOptions& o) { o.Verbosity = TVerbosity::Verbose; })},
@@ -244,7 +256,7 @@ const TOption* MatchAttached(const QString& arg, QString& value)
     for (const TOption& option : Options()) {
         if (!option.TakesValue())
             continue;
-        for (const char* n : {option.Name, option.Alias}) {
+        for (const char* n : option.AllNames()) {
             const QLatin1String name(n);
             if (!n || !arg.startsWith(name) || arg.size() == name.size())
                 continue;
@@ -296,6 +308,8 @@ public:
         result.Options.Version = !result.Options.Help && Asked(args_, "--version");
         if (!result.Options.Help && !result.Options.Version)
             result.Error = ParseAll(result.Options);
+        if (result.Error.isEmpty())
+            result.Warnings = Warnings(result.Options);
         return result;
     }
 
@@ -357,11 +371,23 @@ private:
             return QStringLiteral("no output folder (-o DIR)");
         if (Given("--prefix") && *mode_ != TBatchMode::Thumbnails)
             return QStringLiteral("--prefix applies to thumbs only");
+        if (Given("--no-enlarge") && *mode_ != TBatchMode::Resize)
+            return QStringLiteral("--no-enlarge applies to resize only");
         if (Given("-q") && Given("-v"))
             return QStringLiteral("-q and -v exclude each other");
         if (Given("-0") && options.FilesFrom.isEmpty())
             return QStringLiteral("-0 applies to --files-from");
         return {};
+    }
+
+    // Scripts that give the location with less than all metadata still run,
+    // and are told the location is not kept.
+    QStringList Warnings(const TCliOptions& options) const
+    {
+        QStringList warnings;
+        if (Given("--keep-location") && options.Settings.SaveOptions.Metadata != TMetadataChoice::All)
+            warnings << QStringLiteral("--keep-location is ignored without --metadata all");
+        return warnings;
     }
 
     const QStringList& args_;
@@ -371,6 +397,14 @@ private:
     std::optional<TBatchMode> mode_;
     QStringList given_;  // the options met, by their first name
 };
+
+// "*.jpg, *.jpeg, ... or *.tiff"
+QString PatternListText()
+{
+    QStringList patterns = PictureNamePatterns();
+    const QString last = patterns.takeLast();
+    return patterns.join(QStringLiteral(", ")) + QStringLiteral(" or ") + last;
+}
 
 }  // namespace
 
@@ -408,9 +442,10 @@ QString SynopsisText()
 QStringList NotesText()
 {
     return {
-        QStringLiteral("A folder given as input brings its pictures: the files named *.jpg, *.jpeg, *.png, *.gif "
-                       "or *.bmp (case ignored), as the grid shows them. A picture's format is told from its "
-                       "content, never from its name."),
+        QStringLiteral("A folder given as input brings its pictures: the files named %1 (case ignored, names "
+                       "beginning with \".\" left out), as the grid shows them. A picture's format is told from its "
+                       "content, never from its name.")
+            .arg(PatternListText()),
         QStringLiteral("Sources that give the same output name (a.jpg and a.png give TN-a.jpg) are an error for "
                        "the later one once the earlier one is written or kept, unless --replace yes makes the last "
                        "one win; -j never changes the outcome."),

@@ -27,7 +27,8 @@ struct TCliOptions {
 
 struct TParsedCommandLine {
     TCliOptions Options;
-    QString Error;  // set for bad usage
+    QString Error;         // set for bad usage
+    QStringList Warnings;  // options given that have no effect
 };
 
 // Args: the arguments after the program name.

@@ -32,31 +32,51 @@ std::optional<QByteArray> ReadAll(const QString& name)
     return file.readAll();
 }
 
-// The operands, then the paths of --files-from.
-std::optional<QStringList> InputPaths(const TCliOptions& options, TTerminalUi& ui)
+// "from standard input" for "-", else the file's quoted name.
+QString ListName(const QString& filesFrom)
 {
-    if (options.FilesFrom.isEmpty())
-        return options.Files;
-    const auto list = ReadAll(options.FilesFrom);
-    if (!list) {
-        ui.Error(QStringLiteral("cannot read the file list \"%1\"").arg(options.FilesFrom));
-        return std::nullopt;
-    }
-    return options.Files + SplitFileList(*list, options.NulSeparated);
+    return filesFrom == QLatin1String("-") ? QStringLiteral("from standard input") : QStringLiteral("\"%1\"").arg(filesFrom);
 }
 
-// Reports the inputs that cannot be handled; their items stay out of the run.
-std::vector<TBatchItem> UsableItems(const std::vector<TInputFile>& inputs, TTerminalUi& ui, bool& allUsable)
+// The operands, then the paths of --files-from; on failure, nothing and the
+// exit status.
+struct TInputPaths {
+    std::optional<QStringList> Paths;
+    int Exit = 0;
+};
+
+TInputPaths InputPaths(const TCliOptions& options, TTerminalUi& ui)
+{
+    if (options.FilesFrom.isEmpty())
+        return {options.Files};
+    const auto list = ReadAll(options.FilesFrom);
+    if (!list) {
+        ui.Error(QStringLiteral("cannot read the file list %1").arg(ListName(options.FilesFrom)));
+        return {std::nullopt, 1};
+    }
+    // Read by lines, a find -print0 list would give one path made of several
+    // names, whose bytes after the first NUL the system never sees.
+    if (!options.NulSeparated && list->contains('\0')) {
+        ui.Error(QStringLiteral("the file list %1 holds NUL bytes: give -0 (--null) for a list separated by them")
+                     .arg(ListName(options.FilesFrom)));
+        return {std::nullopt, 2};
+    }
+    return {options.Files + SplitFileList(*list, options.NulSeparated)};
+}
+
+// Reports the inputs that cannot be handled and counts them in Unusable;
+// their items stay out of the run.
+std::vector<TBatchItem> UsableItems(const std::vector<TInputFile>& inputs, TTerminalUi& ui, int& unusable)
 {
     std::vector<TBatchItem> items;
-    allUsable = true;
+    unusable = 0;
     for (const TInputFile& input : inputs) {
         if (input.Error.isEmpty()) {
             items.push_back(input.Item);
             continue;
         }
         ui.ReportFailure(input.Item, {TFileStatus::Failed, input.Error});
-        allUsable = false;
+        ++unusable;
     }
     return items;
 }
@@ -116,25 +136,44 @@ bool MakeFolders(const QString& folder, const std::vector<TBatchItem>& items, TT
     return true;
 }
 
-int Run(const TCliOptions& options)
+// The failure of EndedBy was reported with its reason; this says what it did to the run.
+QString EndedRunText(const TRunSummary& summary)
+{
+    int handled = 0;
+    for (int count : summary.Count)
+        handled += count;
+    return QStringLiteral("run ended at \"%1\": the destination takes no more files; %2 of %3 files not handled")
+        .arg(summary.EndedBy)
+        .arg(summary.Total - handled)
+        .arg(summary.Total);
+}
+
+int Run(const TCliOptions& options, const QStringList& warnings)
 {
     TTerminalUi ui(options.Verbosity);
-    const auto paths = InputPaths(options, ui);
-    if (!paths)
-        return 1;
-    std::vector<TInputFile> inputs = ExpandInputs(*paths, options.Recursive);
+    if (options.Verbosity != TVerbosity::Quiet)
+        for (const QString& warning : warnings)
+            ui.Error(warning);
+    const TInputPaths paths = InputPaths(options, ui);
+    if (!paths.Paths)
+        return paths.Exit;
+    std::vector<TInputFile> inputs = ExpandInputs(*paths.Paths, options.Recursive);
     if (options.ShardCount > 1)
         inputs = ShardOf(std::move(inputs), options.ShardIndex, options.ShardCount);
-    bool allUsable = true;
-    const std::vector<TBatchItem> items = UsableItems(inputs, ui, allUsable);
+    int unusable = 0;
+    const std::vector<TBatchItem> items = UsableItems(inputs, ui, unusable);
     if (options.DryRun)
-        return DryRun(options.Settings, items, ui) && allUsable ? 0 : 1;
+        return DryRun(options.Settings, items, ui) && unusable == 0 ? 0 : 1;
     if (!MakeFolders(options.Settings.Folder, items, ui))
         return 1;
     const int jobs = options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     TBatchRun run(options.Settings, ui);
     run.SetSources(items);
-    return RunInParallel(run, items, jobs).AllDone() && allUsable ? 0 : 1;
+    const TRunSummary summary = RunInParallel(run, items, jobs);
+    if (!summary.EndedBy.isEmpty())
+        ui.Error(EndedRunText(summary));
+    ui.Summarize(summary, unusable);
+    return summary.AllDone() && unusable == 0 ? 0 : 1;
 }
 
 }  // namespace
@@ -150,5 +189,5 @@ int RunTool(const QStringList& args)
         Put(QStringLiteral("vignar-batch: ") + parsed.Error + QLatin1Char('\n') + UsageText(), stderr);
         return 2;
     }
-    return Run(parsed.Options);
+    return Run(parsed.Options, parsed.Warnings);
 }

@@ -1,5 +1,7 @@
 #include "cli/ProgressBar.h"
 
+#include "cli/WriteAll.h"
+
 #include <unistd.h>
 
 namespace {
@@ -12,13 +14,7 @@ TProgressBar::TProgressBar(bool wanted) : shown_(wanted && ::isatty(STDERR_FILEN
 
 void TProgressBar::Put(const QByteArray& bytes)
 {
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(STDERR_FILENO, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n <= 0)
-            return;
-        written += n;
-    }
+    WriteAll(STDERR_FILENO, bytes);
 }
 
 void TProgressBar::Draw(int done, int total)
@@ -47,4 +43,5 @@ void TProgressBar::Finish()
     if (onScreen_)
         Put("\n");
     onScreen_ = false;
+    total_ = 0;  // the lines that follow it are not to bring it back
 }

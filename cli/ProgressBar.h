@@ -14,7 +14,7 @@ public:
     void Clear();
     // Draws the bar again after Clear.
     void Redraw() { Draw(done_, total_); }
-    // Leaves the bar as it is and ends its line.
+    // Leaves the bar as it is and ends its line; Redraw then draws nothing.
     void Finish();
 
 private:

@@ -1,7 +1,26 @@
 #include "cli/TerminalPrompt.h"
 
+#include "cli/WriteAll.h"
+
 #include <fcntl.h>
 #include <unistd.h>
+
+namespace {
+
+std::optional<std::size_t> AnswerOf(const QString& reply, const std::vector<TPromptAnswer>& answers)
+{
+    if (reply.isEmpty())
+        return std::nullopt;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (reply == answers[i].Key)
+            return i;
+    for (std::size_t i = 0; i < answers.size(); ++i)
+        if (answers[i].Word.startsWith(reply, Qt::CaseInsensitive))
+            return i;
+    return std::nullopt;
+}
+
+}  // namespace
 
 TTerminalPrompt::~TTerminalPrompt()
 {
@@ -28,14 +47,7 @@ bool TTerminalPrompt::Open()
 
 void TTerminalPrompt::Write(const QString& text) const
 {
-    const QByteArray bytes = text.toLocal8Bit();
-    qsizetype written = 0;
-    while (written < bytes.size()) {
-        const ssize_t n = ::write(out_, bytes.constData() + written, size_t(bytes.size() - written));
-        if (n <= 0)
-            return;
-        written += n;
-    }
+    WriteAll(out_, text.toLocal8Bit());
 }
 
 std::optional<QString> TTerminalPrompt::ReadLine() const
@@ -52,7 +64,7 @@ std::optional<QString> TTerminalPrompt::ReadLine() const
     }
 }
 
-std::optional<QString> TTerminalPrompt::Ask(const QString& question, const QStringList& answers)
+std::optional<std::size_t> TTerminalPrompt::Ask(const QString& question, const std::vector<TPromptAnswer>& answers)
 {
     if (!Open())
         return std::nullopt;
@@ -63,9 +75,7 @@ std::optional<QString> TTerminalPrompt::Ask(const QString& question, const QStri
             Write(QStringLiteral("\n"));
             return std::nullopt;
         }
-        const QString reply = line->trimmed();
-        for (const QString& answer : answers)
-            if (!reply.isEmpty() && answer.startsWith(reply, Qt::CaseInsensitive))
-                return answer;
+        if (const auto answer = AnswerOf(line->trimmed(), answers))
+            return answer;
     }
 }

@@ -3,8 +3,16 @@
 #pragma once
 
 #include <QString>
-#include <QStringList>
 #include <optional>
+#include <vector>
+
+// One answer a question takes: its word, or the beginning of it with letter
+// case ignored, or its key, a reply of its own whose case counts ("Y" apart
+// from "y").
+struct TPromptAnswer {
+    QString Word;
+    QString Key;
+};
 
 class TTerminalPrompt {
 public:
@@ -13,10 +21,10 @@ public:
     TTerminalPrompt(const TTerminalPrompt&) = delete;
     TTerminalPrompt& operator=(const TTerminalPrompt&) = delete;
 
-    // Puts Question until the answer is one of Answers (or its first letter,
-    // case ignored) and returns that answer; nothing without a terminal or at
-    // the end of its input.
-    std::optional<QString> Ask(const QString& question, const QStringList& answers);
+    // Puts Question until the reply is the key of one of Answers, else the
+    // word (or its beginning) of one, the first in the list winning; returns
+    // that answer's index. Nothing without a terminal or at the end of its input.
+    std::optional<std::size_t> Ask(const QString& question, const std::vector<TPromptAnswer>& answers);
 
     // Whether there is a terminal to ask on.
     bool Available() { return Open(); }

@@ -4,6 +4,41 @@
 
 #include <cstdio>
 
+namespace {
+
+QString OverwriteQuestion(const QString& path, bool offerAll)
+{
+    return QStringLiteral("File \"%1\" already exists. Overwrite it? %2: ")
+        .arg(path, offerAll ? QStringLiteral("[y]es, [n]o, [Y]es to all, [N]o to all") : QStringLiteral("[y]es, [n]o"));
+}
+
+// y and n answer for this file; Y (or "all") and N (or "none") for every
+// later one too, when offered. In the order of OverwriteMeanings.
+std::vector<TPromptAnswer> OverwriteAnswers(bool offerAll)
+{
+    std::vector<TPromptAnswer> answers{{QStringLiteral("yes"), QStringLiteral("y")},
+                                       {QStringLiteral("no"), QStringLiteral("n")}};
+    if (offerAll) {
+        answers.push_back({QStringLiteral("all"), QStringLiteral("Y")});
+        answers.push_back({QStringLiteral("none"), QStringLiteral("N")});
+    }
+    return answers;
+}
+
+constexpr TOverwriteAnswer OverwriteMeanings[] = {TOverwriteAnswer::Yes, TOverwriteAnswer::No, TOverwriteAnswer::All,
+                                                  TOverwriteAnswer::NoToAll};
+
+}  // namespace
+
+QString RunSummaryText(const TRunSummary& summary, int unusable)
+{
+    const int failed = summary.Of(TFileStatus::Failed) + summary.Of(TFileStatus::Skipped) + unusable;
+    return QStringLiteral("%1 written, %2 kept, %3 failed")
+        .arg(summary.Of(TFileStatus::Written))
+        .arg(summary.Of(TFileStatus::Kept))
+        .arg(failed);
+}
+
 TTerminalUi::TTerminalUi(TVerbosity verbosity) : verbosity_(verbosity), bar_(verbosity != TVerbosity::Quiet) {}
 
 TOverwriteAnswer TTerminalUi::AskOverwrite(const QString& path, bool offerAll)
@@ -15,18 +50,19 @@ TOverwriteAnswer TTerminalUi::AskOverwrite(const QString& path, bool offerAll)
         return TOverwriteAnswer::No;
     }
     bar_.Clear();
-    const QString question = QStringLiteral("File \"%1\" already exists. Overwrite it? %2: ")
-                                 .arg(path, offerAll ? QStringLiteral("[y]es, [n]o, [a]ll") : QStringLiteral("[y]es, [n]o"));
-    QStringList answers{QStringLiteral("yes"), QStringLiteral("no")};
-    if (offerAll)
-        answers << QStringLiteral("all");
-    const auto answer = prompt_.Ask(question, answers);
+    const auto answer = prompt_.Ask(OverwriteQuestion(path, offerAll), OverwriteAnswers(offerAll));
     bar_.Redraw();
-    if (answer == QLatin1String("yes"))
-        return TOverwriteAnswer::Yes;
-    if (answer == QLatin1String("all"))
-        return TOverwriteAnswer::All;
-    return TOverwriteAnswer::No;
+    // No answer (the end of the terminal's input) keeps the file.
+    return answer ? OverwriteMeanings[*answer] : TOverwriteAnswer::No;
+}
+
+bool TTerminalUi::AskReplaceSource(const QString& path)
+{
+    const std::lock_guard lock(mutex_);
+    if (verbosity_ != TVerbosity::Quiet)
+        PutLine(QStringLiteral("vignar-batch: kept \"%1\": it is one of the pictures this run reads, which are never replaced")
+                    .arg(path));
+    return false;
 }
 
 void TTerminalUi::ReportDone(const TBatchItem& item, TFileStatus status, const QString& output)
@@ -74,6 +110,13 @@ void TTerminalUi::RunEnded(const TRunSummary&)
 {
     const std::lock_guard lock(mutex_);
     bar_.Finish();
+}
+
+void TTerminalUi::Summarize(const TRunSummary& summary, int unusable)
+{
+    const std::lock_guard lock(mutex_);
+    if (bar_.Shown())
+        PutLine(QStringLiteral("vignar-batch: ") + RunSummaryText(summary, unusable));
 }
 
 void TTerminalUi::Error(const QString& message)

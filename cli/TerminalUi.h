@@ -5,12 +5,17 @@
 #pragma once
 
 #include "batch/BatchUi.h"
+#include "batch/RunEngine.h"
 #include "cli/CliOptions.h"
 #include "cli/ProgressBar.h"
 #include "cli/TerminalPrompt.h"
 
 #include <cstdio>
 #include <mutex>
+
+// "9 written, 2 kept, 1 failed": files skipped as no picture and inputs that
+// could not be handled count as failed.
+QString RunSummaryText(const TRunSummary& summary, int unusable);
 
 class TTerminalUi : public TBatchUi {
 public:
@@ -20,12 +25,18 @@ public:
     bool AskCreateFolder(const QString&) override { return true; }
     // Without a terminal the file is kept, and a line on standard error says so.
     TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) override;
+    // The tool never replaces a picture it reads; a line on standard error
+    // says why it was kept.
+    bool AskReplaceSource(const QString& path) override;
     void ReportDone(const TBatchItem& item, TFileStatus status, const QString& output) override;
     void RunStarted(int total) override;
     void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) override;
     void ShowProgress(int done, int total) override;
     void RunEnded(const TRunSummary& summary) override;
 
+    // The run's counts on standard error, where the progress bar shows (a
+    // terminal, not Quiet). Unusable: inputs that never reached the run.
+    void Summarize(const TRunSummary& summary, int unusable);
     // A message line of the tool on standard error.
     void Error(const QString& message);
     // A line on standard output.

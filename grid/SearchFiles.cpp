@@ -5,15 +5,9 @@
 
 #include <QCoreApplication>
 #include <QFileInfo>
-#include <algorithm>
 #include <stdexcept>
 
 namespace {
-
-bool MatchesAny(const std::vector<TFileMask>& masks, const QString& name)
-{
-    return std::any_of(masks.begin(), masks.end(), [&](const TFileMask& m) { return m.Matches(name); });
-}
 
 class SearchingFlag {
 public:
@@ -42,9 +36,7 @@ void TSearchFiles::Search()
     if (SearchPath.isEmpty())
         SearchPath = WithSeparator(QCoreApplication::applicationDirPath());
 
-    std::vector<TFileMask> masks;
-    for (const QString& pattern : Mask)
-        masks.emplace_back(pattern, Qt::CaseInsensitive);
+    const TNamePatterns masks(Mask);
 
     if (OnChangeDir)
         OnChangeDir(*this, SearchPath);
@@ -66,7 +58,7 @@ void TSearchFiles::Search()
 
 // Folders reached through a symbolic link are listed but not entered: a link
 // to a parent would make the walk endless.
-void TSearchFiles::ListFolder(const std::vector<TFileMask>& masks, const QString& folder,
+void TSearchFiles::ListFolder(const TNamePatterns& masks, const QString& folder,
                               std::vector<QString>* subFolders)
 {
     const QString path = WithSeparator(folder);
@@ -76,10 +68,10 @@ void TSearchFiles::ListFolder(const std::vector<TFileMask>& masks, const QString
         const bool dotted = name.startsWith(u'.');
         TFile record;
         FillFromEntry(record, entry);
-        if (subFolders && (record.Attr & faDirectory) && !dotted && !entry.Link)
+        if (subFolders && entry.RealFolder() && !dotted)
             subFolders->push_back(path + name);
         const bool attrOk = (record.Attr & mask) != 0 || (!subFolders && record.Attr == 0);
-        if (!dotted && attrOk && MatchesAny(masks, name)) {
+        if (!dotted && attrOk && masks.Matches(name)) {
             record.Path = path;
             record.Name = name;
             record.FullName = path + name;

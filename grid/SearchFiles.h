@@ -58,7 +58,7 @@ public:
 private:
     // Lists one folder; in a recursive walk (subFolders set) also appends the
     // sub-folders met and lets pending events run after each entry.
-    void ListFolder(const std::vector<TFileMask>& masks, const QString& folder,
+    void ListFolder(const TNamePatterns& masks, const QString& folder,
                     std::vector<QString>* subFolders);
     void Take(TFile& record);
 

@@ -375,6 +375,28 @@ TEST_F(BatchDialog, CompletedRunReportsAndStoresItsChoices)
     EXPECT_EQ(ini.ReadInteger("DoThumbs", "Replace", -1), 0);
 }
 
+// Never enlarge, offered in resize mode only: a small picture keeps its
+// size, and the choice is stored and proposed again.
+TEST_F(BatchDialog, NeverEnlargeInResizeMode)
+{
+    AddCell("small.png", true, ikPng, 40, 30);
+    Open(TBatchMode::Resize);
+    EXPECT_FALSE(dialog.chkNoEnlarge->isHidden());
+    EXPECT_FALSE(dialog.chkNoEnlarge->isChecked());
+    dialog.spinWidth->setValue(400);
+    dialog.spinHeight->setValue(300);
+    dialog.chkNoEnlarge->setChecked(true);
+    dialog.Repertoire->setText(Out());
+    dialog.comboFormat->setCurrentIndex(2);
+    dialog.btnOkClick();
+    EXPECT_EQ(PictureSize(Out("small.png")), QSize(40, 30));
+    EXPECT_TRUE(TMemIniFile(Ini()).ReadBool("Resize", "NeverEnlarge", false));
+    Open(TBatchMode::Resize);
+    EXPECT_TRUE(dialog.chkNoEnlarge->isChecked());
+    Open(TBatchMode::Thumbnails);
+    EXPECT_TRUE(dialog.chkNoEnlarge->isHidden());
+}
+
 TEST_F(BatchDialog, EncoderSettingsOfEachMode)
 {
     // Byte 28 of a PNG file is the IHDR interlace method.

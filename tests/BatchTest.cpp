@@ -8,6 +8,7 @@
 #include "imaging/formats/HeifImage.h"
 #include "base/IniFile.h"
 #include "batch/OutputPath.h"
+#include "batch/ParallelRun.h"
 #include "batch/PictureSteps.h"
 #include "imaging/formats/PngImage.h"
 #include "batch/RunSettings.h"
@@ -18,6 +19,7 @@
 #include <QDir>
 #include <QFile>
 #include <deque>
+#include <functional>
 #include <gtest/gtest.h>
 
 namespace {
@@ -283,6 +285,18 @@ TEST(BatchRun, ExistingFilesInThumbnailRuns)
     RunBatch(settings, Items(sources), again, TFailurePolicy::StopAtFirst);
     EXPECT_EQ(again.Questions, outputs);
 
+    // Yes, then No to all: the third file is kept without a question.
+    for (const QString& output : outputs)
+        WriteFile(output, "old");
+    TScriptedUi keeping;
+    keeping.Answers = {TOverwriteAnswer::Yes, TOverwriteAnswer::NoToAll};
+    summary = RunBatch(settings, Items(sources), keeping, TFailurePolicy::StopAtFirst);
+    EXPECT_EQ(keeping.Questions, outputs.mid(0, 2));
+    EXPECT_EQ(Look(outputs[0]), (TFileLook{ikPng, {40, 30}}));
+    EXPECT_EQ(ReadBytes(outputs[1]), "old");
+    EXPECT_EQ(ReadBytes(outputs[2]), "old");
+    EXPECT_EQ(summary.Of(TFileStatus::Kept), 2);
+
     // Yes and No never ask.
     for (const TReplace replace : {TReplace::Yes, TReplace::No}) {
         SCOPED_TRACE(int(replace));
@@ -436,6 +450,52 @@ TEST(BatchRun, SkipsGoOnFailuresFollowThePolicy)
     }
 }
 
+// The destination taken away once the first file is written: the second
+// file's failure ends the run, naming it, under every runner and policy.
+TEST(BatchRun, ADestinationGoneEndsTheRun)
+{
+    class TVanishingDestination : public TScriptedUi {
+    public:
+        explicit TVanishingDestination(const QString& folder) : folder_(folder) {}
+        void ShowProgress(int done, int total) override
+        {
+            TScriptedUi::ShowProgress(done, total);
+            if (done == 1)
+                QDir(folder_).removeRecursively();
+        }
+
+    private:
+        QString folder_;
+    };
+    TempDir dir;
+    QStringList sources;
+    for (const char* name : {"a", "b", "c"})
+        sources << MakePicture(dir.Path(QStringLiteral("%1.png").arg(name)), ikPng, 20, 10);
+    const TBatchSettings settings = Settings(TBatchMode::Thumbnails, dir.Path("out"), PngRow);
+    const std::function<TRunSummary(TBatchUi&)> runners[] = {
+        [&](TBatchUi& ui) { return RunBatch(settings, Items(sources), ui, TFailurePolicy::GoOn); },
+        [&](TBatchUi& ui) { return RunBatch(settings, Items(sources), ui, TFailurePolicy::StopAtFirst); },
+        [&](TBatchUi& ui) {
+            TBatchRun run(settings, ui);
+            return RunInParallel(run, Items(sources), 1);
+        },
+    };
+    for (std::size_t i = 0; i < std::size(runners); ++i) {
+        SCOPED_TRACE(i);
+        QDir().mkpath(dir.Path("out"));
+        TVanishingDestination ui(dir.Path("out"));
+        const TRunSummary summary = runners[i](ui);
+        EXPECT_FALSE(summary.Completed);
+        EXPECT_EQ(summary.EndedBy, sources[1]);
+        EXPECT_EQ(summary.Of(TFileStatus::Written), 1);
+        EXPECT_EQ(summary.Of(TFileStatus::Failed), 1);
+        ASSERT_EQ(ui.Reports.size(), 1);
+        EXPECT_TRUE(ui.Reports[0].startsWith("b.png failed: Cannot create file")) << ui.Reports[0].toStdString();
+        EXPECT_EQ(ui.Progress.back(), std::make_pair(2, 3));
+        EXPECT_EQ(ui.Ends, 1);
+    }
+}
+
 TEST(BatchRun, MissingFolderIsAskedAbout)
 {
     TempDir dir;
@@ -476,4 +536,13 @@ TEST(BatchRun, StoredChoicesPerMode)
     }
     EXPECT_EQ(TMemIniFile(ini).ReadString("DoThumbs", "Clever", ""), "0");
     EXPECT_EQ(TMemIniFile(ini).ReadString("DoThumbs", "Prefixe", ""), "TN-");
+
+    // Never enlarge is kept while on, and off again once the run is made without it.
+    TBatchSettings resize = Settings(TBatchMode::Resize, dir.Path());
+    resize.NeverEnlarge = true;
+    StoreRunSettings(ini, "Resize", resize);
+    EXPECT_TRUE(TMemIniFile(ini).ReadBool("Resize", "NeverEnlarge", false));
+    resize.NeverEnlarge = false;
+    StoreRunSettings(ini, "Resize", resize);
+    EXPECT_FALSE(TMemIniFile(ini).ReadBool("Resize", "NeverEnlarge", false));
 }

@@ -75,6 +75,15 @@ TEST(CliOptions, CommandLines)
         {QStringList{"thumbs", "--", "--version"}, "no output folder", nullptr},
         {QStringList{"convert", "--prefix", "x-"} + tail, "--prefix applies to thumbs only", nullptr},
         {QStringList{"thumbs", "--fast"} + tail, "unknown option '--fast'", nullptr},
+        // The kernel's option and its old name, which scripts still give.
+        {QStringList{"resize", "--filter", "mitchell"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 7; }},
+        {QStringList{"resize", "--filter=Box"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 1; }},
+        {QStringList{"resize", "--quality", "box"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 1; }},
+        {QStringList{"resize", "--quality=normal"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.Method == 0; }},
+        {QStringList{"resize", "--filter", "sharp"} + tail, "--filter takes one of", nullptr},
+        {QStringList{"resize", "--no-enlarge"} + tail, nullptr, [](const TCliOptions& o) { return o.Settings.NeverEnlarge; }},
+        {QStringList{"resize"} + tail, nullptr, [](const TCliOptions& o) { return !o.Settings.NeverEnlarge; }},
+        {QStringList{"convert", "--no-enlarge"} + tail, "--no-enlarge applies to resize only", nullptr},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.join(' ').toStdString());
@@ -85,6 +94,29 @@ TEST(CliOptions, CommandLines)
         }
         EXPECT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
         EXPECT_TRUE(c.Check(parsed.Options));
+    }
+}
+
+// The location is kept only where all the metadata is; given with less, it
+// is said to be ignored.
+TEST(CliOptions, KeepLocationWithoutAllMetadataIsSaidToBeIgnored)
+{
+    const QStringList tail{"a.jpg", "-o", "out"};
+    const QStringList ignored{"--keep-location is ignored without --metadata all"};
+    const struct {
+        QStringList Args;
+        QStringList Warnings;
+    } cases[] = {
+        {QStringList{"convert", "--keep-location"} + tail, ignored},
+        {QStringList{"convert", "--keep-location", "--metadata", "copyright"} + tail, ignored},
+        {QStringList{"convert", "--metadata", "all", "--keep-location"} + tail, {}},
+        {QStringList{"convert", "--metadata", "copyright"} + tail, {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        const TParsedCommandLine parsed = ParseCommandLine(c.Args);
+        EXPECT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
+        EXPECT_EQ(parsed.Warnings, c.Warnings);
     }
 }
 
@@ -107,6 +139,16 @@ TEST(CliOptions, HelpManualPageAndCompletionNameEveryOption)
         }
     }
     EXPECT_TRUE(completion.contains("--format) COMPREPLY=($(compgen -W \"jpg gif png bmp webp avif\""));
+    // The kernel's old name works but is not shown.
+    EXPECT_FALSE(help.contains("--quality"));
+    EXPECT_FALSE(completion.contains("--quality"));
+    EXPECT_FALSE(manual.contains("\\-\\-quality"));
+    // What a folder brings, from the grid's own patterns.
+    for (const QString& pattern : PictureNamePatterns()) {
+        SCOPED_TRACE(pattern.toStdString());
+        EXPECT_TRUE(help.contains(pattern));
+        EXPECT_TRUE(manual.contains(pattern));
+    }
     EXPECT_TRUE(manual.startsWith(".TH VIGNAR\\-BATCH 1"));
 }
 

@@ -19,6 +19,7 @@
 #include <QProcess>
 #include <gtest/gtest.h>
 #include <cstdio>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -194,6 +195,35 @@ TEST(Cli, QualityNamesGiveTheirResizeMethod)
     }
 }
 
+// Never enlarge: a smaller picture keeps its size, a larger one (a JPEG
+// decoded reduced too) comes out as without it; with --no-clever each side
+// at most its own.
+TEST(Cli, NoEnlargeResizesDownOnly)
+{
+    TempDir dir;
+    const struct {
+        int Kind;
+        QSize Source;
+        QStringList Args;
+        QSize Written;
+    } cases[] = {
+        {ikGif, {200, 150}, {"--size", "1600x1200"}, {1600, 1200}},
+        {ikGif, {200, 150}, {"--size", "1600x1200", "--no-enlarge"}, {200, 150}},
+        {ikJpeg, {400, 300}, {"--size", "160x120", "--no-enlarge"}, {160, 120}},
+        {ikPng, {150, 200}, {"--size", "1600x100", "--no-enlarge"}, {75, 100}},
+        {ikPng, {200, 150}, {"--size", "100x300", "--no-clever", "--no-enlarge"}, {100, 150}},
+    };
+    int n = 0;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Args.join(' ').toStdString());
+        const QString source = MakePicture(dir.Path(QStringLiteral("s%1.pic").arg(n)), c.Kind, c.Source.width(), c.Source.height());
+        const QString out = dir.Path(QStringLiteral("out%1").arg(n++));
+        const TToolRun run = RunTool(QStringList{"resize", "--format", "png"} + c.Args + QStringList{source, "-o", out});
+        ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+        EXPECT_EQ(SizeOf(out + "/" + QFileInfo(source).completeBaseName() + ".png"), c.Written);
+    }
+}
+
 TEST(Cli, EncoderOptionsReachTheFiles)
 {
     TempDir dir;
@@ -272,6 +302,112 @@ TEST(Cli, FoldersAndFileListsAsInputs)
     run = RunTool({"thumbs", "--files-from", dir.Path("none.txt"), "-o", dir.Path("x")});
     EXPECT_EQ(run.Exit, 1);
     EXPECT_TRUE(run.Err.contains("cannot read the file list")) << run.Err.toStdString();
+}
+
+// find -print0 output read by lines would join several names into one path:
+// refused before anything is written, from standard input or a file.
+TEST(Cli, NulBytesInALineListAreBadUsage)
+{
+    TempDir dir;
+    MakePicture(dir.Path("a.png"), ikPng, 30, 20);
+    MakePicture(dir.Path("b.png"), ikPng, 40, 20);
+    const QByteArray list("a.png\0b.png\0", 12);
+    const QString listFile = WriteFile(dir.Path("list"), list);
+    const QString out = dir.Path("out");
+    for (const QString& from : {QString("-"), listFile}) {
+        SCOPED_TRACE(from.toStdString());
+        const TToolRun run = RunTool({"thumbs", "--files-from", from, "-o", out}, list, dir.Path());
+        EXPECT_EQ(run.Exit, 2);
+        EXPECT_TRUE(run.Err.contains("NUL bytes: give -0")) << run.Err.toStdString();
+        EXPECT_FALSE(QFileInfo::exists(out));
+    }
+    const TToolRun run = RunTool({"thumbs", "--files-from", "-", "-0", "-o", out}, list, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_EQ(SizeOf(out + "/TN-a.jpg"), QSize(30, 20));
+    EXPECT_EQ(SizeOf(out + "/TN-b.jpg"), QSize(40, 20));
+}
+
+// A destination with no room left: the file that finds it full ends the run,
+// named with its reason; the workers take no further file. Needs a small file
+// system of its own (mounting one takes root).
+TEST(Cli, AFullDestinationEndsTheRun)
+{
+    TempDir dir;
+    const QByteArray small = QFile::encodeName(dir.Path("small"));
+    QDir().mkdir(dir.Path("small"));
+    if (::mount("tmpfs", small.constData(), "tmpfs", 0, "size=64k") != 0)
+        GTEST_SKIP() << "cannot mount a small file system here";
+    QStringList sources;
+    for (int i = 0; i < 6; ++i)
+        sources << MakePicture(dir.Path(QStringLiteral("p%1.png").arg(i)), ikPng, 200, 200);  // 160 KB as BMP
+    const TToolRun run = RunTool(QStringList{"convert", "--format", "bmp", "-j", "2"} + sources + QStringList{"-o", dir.Path("small")});
+    const QStringList lines = run.Err.split('\n', Qt::SkipEmptyParts);
+    ::umount2(small.constData(), MNT_DETACH);
+    EXPECT_EQ(run.Exit, 1);
+    ASSERT_FALSE(lines.isEmpty());
+    EXPECT_TRUE(lines.back().startsWith("vignar-batch: run ended at \"" + dir.Path("p"))) << run.Err.toStdString();
+    EXPECT_TRUE(lines.back().endsWith(" of 6 files not handled")) << run.Err.toStdString();
+    EXPECT_LE(lines.size(), 3) << run.Err.toStdString();  // a failure per worker at most, and the end
+    EXPECT_TRUE(lines.front().contains("Cannot create file")) << run.Err.toStdString();
+}
+
+// On a terminal (a pseudo-terminal of script(1)): N keeps every existing
+// output after one question, Y replaces them all, and the run ends with its
+// counts under the progress bar.
+TEST(Cli, OnATerminalAllOrNoneAndTheCounts)
+{
+    if (!QFileInfo::exists("/usr/bin/script"))
+        GTEST_SKIP() << "script(1) is needed for a terminal";
+    TempDir dir;
+    const QString a = MakePicture(dir.Path("a.png"), ikPng, 30, 20);
+    const QString b = MakePicture(dir.Path("b.png"), ikPng, 30, 20);
+    QDir().mkdir(dir.Path("out"));
+    const QStringList outputs{WriteFile(dir.Path("out/TN-a.jpg"), "old"), WriteFile(dir.Path("out/TN-b.jpg"), "old")};
+    const QString command = QStringLiteral("'%1' thumbs -j 1 '%2' '%3' -o '%4'").arg(VIGNAR_BATCH_TOOL, a, b, dir.Path("out"));
+    const struct {
+        QByteArray Answer;
+        bool Replaced;
+        const char* Counts;
+    } cases[] = {{"N\n", false, "0 written, 2 kept, 0 failed"}, {"Y\n", true, "2 written, 0 kept, 0 failed"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Answer.toStdString());
+        const TToolRun run = RunProgram("/usr/bin/script", {"-qec", command, "/dev/null"}, c.Answer);
+        EXPECT_EQ(run.Exit, 0) << run.Out.toStdString();
+        EXPECT_EQ(run.Out.count("Overwrite it? [y]es, [n]o, [Y]es to all, [N]o to all"), 1) << run.Out.toStdString();
+        // The last line, under the bar drawn full once.
+        EXPECT_TRUE(run.Out.trimmed().endsWith(QString("vignar-batch: ") + c.Counts)) << run.Out.toStdString();
+        EXPECT_EQ(run.Out.count("] 2/2"), 1) << run.Out.toStdString();
+        for (const QString& output : outputs)
+            EXPECT_EQ(ReadBytes(output) != "old", c.Replaced);
+    }
+}
+
+// Into the source folder, an original is never replaced: a line says why,
+// unless -q.
+TEST(Cli, AnOriginalKeptSaysWhy)
+{
+    TempDir dir;
+    const QString source = MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20);
+    const QByteArray before = ReadBytes(source);
+    TToolRun run = RunTool({"resize", "--replace", "yes", "--size", "20x10", source, "-o", dir.Path()});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Err, "vignar-batch: kept \"" + source + "\": it is one of the pictures this run reads, which are never replaced\n");
+    run = RunTool({"resize", "-q", "--replace", "yes", "--size", "20x10", source, "-o", dir.Path()});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
+    EXPECT_EQ(ReadBytes(source), before);
+}
+
+TEST(Cli, AnIgnoredKeepLocationIsSaid)
+{
+    TempDir dir;
+    const QString source = MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20);
+    TToolRun run = RunTool({"convert", "--keep-location", source, "-o", dir.Path("out")});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_EQ(run.Err, "vignar-batch: --keep-location is ignored without --metadata all\n");
+    run = RunTool({"convert", "-q", "--replace", "yes", "--keep-location", source, "-o", dir.Path("out")});
+    EXPECT_EQ(run.Exit, 0);
+    EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
 }
 
 TEST(Cli, ReportsForScripts)

@@ -1,6 +1,7 @@
 // The file search: patterns and their errors, attribute, date, size and
 // content filters, events, the breadth-first walk, the file record and
 // FormatSize.
+#include "base/FolderListing.h"
 #include "grid/SearchFiles.h"
 #include "tests/TestUtil.h"
 
@@ -8,9 +9,11 @@
 #include <QDir>
 #include <QFile>
 #include <QLocale>
+#include <cstdio>
 #include <cstring>
 #include <stdexcept>
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 namespace {
 
@@ -416,4 +419,23 @@ TEST(SearchFiles, AssignCopiesFieldsAndAddsSeparator)
     EXPECT_EQ(copy.Attr, source.Attr);
     EXPECT_EQ(copy.Date, source.Date);
     EXPECT_EQ(copy.TypeName, "JPEG image");
+}
+
+// A name in bytes that are not UTF-8 is listed, marked as leading nowhere; a
+// name that holds the replacement character as its own still leads to its file.
+TEST(FolderListing, NamesThatAreNotUtf8AreMarked)
+{
+    TempDir dir;
+    WriteFile(dir.Path(QString::fromUtf8("own\xEF\xBF\xBD.png")), "1");
+    const QByteArray bad = QFile::encodeName(dir.Path()) + "/bad\xFF.png";
+    std::FILE* file = std::fopen(bad.constData(), "w");
+    ASSERT_NE(file, nullptr);
+    std::fclose(file);
+    const std::vector<TFolderEntry> entries = ListFolderEntries(dir.Path());
+    ASSERT_EQ(entries.size(), 2u);
+    EXPECT_TRUE(entries[0].Name.startsWith("bad"));
+    EXPECT_FALSE(entries[0].Decodable);
+    EXPECT_EQ(entries[0].Attr, std::uint32_t(faArchive));  // examined through the system's own bytes
+    EXPECT_TRUE(entries[1].Decodable);
+    ::unlink(bad.constData());  // beyond what the temporary folder's removal can name
 }

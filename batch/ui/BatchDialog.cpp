@@ -157,6 +157,7 @@ void TfrmCreation::BuildUpperBand()
     chkClever->setChecked(true);
     chkClever->setToolTip(QStringLiteral("Inversion hauteur/largeur si besoin"));
     btnOptions = NewButton(Miniature, "btnOptions", QStringLiteral("&Options"), 158, 80);
+    chkNoEnlarge = Named(new QCheckBox(QStringLiteral("Ne jamais agrandir"), grp1), "chkNoEnlarge");
     connect(comboFormat, &QComboBox::activated, this, [this] { comboFormatChange(); });
     connect(btnOptions, &QPushButton::clicked, this, [this] { btnOptionsClick(); });
 
@@ -225,6 +226,8 @@ void TfrmCreation::ApplyLayout(TBatchMode mode)
 
     // Kept at the bottom of their groups, whose height changes with the mode.
     chkClever->setGeometry(8, layout.MiniatureHeight - 25, 145, 17);
+    // Below the logo, on the row of the aspect check box.
+    chkNoEnlarge->setGeometry(257, layout.MiniatureHeight - 25, 192, 17);
     btnOptions->move(158, layout.MiniatureHeight - 33);
     const int radioTop = grpDest->height() - 22;
     labEcrase->move(8, radioTop);
@@ -238,6 +241,7 @@ void TfrmCreation::ApplyLayout(TBatchMode mode)
                             static_cast<QWidget*>(labX), static_cast<QWidget*>(spinHeight),
                             static_cast<QWidget*>(chkClever)})
         widget->setVisible(sized);
+    chkNoEnlarge->setVisible(mode == TBatchMode::Resize);
     labPrefix->setVisible(prefixed);
     Prefixe->setVisible(prefixed);
     labSize->setText(Text(prefixed ? QStringLiteral("ThumbSize") : QStringLiteral("Size")));
@@ -304,6 +308,7 @@ void TfrmCreation::LoadModeSettings()
         spinWidth->setValue(ini.ReadInteger(section, QStringLiteral("ThWidth"), 128));
         spinHeight->setValue(ini.ReadInteger(section, QStringLiteral("ThHeight"), 96));
         chkClever->setChecked(ini.ReadBool(section, QStringLiteral("Clever"), true));
+        chkNoEnlarge->setChecked(ini.ReadBool(section, QStringLiteral("NeverEnlarge"), false));
         Prefixe->setText(ini.ReadString(section, QStringLiteral("Prefixe"), QStringLiteral("TN-")));
         switch (ini.ReadInteger(section, QStringLiteral("Replace"), 2)) {
         case 0: Oui->setChecked(true); break;
@@ -380,6 +385,7 @@ TBatchSettings TfrmCreation::RunSettings() const
     settings.Width = spinWidth->value();
     settings.Height = spinHeight->value();
     settings.Clever = chkClever->isChecked();
+    settings.NeverEnlarge = Opt.Mode == TBatchMode::Resize && chkNoEnlarge->isChecked();
     settings.Replace = Oui->isChecked() ? TReplace::Yes : Non->isChecked() ? TReplace::No : TReplace::Ask;
     const int savQ = Host.SavQ ? Host.SavQ() : 7;
     settings.Method = ResizeQualities[std::size_t(std::clamp(savQ, 0, int(ResizeQualities.size()) - 1))].Method;

@@ -66,6 +66,7 @@ public:
     QComboBox* comboFormat = nullptr;
     QSpinBox *spinWidth = nullptr, *spinHeight = nullptr;
     QCheckBox* chkClever = nullptr;
+    QCheckBox* chkNoEnlarge = nullptr;  // resize only
     QPushButton* btnOptions = nullptr;
     QLabel* imgLogo = nullptr;
     QGroupBox* grpDest = nullptr;

@@ -11,10 +11,11 @@ TOverwriteAnswer AskOverwriteBox(QWidget* parent, const QString& text, bool offe
 {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (offerAll)
-        buttons |= QMessageBox::YesToAll;
+        buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
     switch (QMessageBox::warning(parent, QString(), text, buttons, QMessageBox::Yes)) {
     case QMessageBox::Yes: return TOverwriteAnswer::Yes;
     case QMessageBox::YesToAll: return TOverwriteAnswer::All;
+    case QMessageBox::NoToAll: return TOverwriteAnswer::NoToAll;
     default: return TOverwriteAnswer::No;
     }
 }

@@ -14,7 +14,7 @@ class QWidget;
 struct TBatchPrompts {
     // Warning box with OK and Cancel: true for OK.
     std::function<bool(const QString& text)> AskOkCancel;
-    // Warning box with Yes and No, and All when OfferAll is set.
+    // Warning box with Yes and No, and Yes to All and No to All when OfferAll is set.
     std::function<TOverwriteAnswer(const QString& text, bool offerAll)> AskOverwrite;
     // Plain message with one OK button.
     std::function<void(const QString& text)> Inform;
