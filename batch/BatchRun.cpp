@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include "batch/BatchUi.h"
+#include "base/Errors.h"
 #include "imaging/core/Bitmap.h"
 #include "imaging/colour/ColourProfile.h"
 #include "base/FilePaths.h"
@@ -85,6 +86,9 @@ TFileOutcome TBatchRun::Process(const TBatchItem& item)
 {
     try {
         return settings_.Mode == TBatchMode::Convert ? Convert(item) : MakePicture(item);
+    } catch (const EFCreateError& e) {
+        // Only the output file's creation or writing raises this.
+        return {TFileStatus::Failed, e.Message(), true};
     } catch (const std::exception& e) {
         return {TFileStatus::Failed, QString::fromStdString(e.what())};
     }

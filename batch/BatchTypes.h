@@ -46,4 +46,7 @@ enum class TFileStatus : std::uint8_t {
 struct TFileOutcome {
     TFileStatus Status = TFileStatus::Written;
     QString Reason;  // for Skipped and Failed
+    // Failed because the output could not be created or written (its folder
+    // gone or unwritable, the disk full): the later files would fail alike.
+    bool WriteFault = false;
 };

@@ -32,6 +32,22 @@ TRunSummary TRunTally::End(bool completed, bool stopped)
     return summary;
 }
 
+namespace {
+
+bool EndsRun(const TFileOutcome& outcome, TFailurePolicy policy)
+{
+    if (outcome.Status != TFileStatus::Failed)
+        return false;
+    switch (policy) {
+    case TFailurePolicy::StopAtFirst: return true;
+    case TFailurePolicy::StopAtWriteFault: return outcome.WriteFault;
+    case TFailurePolicy::GoOn: break;
+    }
+    return false;
+}
+
+}  // namespace
+
 TRunSummary RunItems(TRunEngine& engine, const std::vector<TBatchItem>& items, TBatchUi& ui, TFailurePolicy policy)
 {
     if (!engine.PrepareFolder()) {
@@ -45,7 +61,7 @@ TRunSummary RunItems(TRunEngine& engine, const std::vector<TBatchItem>& items, T
         if (ui.StopRequested())
             return engine.End(false, true);
         const TFileOutcome outcome = engine.Handle(item);
-        if (outcome.Status == TFileStatus::Failed && policy == TFailurePolicy::StopAtFirst)
+        if (EndsRun(outcome, policy))
             return engine.End(false);
     }
     return engine.End(true);

@@ -27,9 +27,10 @@ struct TRunSummary {
     bool AllDone() const { return Completed && Of(TFileStatus::Skipped) == 0 && Of(TFileStatus::Failed) == 0; }
 };
 
-// The batch dialog ends a run at the first failure (a skipped file is no
-// failure); the command-line tool reports it and goes on.
-enum class TFailurePolicy : std::uint8_t { StopAtFirst, GoOn };
+// What a failed file does to the run (a skipped file is no failure): end it;
+// end it only when the output could not be written (the batch dialog: the
+// later files would fail alike); or go on (the command-line tool).
+enum class TFailurePolicy : std::uint8_t { StopAtFirst, GoOn, StopAtWriteFault };
 
 class TRunEngine {
 public:
