@@ -347,19 +347,29 @@ void TfrmThumbs::ReadOptions(const TMemIniFile& ini)
 {
     if (!ini.SectionExists("Options"))
         return;
+    TProgramOptions read;
+    read.OutQ = ini.ReadInteger("Options", "OutQ", 0);
+    read.SavQ = ini.ReadInteger("Options", "SavQ", 7);
+    read.SavDir = ini.ReadString("Options", "SavDir", "thumbnail");
+    read.OutPriority = ini.ReadInteger("Options", "OutPriority", 2);
+    read.Language = ini.ReadInteger("Options", "Language", -1);
+    read.AutoRotate = ini.ReadBool("Options", "AutoRotate", true);
+    read.ThumbnailCache = ini.ReadBool("Options", "ThumbnailCache", true);
+    TakeOptions(read);
+}
+
+void TfrmThumbs::TakeOptions(TProgramOptions options)
+{
     // A hand-edited file may hold any number; the nearest valid one is meant.
-    OutQ = std::clamp(ini.ReadInteger("Options", "OutQ", 0), 0, QualityCount - 1);
-    SavQ = std::clamp(ini.ReadInteger("Options", "SavQ", 7), 0, QualityCount - 1);
-    SavDir = ini.ReadString("Options", "SavDir", "thumbnail");
-    OutPriority = std::clamp(ini.ReadInteger("Options", "OutPriority", 2), 0, PriorityCount - 1);
-    Language = ini.ReadInteger("Options", "Language", -1);
-    AutoRotate = ini.ReadBool("Options", "AutoRotate", true);
-    ThumbnailCache = ini.ReadBool("Options", "ThumbnailCache", true);
+    options.OutQ = std::clamp(options.OutQ, 0, QualityCount - 1);
+    options.SavQ = std::clamp(options.SavQ, 0, QualityCount - 1);
+    options.OutPriority = std::clamp(options.OutPriority, 0, PriorityCount - 1);
+    Options = std::move(options);
 }
 
 void TfrmThumbs::UseThumbnailCache()
 {
-    ImagesView->SetThumbnailCache(ThumbnailCache ? std::make_shared<TThumbnailCache>() : nullptr);
+    ImagesView->SetThumbnailCache(Options.ThumbnailCache ? std::make_shared<TThumbnailCache>() : nullptr);
 }
 
 void TfrmThumbs::ReadMain(const TMemIniFile& ini)
@@ -533,8 +543,8 @@ void TfrmThumbs::DirListChange(const QModelIndex& node)
     ShowGauge();
     LoadStopwatch = std::make_unique<TChronos>();
     LoadStopwatch->Start();
-    ImagesView->LoadOptions.AutoRotate = AutoRotate;
-    ImagesView->Load(ResizeQualities[static_cast<std::size_t>(OutQ)].Method, OutPriority);
+    ImagesView->LoadOptions.AutoRotate = Options.AutoRotate;
+    ImagesView->Load(ResizeQualities[static_cast<std::size_t>(Options.OutQ)].Method, Options.OutPriority);
 }
 
 void TfrmThumbs::ShowFolderDate(const QString& path)
@@ -600,7 +610,7 @@ void TfrmThumbs::ShowPreview(const QString& fileName)
 {
     if (!PreviewPicture)
         PreviewPicture = std::make_unique<TPreviewPicture>();
-    PreviewPicture->Options.AutoRotate = AutoRotate;
+    PreviewPicture->Options.AutoRotate = Options.AutoRotate;
     try {
         PreviewPicture->Load(fileName, PreviewBox());
         DrawPreviewPicture();
@@ -674,17 +684,10 @@ void TfrmThumbs::actOptionsExecute()
 {
     if (!frmOption)
         return;
-    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language, AutoRotate, ThumbnailCache});
+    frmOption->FormShow(Options);
     frmOption->exec();
     // Cancel too: the values shown stay in force until the program ends; only OK stored them.
-    const TProgramOptions chosen = frmOption->Values();
-    OutQ = std::clamp(chosen.OutQ, 0, QualityCount - 1);
-    SavQ = std::clamp(chosen.SavQ, 0, QualityCount - 1);
-    SavDir = chosen.SavDir;
-    OutPriority = std::clamp(chosen.OutPriority, 0, PriorityCount - 1);
-    Language = chosen.Language;
-    AutoRotate = chosen.AutoRotate;
-    ThumbnailCache = chosen.ThumbnailCache;
+    TakeOptions(frmOption->Values());
     UseThumbnailCache();
     ApplyChosenLanguage();
 }
@@ -695,7 +698,7 @@ void TfrmThumbs::ApplyChosenLanguage()
         UseQtTranslations(QString::fromLatin1(BuiltInLocale));
         return;
     }
-    LanguageFile = ChooseLanguageFile(Language, LanguageFile);
+    LanguageFile = ChooseLanguageFile(Options.Language, LanguageFile);
     ApplyLanguageFile(LanguageFile);
 }
 
@@ -776,19 +779,19 @@ void TfrmThumbs::DrawPreviewPicture()
     const QSize box = PreviewBox();
     TBitmap shown;
     ResizeToBox(*PreviewPicture->Picture(), shown, box.width(), box.height(),
-                ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
+                ResizeQualities[static_cast<std::size_t>(Options.OutQ)].Method);
     Preview->setPixmap(QPixmap::fromImage(OverCheckerboard(shown.Image())));
 }
 
 void TfrmThumbs::Panel1Resize()
 {
-    if (PreviewPicture && OutQ == 0)
+    if (PreviewPicture && Options.OutQ == 0)
         RebuildPreview();
 }
 
 void TfrmThumbs::Splitter1Moved()
 {
-    if (OutQ != 0 && PreviewPicture)
+    if (Options.OutQ != 0 && PreviewPicture)
         RebuildPreview();
 }
 

@@ -3,6 +3,8 @@
 // settings file.
 #pragma once
 
+#include "app/OptionsDialog.h"
+
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
@@ -42,13 +44,8 @@ public:
     std::unique_ptr<TPreviewPicture> PreviewPicture;
     QString LanguageFile;
     std::unique_ptr<TChronos> LoadStopwatch;
-    int OutQ = 0;
-    int SavQ = 7;
-    QString SavDir = "thumbnail";
-    int OutPriority = 2;
-    int Language = 0;
-    bool ThumbnailCache = true;
-    bool AutoRotate = true;  // pictures shown upright by their EXIF orientation
+    // The program options, as the options dialog shows and returns them.
+    TProgramOptions Options;
     // The windows this one opens (set once all exist).
     class TfrmCreation* frmCreation = nullptr;
     class TfrmAbout* frmAbout = nullptr;
@@ -105,7 +102,7 @@ public:
     void ToolButton8Click();
     void ToolButton9Click();
     void actOptionsExecute();
-    // Applies the language file chosen by Language, when there is one.
+    // Applies the language file chosen by Options.Language, when there is one.
     void ApplyChosenLanguage();
     void actRefreshExecute();
     void actCreateDirExecute();
@@ -132,6 +129,8 @@ private:
     void RegisterVariables();
     void FormCreate();
     void ReadOptions(const class TMemIniFile& ini);
+    // Options, each number brought into its range.
+    void TakeOptions(TProgramOptions options);
     // The grid keeps thumbnails in the shared cache, or not, as the option says.
     void UseThumbnailCache();
     void ReadMain(const TMemIniFile& ini);

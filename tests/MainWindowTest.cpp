@@ -67,11 +67,11 @@ TEST_F(MainWindowTest, FirstStartUsesDesignBoundsAndDefaultsThenWritesMain)
         EXPECT_TRUE(window.CurrentPath.isEmpty());
         EXPECT_TRUE(window.DirListPath().isEmpty());
         EXPECT_EQ(window.ImagesView->Images.Count(), 0);
-        EXPECT_EQ(window.OutQ, 0);
-        EXPECT_EQ(window.SavQ, 7);
-        EXPECT_EQ(window.SavDir, "thumbnail");
-        EXPECT_EQ(window.OutPriority, 2);
-        EXPECT_EQ(window.Language, 0);
+        EXPECT_EQ(window.Options.OutQ, 0);
+        EXPECT_EQ(window.Options.SavQ, 7);
+        EXPECT_EQ(window.Options.SavDir, "thumbnail");
+        EXPECT_EQ(window.Options.OutPriority, 2);
+        EXPECT_EQ(window.Options.Language, 0);
         EXPECT_FALSE(window.Gauge1->isVisibleTo(&window));
         EXPECT_EQ(window.ImagesView->NameColor("a.JPG"), QColor(0xED, 0xED, 0xCA));
         EXPECT_EQ(window.ImagesView->NameColor("a.bmp"), QColor(0xE3, 0xE3, 0xFF));
@@ -125,10 +125,10 @@ TEST_F(MainWindowTest, StoredValuesReadAsDecimalHexOrDefault)
         TfrmThumbs window;
         EXPECT_EQ(window.geometry().x(), c.left);
         EXPECT_EQ(window.geometry().width(), c.width);
-        EXPECT_EQ(window.OutQ, c.outQ);
-        EXPECT_EQ(window.SavQ, c.savQ);
-        EXPECT_EQ(window.OutPriority, c.priority);
-        EXPECT_EQ(window.Language, c.language);
+        EXPECT_EQ(window.Options.OutQ, c.outQ);
+        EXPECT_EQ(window.Options.SavQ, c.savQ);
+        EXPECT_EQ(window.Options.OutPriority, c.priority);
+        EXPECT_EQ(window.Options.Language, c.language);
         EXPECT_TRUE(window.CurrentPath.isEmpty()) << "no Path key, no folder";
     }
 }
@@ -156,7 +156,7 @@ TEST_F(MainWindowTest, UnreadableSettingsFileGivesDefaultsAndStaysUntouched)
     {
         TfrmThumbs window;
         EXPECT_EQ(window.geometry(), QRect(236, 149, 784, 608));
-        EXPECT_EQ(window.SavQ, 7);
+        EXPECT_EQ(window.Options.SavQ, 7);
     }
     EXPECT_TRUE(QFileInfo(Ini()).isDir());
 }
@@ -399,7 +399,7 @@ TEST_F(MainWindowTest, LanguageAtStartAndOptionsTakenOverAfterCancel)
         windows.frmOption->reject();
     });
     window.actOptions->trigger();
-    EXPECT_EQ(window.OutQ, 7);
+    EXPECT_EQ(window.Options.OutQ, 7);
     EXPECT_EQ(window.actRefresh->text(), "Reload B");
     EXPECT_FALSE(TMemIniFile(Ini()).SectionExists("Options"));
     SetLanguagesFolder({});
