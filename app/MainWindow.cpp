@@ -375,6 +375,8 @@ void TfrmThumbs::UseThumbnailCache()
 void TfrmThumbs::ReadMain(const TMemIniFile& ini)
 {
     if (!ini.SectionExists("Main")) {
+        // The design bounds may not fit a small or scaled screen either.
+        setGeometry(PlaceOnScreens(geometry(), AvailableScreens()));
         CurrentPath = DirListPath();
         return;
     }

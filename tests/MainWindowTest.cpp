@@ -473,6 +473,29 @@ TEST(WindowPlace, AStoredPlaceOffTheScreensComesBack)
     }
 }
 
+// A window that shows but is larger than its screen (a first start at scale 2
+// on a 1600 x 1000 screen: 800 x 500) is shrunk onto that screen.
+TEST(WindowPlace, AWindowLargerThanItsScreenIsShrunkOntoIt)
+{
+    const QRect scaled(0, 0, 800, 500);
+    const QRect second(800, 0, 640, 400);
+    const struct {
+        QRect stored;
+        QRect screen;
+    } cases[] = {
+        {{236, 149, 784, 608}, scaled},
+        {{126, 112, 784, 608}, scaled},
+        {{900, 100, 784, 608}, second},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.x() << "," << c.stored.y());
+        const QRect placed = PlaceOnScreens(c.stored, {scaled, second});
+        EXPECT_TRUE(c.screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width();
+        EXPECT_GE(placed.top(), c.screen.top() + 32) << "room for the title bar";
+        EXPECT_EQ(placed.size(), c.stored.size().boundedTo(c.screen.size() - QSize(0, 32)));
+    }
+}
+
 TEST_F(MainWindowTest, DesktopHabitsOfTheWindow)
 {
     const QString photos = PictureFolder("photos", 2);
