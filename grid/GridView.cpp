@@ -299,9 +299,9 @@ void TImagesView::SetFacts(TCase& cell, const TThumbResult& thumb)
 {
     cell.PicWidth = thumb.PicWidth;
     cell.PicHeight = thumb.PicHeight;
-    cell.Hint = CaseHint(cell.File, thumb.PicWidth, thumb.PicHeight);
-    if (!thumb.Damage.isEmpty())
-        cell.Hint += QLatin1Char('\n') + thumb.Damage;
+    // An icon cell's size is the icon's, which says nothing about the file.
+    cell.Hint = thumb.Decoded ? CaseHint(cell.File, thumb.PicWidth, thumb.PicHeight)
+                              : IconCaseHint(cell.File, thumb.Damage);
 }
 
 void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThumbResult&& thumb)
@@ -837,9 +837,22 @@ bool TImagesView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+namespace {
+
+QString HintLines(const TFile& file, const QString& shown)
+{
+    return QStringList{file.Name, file.SizeText(QStringLiteral("B")), shown, FormatFileDate(file.Date)}.join(
+        QLatin1Char('\n'));
+}
+
+}  // namespace
+
 QString CaseHint(const TFile& file, int picWidth, int picHeight)
 {
-    return QStringList{file.Name, file.SizeText(QStringLiteral("B")),
-                       QStringLiteral("%1x%2").arg(picWidth).arg(picHeight), FormatFileDate(file.Date)}
-        .join(QLatin1Char('\n'));
+    return HintLines(file, QStringLiteral("%1x%2").arg(picWidth).arg(picHeight));
+}
+
+QString IconCaseHint(const TFile& file, const QString& reason)
+{
+    return HintLines(file, reason.isEmpty() ? QStringLiteral("The picture cannot be read") : reason);
 }

@@ -111,6 +111,9 @@ private:
 
 // The cell's hint: name, size, dimensions and date on four lines.
 QString CaseHint(const TFile& file, int picWidth, int picHeight);
+// An icon cell's hint: the same with why the picture cannot be shown (a
+// general reason when none is known) in place of the dimensions.
+QString IconCaseHint(const TFile& file, const QString& reason);
 
 class TImagesView : public QAbstractScrollArea, private TThumbSink {
     Q_OBJECT

@@ -30,7 +30,8 @@ struct TThumbResult {
     bool Decoded = false;
     // The JPEG reduction used (3 = 1/8, 2 = 1/4, 1 = 1/2, 0 = full size or not a JPEG).
     int JpegScale = 0;
-    // For the icon cell of a picture whose data ends early or is corrupt: why.
+    // For an icon cell: why the picture cannot be shown (its data ends early
+    // or is corrupt, an unknown format, a file that cannot be opened).
     QString Damage;
     // A quick stand-in (a JPEG's own small thumbnail) that the real picture replaces later.
     bool StandIn = false;
@@ -88,7 +89,7 @@ std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, i
 TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept;
 
 // Any thread: what Make gives, or File's icon cell when it gives nothing or
-// throws (a damaged picture's cell then says why). Never throws.
+// throws (the cell then says why). Never throws.
 TThumbResult MakeThumb(const TFile& file, const TIconImages& icons,
                        const std::function<std::optional<TThumbResult>()>& make) noexcept;
 

@@ -84,7 +84,7 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
         large = DecodeIntoBox(name, LargeMethod, LargeThumbSize, LargeThumbSize, options_);
     } catch (const EFOpenError&) {
         throw;  // gone or unreadable now: nothing to remember
-    } catch (const EDamagedPicture& e) {
+    } catch (const EImageError& e) {
         cache_->StoreFailure(name, stamp, e.Message());
         throw;  // the cell tells why
     } catch (...) {

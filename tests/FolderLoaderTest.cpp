@@ -180,15 +180,16 @@ TEST_F(CreateThumbTest, BadFilesShowAsIconsAndTheLoadGoesOn)
 
     LoadFolder(dir.Path());
     ASSERT_EQ(Names(), (std::vector<QString>{"a-bad.png", "b-bad.jpg", "c-folder.jpg", "d-good.gif"}));
+    const QString reasons[] = {"Error reading PNG: ", "Error reading JPEG",
+                               "Cannot open file \"" + dir.Path("c-folder.jpg") + "\". Not a regular file"};
     EXPECT_EQ(progress, (std::vector<int>{25, 50, 75, 100}));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const TCase& cell = view->Images[i];
         EXPECT_FALSE(cell.Picture.isNull());
-        // The icon's own size stands as the picture's.
-        EXPECT_EQ(cell.Hint.split('\n').value(2),
-                  QStringLiteral("%1x%2").arg(cell.PicWidth).arg(cell.PicHeight));
+        // The icon's own size stands as the picture's; the hint says why instead.
         EXPECT_EQ(QSize(cell.PicWidth, cell.PicHeight), cell.Picture.size());
+        EXPECT_TRUE(cell.Hint.split('\n').value(2).startsWith(reasons[i])) << cell.Hint.toStdString();
     }
     EXPECT_EQ(view->Images[3].Hint.split('\n').value(2), "20x30");
 }
