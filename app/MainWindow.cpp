@@ -281,6 +281,7 @@ void TfrmThumbs::CreateGrid()
     ImagesView->OnSearchProgress = [this](QObject*, int percent) { ImagesViewSearchProgress(percent); };
     ImagesView->OnEndSearch = [this](QObject*) { ImagesViewEndSearch(); };
     ImagesView->OnCaseSelect = [this](QObject*) { ImagesViewCaseSelect(); };
+    ImagesView->OnSelectionCount = [this](QObject*) { ShowSelectedCount(); };
 }
 
 void TfrmThumbs::CreateStatusBar()
@@ -289,6 +290,7 @@ void TfrmThumbs::CreateStatusBar()
     StatusBar->setObjectName("StatusBar");
     StatusBar->AddPanel(Panel0Width);
     StatusBar->AddPanel(110);
+    StatusBar->AddPanel(0);
     StatusBar->AddPanel(50, true);
     StatusBar->OnDrawPanel = [this](QPainter& canvas, int panel, const QRect& rect) {
         StatusBarDrawPanel(canvas, panel, rect);
@@ -319,6 +321,8 @@ void TfrmThumbs::RegisterVariables()
         {"ByteUnit", "o"},
         // Before the reason a previewed picture is incomplete.
         {"Damaged", "Image endommagée : "},
+        // Before the number of selected pictures.
+        {"Selected", "Sélection : "},
     };
     for (const auto& [key, text] : texts)
         Variables->Register(key, text);
@@ -601,6 +605,14 @@ void TfrmThumbs::ImagesViewCaseSelect()
         Preview->setPixmap(file.LargeIcon().pixmap(32, 32));
 }
 
+void TfrmThumbs::ShowSelectedCount()
+{
+    const int count = ImagesView->Images.SelectedCount();
+    const QString text = count > 0 ? Text("Selected") + QString::number(count) : QString();
+    StatusBar->SetWidth(SelectionPanel, text.isEmpty() ? 0 : GetTextWidth(text) + 10);
+    StatusBar->SetText(SelectionPanel, text);
+}
+
 void TfrmThumbs::ShowFileInfo(const TFile& file)
 {
     const QString info = file.SizeText(Text("ByteUnit")) + ", " + FormatFileDate(file.Date);
@@ -634,7 +646,7 @@ void TfrmThumbs::ShowDamage(const QString& reason)
 
 void TfrmThumbs::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)
 {
-    if (panel != 2)
+    if (panel != NamePanel)
         return;
     TImages& cells = ImagesView->Images;
     QIcon icon;

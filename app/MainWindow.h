@@ -36,6 +36,8 @@ public:
     // Design bounds, also written for a maximized window at exit.
     static constexpr int DesignLeft = 236, DesignTop = 149;
     static constexpr int Panel0Width = 200;
+    // The status bar's panels: load summary, file facts, selected count, the current file's name.
+    enum { SummaryPanel, FilePanel, SelectionPanel, NamePanel };
     static constexpr int StoredLeft = 126, StoredTop = 112, StoredWidth = 784, StoredHeight = 608;
 
     QString CurrentPath;
@@ -147,6 +149,7 @@ private:
     void SelectStartFile();
     void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image);
     void ShowFileInfo(const class TFile& file);
+    void ShowSelectedCount();
     void ShowPreview(const QString& fileName);
     // Adds why the previewed picture is incomplete to the file's panel.
     void ShowDamage(const QString& reason);

@@ -103,11 +103,13 @@ void TCase::SetSelected(bool value)
         PrevIndex = Images->ItemIndex;
         Images->ItemIndex = Index;
         Selected = true;
+        Images->Counted(*this);
         Images->View->MarkCurrent(Index);
         Images->View->UpdateCase(*this);
         Images->Changed();
     } else {
         Selected = false;
+        Images->Counted(*this);
         Images->ItemIndex = Images->MultiSelect ? PrevIndex : -1;
         Images->View->UpdateCase(*this);
     }
@@ -131,6 +133,7 @@ void TImages::Add(std::unique_ptr<TCase> cell)
 {
     cell->Index = Count();
     cell->Images = this;
+    selected_ += cell->Selected ? 1 : 0;
     cases_.push_back(std::move(cell));
 }
 
@@ -139,6 +142,8 @@ void TImages::Clear()
     View->current_ = -1;
     View->anchor_ = -1;
     View->Discard(std::exchange(cases_, {}));
+    if (std::exchange(selected_, 0) != 0 && View->OnSelectionCount)
+        View->OnSelectionCount(View);
 }
 
 void TImages::SelectAll()
@@ -156,12 +161,11 @@ void TImages::ClearSelection()
             cell->SetSelected(false);
 }
 
-int TImages::SelectedCount() const
+void TImages::Counted(const TCase& cell)
 {
-    int count = 0;
-    for (const auto& cell : cases_)
-        count += cell->Selected ? 1 : 0;
-    return count;
+    selected_ += cell.Selected ? 1 : -1;
+    if (View->OnSelectionCount)
+        View->OnSelectionCount(View);
 }
 
 void TImages::Changed()
@@ -760,6 +764,7 @@ void TImagesView::SelectRange(int from, int to)
         const bool wanted = i >= low && i <= high && i != to;
         if (cell.Selected != wanted) {
             cell.Selected = wanted;
+            Images.Counted(cell);
             UpdateCase(cell);
         }
     }

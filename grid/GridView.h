@@ -99,14 +99,19 @@ public:
 
     void SelectAll();
     void ClearSelection();
-    int SelectedCount() const;
+    // Counted as cells change, so that a big selection costs nothing to tell.
+    int SelectedCount() const { return selected_; }
     bool IsSelected(int index) const { return (*this)[index].Selected; }
     void SetSelected(int index, bool value) { (*this)[index].SetSelected(value); }
     // A cell became selected: the list's OnChange, then the grid's OnCaseSelect.
     void Changed();
+    // Cell was selected or deselected (already set): counts it and raises
+    // the grid's OnSelectionCount.
+    void Counted(const TCase& cell);
 
 private:
     std::vector<std::unique_ptr<TCase>> cases_;
+    int selected_ = 0;
 };
 
 // The cell's hint: name, size, dimensions and date on four lines.
@@ -123,6 +128,8 @@ public:
 
     QString Path;
     TNotifyEvent OnCaseSelect;
+    // The number of selected cells changed (any change, deselecting too).
+    TNotifyEvent OnSelectionCount;
     TNotifyEvent OnEndSearch;
     // Sender is the loader.
     TOnProgress OnSearchProgress;

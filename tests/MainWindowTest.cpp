@@ -335,6 +335,40 @@ TEST_F(MainWindowTest, SelectedCellShowsPreviewAndFileInfo)
     EXPECT_FALSE(window.Preview->pixmap().isNull());
 }
 
+TEST_F(MainWindowTest, StatusBarCountsTheSelectedPictures)
+{
+    const QString photos = PictureFolder("photos", 4);
+    TfrmThumbs window;
+    window.resize(900, 700);
+    window.show();
+    window.DirList->setCurrentIndex(window.DirModel->index(photos));
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    TImagesView& grid = *window.ImagesView;
+    const auto shown = [&] { return window.StatusBar->Panel(TfrmThumbs::SelectionPanel).Text; };
+    EXPECT_EQ(shown(), "");
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QString text;
+    } steps[] = {
+        {"select all", [&] { window.SelectAll->trigger(); }, "Sélection : 4"},
+        {"one deselected", [&] { grid.Images.SetSelected(1, false); }, "Sélection : 3"},
+        {"range", [&] {
+             grid.MoveTo(0, false);
+             grid.MoveTo(1, true);
+         }, "Sélection : 2"},
+        {"cleared", [&] { grid.Images.ClearSelection(); }, ""},
+        {"one again", [&] { grid.MoveTo(3, false); }, "Sélection : 1"},
+        {"folder loaded again", [&] { window.actRefresh->trigger(); }, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        EXPECT_EQ(shown(), step.text);
+        EXPECT_EQ(grid.Images.SelectedCount(), step.text.isEmpty() ? 0 : step.text.right(1).toInt());
+    }
+}
+
 TEST_F(MainWindowTest, EmptyAndOnePictureFoldersEndWithTheirCount)
 {
     for (int count : {0, 1}) {
