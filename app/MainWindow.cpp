@@ -155,12 +155,19 @@ void TfrmThumbs::CreateActions()
     actQuitter = make("actQuitter", "&Quitter", {}, 0);
     actQuitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     actAbout = make("actAbout", "À &propos...", {}, 2);
+    actShowHidden = make("actShowHidden", "Afficher les dossiers cachés", {}, -1);
+    actShowHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    actShowHidden->setCheckable(true);
     connect(SelectAll, &QAction::triggered, this, [this] { SelectAllExecute(); });
     connect(actQuitter, &QAction::triggered, this, &QWidget::close);
     connect(actRefresh, &QAction::triggered, this, [this] { actRefreshExecute(); });
     connect(actOptions, &QAction::triggered, this, [this] { actOptionsExecute(); });
     connect(actCreateDir, &QAction::triggered, this, [this] { actCreateDirExecute(); });
     connect(actDelDir, &QAction::triggered, this, [this] { actDelDirExecute(); });
+    connect(actShowHidden, &QAction::triggered, this, [this](bool shown) {
+        hiddenChosen_ = shown;
+        ShowHiddenFolders(shown);
+    });
     AskYesNo = [this](const QString& text) {
         return QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
@@ -176,6 +183,7 @@ void TfrmThumbs::CreateMenus()
     QMenu* menuFichier = menuBar()->addMenu("&Fichier");
     menuFichier->setObjectName("menuFichier");
     menuFichier->addAction(actOptions);
+    menuFichier->addAction(actShowHidden);
     menuFichier->addSeparator();
     menuFichier->addAction(actQuitter);
     QMenu* menuHelp = menuBar()->addMenu("?");
@@ -227,7 +235,7 @@ QWidget* TfrmThumbs::CreateLeftColumn()
     column->addWidget(ToolBar2);
 
     DirModel = new QFileSystemModel(this);
-    DirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
+    ShowHiddenFolders(false);
     DirModel->setReadOnly(false);
     DirModel->setRootPath(QDir::rootPath());
     DirList = new TDirTree;
@@ -349,6 +357,10 @@ void TfrmThumbs::FormCreate()
 
 void TfrmThumbs::ReadOptions(const TMemIniFile& ini)
 {
+    hiddenStored_ = ini.ReadBool("Options", "ShowHidden", false);
+    hiddenChosen_ = hiddenStored_;
+    actShowHidden->setChecked(hiddenStored_);
+    ShowHiddenFolders(hiddenStored_);
     if (!ini.SectionExists("Options"))
         return;
     TProgramOptions read;
@@ -405,6 +417,9 @@ void TfrmThumbs::FormDestroy()
     ini.WriteInteger("Main", "SplitH", SplitH());
     ini.WriteInteger("Main", "SplitV", SplitV());
     ini.WriteString("Main", "Path", DirListPath());
+    // Written once chosen, so that a first start leaves [Options] to the options dialog.
+    if (hiddenChosen_ != hiddenStored_)
+        ini.WriteBool("Options", "ShowHidden", hiddenChosen_);
     const bool maximized = isMaximized();
     ini.WriteBool("Main", "FullScreen", maximized);
     // A maximized window comes back at fixed bounds when restored.
@@ -446,6 +461,11 @@ bool TfrmThumbs::BrowseTo(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return false;
+    // A folder asked for by name shows even inside a hidden one (for this run).
+    if (!actShowHidden->isChecked() && AboveHiddenFolders(path) != path) {
+        actShowHidden->setChecked(true);
+        ShowHiddenFolders(true);
+    }
     const QModelIndex node = DirModel->index(path);
     if (!node.isValid())
         return false;
@@ -772,6 +792,17 @@ void TfrmThumbs::actDelDirExecute()
         ShowError(Text("Impossible") + path);
     // The tree follows the disk by itself; a selection moved elsewhere loads that folder.
     DirListChange(SelectedNode());
+}
+
+void TfrmThumbs::ShowHiddenFolders(bool shown)
+{
+    const QDir::Filters folders = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
+    DirModel->setFilter(shown ? folders | QDir::Hidden : folders);
+    if (shown || CurrentPath.isEmpty())
+        return;
+    const QString above = AboveHiddenFolders(CurrentPath);
+    if (above != CurrentPath)
+        BrowseTo(above);
 }
 
 void TfrmThumbs::RebuildPreview()

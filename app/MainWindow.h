@@ -75,6 +75,8 @@ public:
     QMenu* FilesPopup = nullptr;
     QAction *SelectAll = nullptr, *actOptions = nullptr, *actCreateDir = nullptr, *actRefresh = nullptr,
             *actDelDir = nullptr, *actQuitter = nullptr, *actAbout = nullptr;
+    // Checked: the tree lists hidden folders too (Ctrl+H).
+    QAction* actShowHidden = nullptr;
 
     // The folder tree's selected folder; empty when none is selected.
     QString DirListPath() const;
@@ -109,6 +111,9 @@ public:
     void actRefreshExecute();
     void actCreateDirExecute();
     void actDelDirExecute();
+    // The tree lists hidden folders, or not; hiding them while one is shown
+    // goes to the folder above it.
+    void ShowHiddenFolders(bool shown);
 
     // The deletion question (true for Yes) and the failure message; tests
     // answer them without a modal box.
@@ -166,4 +171,7 @@ private:
     QString startFolder_;  // canonical
     int startFileScan_ = 0;
     bool nameEditClosed_ = false;
+    // The user's last choice of Ctrl+H, and the one the settings file holds.
+    bool hiddenChosen_ = false;
+    bool hiddenStored_ = false;
 };

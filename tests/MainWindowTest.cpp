@@ -530,6 +530,54 @@ TEST(WindowPlace, AWindowLargerThanItsScreenIsShrunkOntoIt)
     }
 }
 
+TEST(FolderNames, AboveHiddenFolders)
+{
+    EXPECT_EQ(AboveHiddenFolders("/home/u/photos"), "/home/u/photos");
+    EXPECT_EQ(AboveHiddenFolders("/home/u/.config/x"), "/home/u");
+    EXPECT_EQ(AboveHiddenFolders("/.hidden"), "/");
+    EXPECT_EQ(AboveHiddenFolders("/home/u/my.photos/.thumbs"), "/home/u/my.photos");
+}
+
+TEST_F(MainWindowTest, HiddenFoldersShowOnlyWithCtrlH)
+{
+    const QString root = dir.Path("tree");
+    QDir().mkpath(root + "/shown");
+    QDir().mkpath(root + "/.hidden/inside");
+    const auto listed = [](const TfrmThumbs& window, const QString& folder) {
+        QStringList names;
+        const QModelIndex parent = window.DirModel->index(folder);
+        for (int row = 0; row < window.DirModel->rowCount(parent); ++row)
+            names << window.DirModel->index(row, 0, parent).data().toString();
+        return names;
+    };
+    {
+        TfrmThumbs window;
+        EXPECT_EQ(window.actShowHidden->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        ASSERT_TRUE(window.BrowseTo(root));
+        ASSERT_TRUE(ProcessUntil([&] { return listed(window, root) == QStringList{"shown"}; }));
+        window.actShowHidden->trigger();
+        ASSERT_TRUE(ProcessUntil([&] { return listed(window, root) == QStringList({".hidden", "shown"}); }));
+    }
+    EXPECT_TRUE(TMemIniFile(Ini()).ReadBool("Options", "ShowHidden", false)) << "the choice is kept";
+    {
+        TfrmThumbs window;
+        EXPECT_TRUE(window.actShowHidden->isChecked());
+        ASSERT_TRUE(window.BrowseTo(root + "/.hidden/inside"));
+        ASSERT_TRUE(ProcessUntil([&] { return window.CurrentPath == root + "/.hidden/inside"; }));
+        // Hiding them leaves the hidden folder for the one above it.
+        window.actShowHidden->trigger();
+        ASSERT_TRUE(ProcessUntil([&] { return window.CurrentPath == root; }));
+        EXPECT_EQ(window.DirListPath(), root);
+    }
+    EXPECT_FALSE(TMemIniFile(Ini()).ReadBool("Options", "ShowHidden", true));
+    // A folder asked for by name opens even inside a hidden one.
+    TfrmThumbs window;
+    window.OpenAtStart(root + "/.hidden/inside");
+    window.show();
+    ASSERT_TRUE(ProcessUntil([&] { return window.DirListPath() == root + "/.hidden/inside"; }));
+    EXPECT_TRUE(window.actShowHidden->isChecked());
+}
+
 TEST_F(MainWindowTest, DesktopHabitsOfTheWindow)
 {
     const QString photos = PictureFolder("photos", 2);
