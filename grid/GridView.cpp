@@ -1,6 +1,7 @@
 #include "grid/GridView.h"
 
 #include "grid/FolderLoader.h"
+#include "grid/FolderWatch.h"
 #include "base/FilePaths.h"
 #include "imaging/core/Checkerboard.h"
 #include "imaging/ops/PictureOps.h"
@@ -137,6 +138,21 @@ void TImages::Add(std::unique_ptr<TCase> cell)
     cases_.push_back(std::move(cell));
 }
 
+std::vector<std::unique_ptr<TCase>> TImages::Exchange(std::vector<std::unique_ptr<TCase>> cells)
+{
+    std::swap(cases_, cells);
+    const int before = selected_;
+    selected_ = 0;
+    for (int i = 0; i < Count(); ++i) {
+        cases_[std::size_t(i)]->Index = i;
+        cases_[std::size_t(i)]->Images = this;
+        selected_ += cases_[std::size_t(i)]->Selected ? 1 : 0;
+    }
+    if (selected_ != before && View->OnSelectionCount)
+        View->OnSelectionCount(View);
+    return cells;
+}
+
 void TImages::Clear()
 {
     View->current_ = -1;
@@ -185,8 +201,10 @@ TImagesView::TImagesView(QWidget* parent)
       lru_(std::make_unique<TPictureLru>(DefaultPictureCapacity)),
       pictureCapacity_(DefaultPictureCapacity),
       requestTimer_(new QTimer(this)),
-      discardTimer_(new QTimer(this))
+      discardTimer_(new QTimer(this)),
+      watch_(new TFolderWatch(this))
 {
+    watch_->OnListed = [this](std::vector<TFile> files) { Relisted(std::move(files)); };
     connect(discardTimer_, &QTimer::timeout, this, [this] { DiscardSlice(); });
     requestTimer_->setInterval(RequestPollMs);
     connect(requestTimer_, &QTimer::timeout, this, [this] { TakeRequested(); });
@@ -243,8 +261,10 @@ void TImagesView::Load(int method, int priority)
     for (const QString& pattern : extentions_)
         TFileMask(pattern, Qt::CaseInsensitive);
     auto* loader = new TCreateThumb(this, this, jobs_);
-    loader->SetFolder(Path.isEmpty() ? WithSeparator(QCoreApplication::applicationDirPath()) : Path, extentions_);
+    const QString folder = Path.isEmpty() ? WithSeparator(QCoreApplication::applicationDirPath()) : Path;
+    loader->SetFolder(folder, extentions_);
     StartLoader(loader, method, priority);
+    watch_->Watch(folder, extentions_);
 }
 
 void TImagesView::LoadFiles(const std::vector<TFile>& files, int method, int priority)
@@ -252,6 +272,7 @@ void TImagesView::LoadFiles(const std::vector<TFile>& files, int method, int pri
     auto* loader = new TCreateThumb(this, this, jobs_);
     loader->SetFiles(files);
     StartLoader(loader, method, priority);
+    watch_->Watch({}, {});
 }
 
 void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
@@ -336,7 +357,7 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
             Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
     }
     UpdateCase(cell);
-    if (firstResult) {
+    if (firstResult && loader_) {
         const int percent = ++made_ * 100 / loadCount_;
         if (percent >= 1 && OnSearchProgress)
             OnSearchProgress(loader, percent);
@@ -503,8 +524,107 @@ void TImagesView::LoaderTerminated()
     if (endPending_ != EndNone && Images.Count() > 0)
         FinishEnd();  // files that vanished while listed leave fewer cells
     endPending_ = EndNone;
+    WatchShownFiles();
+    if (std::exchange(relistPending_, false))
+        watch_->Changed();
     if (OnEndSearch)
         OnEndSearch(this);
+}
+
+void TImagesView::WatchShownFiles()
+{
+    QStringList names;
+    if (Images.Count() <= TFolderWatch::MaxWatchedFiles)
+        for (int i = 0; i < Images.Count(); ++i)
+            names << Images[i].File.FullName;
+    watch_->WatchFiles(names);
+}
+
+void TImagesView::Relisted(std::vector<TFile> files)
+{
+    // The load's indexes stay as they are until it ends.
+    if (loader_) {
+        relistPending_ = true;
+        return;
+    }
+    std::vector<const TFile*> shown;
+    shown.reserve(std::size_t(Images.Count()));
+    for (int i = 0; i < Images.Count(); ++i)
+        shown.push_back(&Images[i].File);
+    std::vector<TListedFile> listed = MatchListing(shown, std::move(files));
+    if (SameListing(listed, Images.Count()))
+        return;
+    TakeListing(listed);
+    WatchShownFiles();
+}
+
+void TImagesView::TakeListing(std::vector<TListedFile>& listed)
+{
+    std::vector<int> moved;
+    std::vector<int> remake;
+    std::vector<std::unique_ptr<TCase>> cells = CellsFor(listed, Images.Exchange({}), moved, remake);
+    const auto movedTo = [&](int index) {
+        return index >= 0 && std::size_t(index) < moved.size() ? moved[std::size_t(index)] : -1;
+    };
+    for (auto& cell : cells)
+        cell->PrevIndex = movedTo(cell->PrevIndex);
+    Images.ItemIndex = movedTo(Images.ItemIndex);
+    current_ = movedTo(current_);
+    anchor_ = movedTo(anchor_);
+    Images.Exchange(std::move(cells));
+    KeepListedPictures(remake);
+    if (Images.Count() > 0) {
+        Images[0].Left = 2;
+        Images[0].Top = 2;
+    }
+    Arrange();
+    UpdateScrollRange();
+    viewport()->update();
+}
+
+std::vector<std::unique_ptr<TCase>> TImagesView::CellsFor(std::vector<TListedFile>& listed,
+                                                          std::vector<std::unique_ptr<TCase>> old,
+                                                          std::vector<int>& moved, std::vector<int>& remake) const
+{
+    moved.assign(old.size(), -1);
+    std::vector<std::unique_ptr<TCase>> cells;
+    for (TListedFile& entry : listed) {
+        const int at = int(cells.size());
+        if (entry.Shown < 0 || entry.Changed)
+            remake.push_back(at);
+        if (entry.Shown < 0) {
+            cells.push_back(MakeCase(entry.File));
+            cells.back()->NameColor = NameColor(entry.File.Name);
+            continue;
+        }
+        moved[std::size_t(entry.Shown)] = at;
+        cells.push_back(std::move(old[std::size_t(entry.Shown)]));
+        if (entry.Changed) {
+            TCase& cell = *cells.back();
+            cell.File.Assign(entry.File);
+            cell.Picture = QPixmap();
+            cell.Hint.clear();
+        }
+    }
+    return cells;
+}
+
+void TImagesView::KeepListedPictures(const std::vector<int>& remake)
+{
+    // Requests for the old indexes are dropped.
+    ++jobs_->Generation;
+    lru_->Clear();
+    loadCount_ = made_ = Images.Count();
+    pictureState_.assign(std::size_t(loadCount_), PictureMissing);
+    for (int i = 0; i < Images.Count(); ++i)
+        if (!Images[i].Picture.isNull()) {
+            pictureState_[std::size_t(i)] = PictureHeld;
+            lru_->Touch(i);
+        }
+    for (const int index : remake) {
+        Request(index, TThumbJobs::InViewPriority, TPictureNeed::Final);
+        pictureState_[std::size_t(index)] = PicturePending;  // its facts and hint come with the picture
+    }
 }
 
 void TImagesView::Discard(std::vector<std::unique_ptr<TCase>>&& cells)

@@ -26,7 +26,9 @@ class TImages;
 class TImagesView;
 class TPictureLru;
 class TThumbJobs;
+class TFolderWatch;
 class TThumbnailCache;
+struct TListedFile;
 struct TThumbResult;
 enum class TPictureNeed;
 
@@ -93,6 +95,9 @@ public:
     const TCase& operator[](int index) const { return *cases_[static_cast<std::size_t>(index)]; }
 
     void Add(std::unique_ptr<TCase> cell);
+    // Takes Cells in place of the list's, renumbered, with the selection
+    // counted again (and told when its count changed); returns the old cells.
+    std::vector<std::unique_ptr<TCase>> Exchange(std::vector<std::unique_ptr<TCase>> cells);
     // Frees every cell (a big list a slice at a time, on later turns of the
     // event loop); ItemIndex keeps its value, the grid forgets its current cell.
     void Clear();
@@ -208,6 +213,18 @@ private:
     void LoadEnded(QObject* loader) override;
 
     void StartLoader(TCreateThumb* loader, int method, int priority);
+    // The shown folder's listing now: cells of files added, removed or
+    // rewritten follow it, the others keep their picture (after the load).
+    void Relisted(std::vector<TFile> files);
+    void TakeListing(std::vector<TListedFile>& listed);
+    // The cells of Listed: Old's cells moved (Moved gives each old index its
+    // new one, or -1), new ones made; Remake gets the cells whose picture is to make.
+    std::vector<std::unique_ptr<TCase>> CellsFor(std::vector<TListedFile>& listed,
+                                                 std::vector<std::unique_ptr<TCase>> old, std::vector<int>& moved,
+                                                 std::vector<int>& remake) const;
+    // Cells keep the pictures they hold (the others come as they show); Remake's are asked for.
+    void KeepListedPictures(const std::vector<int>& remake);
+    void WatchShownFiles();
     std::unique_ptr<TCase> MakeCase(const TFile& file) const;
     // The picture's size and the hint.
     static void SetFacts(TCase& cell, const TThumbResult& thumb);
@@ -270,4 +287,7 @@ private:
     QTimer* requestTimer_ = nullptr;
     std::vector<std::unique_ptr<TCase>> discarded_;
     QTimer* discardTimer_ = nullptr;
+    TFolderWatch* watch_ = nullptr;
+    // The folder changed while it loaded: listed again once the load ends.
+    bool relistPending_ = false;
 };
