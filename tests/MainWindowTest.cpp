@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStandardItemModel>
 #include <QStatusTipEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -266,6 +267,36 @@ TEST(DirTreeSearch, ComparesOverTheShorterText)
     EXPECT_EQ(CompareTypedName("photos2020", "Photos"), 0);
     EXPECT_EQ(CompareTypedName("Pa", "Photos"), -1);
     EXPECT_EQ(CompareTypedName("Z", "Photos"), 1);
+}
+
+// A deep folder's name keeps its room after the indent, and shows when chosen.
+TEST(DirTree, ADeepRowShowsItsWholeName)
+{
+    QStandardItemModel model;
+    QStandardItem* parent = model.invisibleRootItem();
+    for (int level = 0; level < 14; ++level) {
+        auto* item = new QStandardItem(QString("Folder of level %1").arg(level));
+        parent->appendRow(item);
+        parent = item;
+    }
+    auto* shallow = new QStandardItem("top");
+    model.appendRow(shallow);
+    TDirTree tree;
+    tree.setModel(&model);
+    tree.setHeaderHidden(true);
+    tree.resize(220, 300);
+    tree.show();
+    tree.expandAll();
+    const QModelIndex deep = parent->index();
+    tree.setCurrentIndex(deep);
+    QApplication::processEvents();
+    tree.scrollTo(deep);
+    const QRect label = tree.visualRect(deep);
+    const int nameWidth = tree.sizeHintForIndex(deep).width();
+    EXPECT_GE(label.width(), nameWidth) << "the column holds the name after the indent";
+    EXPECT_GE(label.left(), 0);
+    EXPECT_LE(label.left() + nameWidth, tree.viewport()->width()) << "scrolled sideways to the name";
+    EXPECT_GE(tree.columnWidth(0), tree.viewport()->width()) << "a shallow row is highlighted across the view";
 }
 
 TEST_F(MainWindowTest, TypingChoosesTheMatchingFolder)
