@@ -357,7 +357,9 @@ void TfrmThumbs::FormCreate()
 
 void TfrmThumbs::ReadOptions(const TMemIniFile& ini)
 {
-    hiddenStored_ = ini.ReadBool("Options", "ShowHidden", false);
+    cellSideStored_ = ini.ReadInteger("Options", "ThumbSize", ThumbBoxWidth);
+    ImagesView->SetCellSide(cellSideStored_);
+        hiddenStored_ = ini.ReadBool("Options", "ShowHidden", false);
     hiddenChosen_ = hiddenStored_;
     actShowHidden->setChecked(hiddenStored_);
     ShowHiddenFolders(hiddenStored_);
@@ -417,9 +419,12 @@ void TfrmThumbs::FormDestroy()
     ini.WriteInteger("Main", "SplitH", SplitH());
     ini.WriteInteger("Main", "SplitV", SplitV());
     ini.WriteString("Main", "Path", DirListPath());
-    // Written once chosen, so that a first start leaves [Options] to the options dialog.
+    // Written once chosen (Ctrl+H, the cell size), so that a first start
+    // leaves [Options] to the options dialog.
     if (hiddenChosen_ != hiddenStored_)
         ini.WriteBool("Options", "ShowHidden", hiddenChosen_);
+    if (ImagesView->CellSide() != cellSideStored_)
+        ini.WriteInteger("Options", "ThumbSize", ImagesView->CellSide());
     const bool maximized = isMaximized();
     ini.WriteBool("Main", "FullScreen", maximized);
     // A maximized window comes back at fixed bounds when restored.

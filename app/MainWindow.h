@@ -174,4 +174,6 @@ private:
     // The user's last choice of Ctrl+H, and the one the settings file holds.
     bool hiddenChosen_ = false;
     bool hiddenStored_ = false;
+    // The grid's cell side as the settings file holds it.
+    int cellSideStored_ = 0;
 };

@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -38,6 +39,8 @@ using TOnProgress = std::function<void(QObject* sender, int percent)>;
 // One cell: geometry in the grid's content coordinates, state and what it shows.
 class TCase {
 public:
+    // The size of a cell for pictures of ThumbBoxWidth pixels, the grid's
+    // first size; a grid of another picture side adds the same margins.
     static constexpr int Width = 140;
     static constexpr int Height = 160;
     // Room of the name strip below the picture area.
@@ -63,20 +66,24 @@ public:
     QString Hint;
     // The name strip's background while the cell is not selected.
     QColor NameColor;
+    // The width NameText was fitted to.
+    int NameFit = MaxNameWidth;
 
-    QRect Geometry() const { return {Left, Top, Width, Height}; }
+    // The grid's cell size (Width x Height for a cell in no grid).
+    QSize Size() const;
+    QRect Geometry() const { return {QPoint(Left, Top), Size()}; }
     // Within the cell: the picture, centred in the upper part; its one-pixel
     // frame just outside; the name strip.
     QRect PictureRect() const;
     QRect BevelRect() const;
-    static QRect NameRect() { return {1, 140, 138, 19}; }
+    QRect NameRect() const;
 
     // Selecting colours the cell, records the list's ItemIndex in PrevIndex,
     // makes this cell current and raises the list's change events.
     void SetSelected(bool value);
 
-    // Text unchanged when it fits MaxNameWidth pixels, else cut and ended with "...".
-    static QString FitName(const QString& text);
+    // Text unchanged when it fits MaxWidth pixels, else cut and ended with "...".
+    static QString FitName(const QString& text, int maxWidth = MaxNameWidth);
 };
 
 // The owning list of cells with the selection.
@@ -179,6 +186,17 @@ public:
 
     // Places every cell after its predecessor again, for the current width.
     void Arrange();
+
+    // The side of the cells' picture area (ThumbBoxWidth at first), from
+    // MinCellSide to the cache entries' LargeThumbSize, which keeps every
+    // size sharp; Ctrl+wheel and Ctrl+plus/minus step it, Ctrl+0 resets it.
+    static constexpr int MinCellSide = 64;
+    static constexpr int CellSideStep = 16;
+    int CellSide() const { return side_; }
+    void SetCellSide(int side);
+    QSize CellSize() const;
+    // The cell side changed.
+    TNotifyEvent OnCellSide;
     // The cell under a point of the viewport, or -1.
     int CaseAt(QPoint viewportPos) const;
     int ScrollY() const;
@@ -231,6 +249,9 @@ private:
     // Shows Image in Cell at the size the picture has in a 130 x 130 box,
     // with as many device pixels as it brings.
     void SetPicture(TCase& cell, const QImage& image);
+    // The state of a cell just given Thumb's picture: held, or to make again
+    // when it was made for another cell size.
+    std::uint8_t StateAfter(const TThumbResult& thumb) const;
     // Cells in view without their picture ask for it; pictures of cells far
     // from the view go.
     void KeepPictures(int first, int end);
@@ -238,6 +259,10 @@ private:
     void TakeRequested();
     // Side of the cells' picture area in device pixels.
     int CellBox() const;
+    // Pictures made for another cell size go; cells in view ask again.
+    void DropPictures();
+    // Ctrl with a zoom key: the cell side it asks for, or 0.
+    int ZoomTarget(int key) const;
     // Index range of the cells a viewport shows at this scroll position and
     // width (cells need not exist yet).
     std::pair<int, int> IndexesInView() const;
@@ -288,6 +313,9 @@ private:
     std::vector<std::unique_ptr<TCase>> discarded_;
     QTimer* discardTimer_ = nullptr;
     TFolderWatch* watch_ = nullptr;
+    int side_ = ThumbBoxWidth;
+    // The box the makers make pictures for, read at each picture.
+    std::shared_ptr<std::atomic<int>> box_;
     // The folder changed while it loaded: listed again once the load ends.
     bool relistPending_ = false;
 };

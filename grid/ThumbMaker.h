@@ -38,6 +38,8 @@ struct TThumbResult {
     // Nothing yet: the cell takes its place now (a later one in view is
     // ready), its picture and facts follow.
     bool Pending = false;
+    // The cell box the picture was made for (0: any).
+    int Box = 0;
 };
 
 // Ready-made icon cells (the 32 x 32 icon drawn on the button-face colour),

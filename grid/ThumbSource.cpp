@@ -44,12 +44,14 @@ TThumbSource::TThumbSource(int method, int cellBox, std::shared_ptr<const TThumb
 
 TThumbResult TThumbSource::Make(const TFile& file, TPictureNeed need) const noexcept
 {
-    return MakeThumb(file, *icons_, [&]() -> std::optional<TThumbResult> {
+    TThumbResult made = MakeThumb(file, *icons_, [&]() -> std::optional<TThumbResult> {
         if (cache_ && cache_->Covers(file.FullName))
             if (const auto stamp = TPictureStamp::Of(file.FullName))
                 return FromCache(file, *stamp, need);
         return DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_, options_);
     });
+    made.Box = cellBox_;
+    return made;
 }
 
 TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& stamp, TPictureNeed need) const

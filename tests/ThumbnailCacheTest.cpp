@@ -208,6 +208,23 @@ TEST_F(ThumbnailCacheTest, ForeignEntryIsShownWithoutDecodingThePicture)
     EXPECT_EQ(QColor(CentreOf(view.Images[0].Picture.toImage())), QColor(Qt::magenta));
 }
 
+// Larger cells show sharp pictures made from the cache's 256-pixel entries:
+// as many pixels as they take.
+TEST_F(ThumbnailCacheTest, LargerCellsAreMadeSharpFromTheEntries)
+{
+    MakePicture(dir.Path("wide.jpg"), ikJpeg, 1000, 500);
+    TImagesView view;
+    ASSERT_TRUE(LoadThroughGrid(view, dir.Path(), "*.jpg", cache));
+    ASSERT_EQ(view.Images[0].Picture.size(), QSize(130, 65));
+    for (const int side : {256, 194}) {
+        SCOPED_TRACE(side);
+        view.SetCellSide(side);
+        ASSERT_TRUE(ProcessUntil([&] { return view.Images[0].Picture.size() == QSize(side, side / 2); }))
+            << view.Images[0].Picture.width();
+        EXPECT_EQ(view.Images[0].PictureRect().size(), QSize(side, side / 2));
+    }
+}
+
 // What the grid paints of a folder's first cell, loaded through the cache.
 QImage ShownCell(const QString& folder, const std::shared_ptr<TThumbnailCache>& cache)
 {
