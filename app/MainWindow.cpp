@@ -290,6 +290,8 @@ void TfrmThumbs::CreateGrid()
     ImagesView->OnEndSearch = [this](QObject*) { ImagesViewEndSearch(); };
     ImagesView->OnCaseSelect = [this](QObject*) { ImagesViewCaseSelect(); };
     ImagesView->OnSelectionCount = [this](QObject*) { ShowSelectedCount(); };
+    // The folder's count follows the cells once the grid has followed a change there.
+    ImagesView->OnRelisted = [this](QObject*) { ShowSummary(); };
 }
 
 void TfrmThumbs::CreateStatusBar()
@@ -603,13 +605,18 @@ void TfrmThumbs::ImagesViewEndSearch()
 {
     SelectStartFile();
     startFile_.clear();
-    const QString elapsed = LoadStopwatch ? (LoadStopwatch->Stop(), LoadStopwatch->StrPastTime()) : QString();
+    loadTime_ = LoadStopwatch ? (LoadStopwatch->Stop(), LoadStopwatch->StrPastTime()) : QString();
     LoadStopwatch.reset();
     Gauge1->hide();
+    ShowSummary();
+}
+
+void TfrmThumbs::ShowSummary()
+{
     const QString summary = QString("%1 %2 %3s %4 %5")
                                 .arg(Text("Total"))
                                 .arg(ImagesView->Images.Count())
-                                .arg(Text("Fichier"), Text("In"), elapsed);
+                                .arg(Text("Fichier"), Text("In"), loadTime_);
     // The panel widens rather than cut the time off (longer translations too).
     StatusBar->SetWidth(0, std::max(Panel0Width, GetTextWidth(summary) + 10));
     StatusBar->SetText(0, summary);

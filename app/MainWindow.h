@@ -155,6 +155,8 @@ private:
     void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image);
     void ShowFileInfo(const class TFile& file);
     void ShowSelectedCount();
+    // The load's count of files and its time in the first panel.
+    void ShowSummary();
     void ShowPreview(const QString& fileName);
     // Adds why the previewed picture is incomplete to the file's panel.
     void ShowDamage(const QString& reason);
@@ -174,6 +176,8 @@ private:
     // The user's last choice of Ctrl+H, and the one the settings file holds.
     bool hiddenChosen_ = false;
     bool hiddenStored_ = false;
+    // How long the shown folder took to load.
+    QString loadTime_;
     // The grid's cell side as the settings file holds it.
     int cellSideStored_ = 0;
 };

@@ -627,6 +627,8 @@ void TImagesView::Relisted(std::vector<TFile> files)
         return;
     TakeListing(listed);
     WatchShownFiles();
+    if (OnRelisted)
+        OnRelisted(this);
 }
 
 void TImagesView::TakeListing(std::vector<TListedFile>& listed)

@@ -142,6 +142,8 @@ public:
     TNotifyEvent OnCaseSelect;
     // The number of selected cells changed (any change, deselecting too).
     TNotifyEvent OnSelectionCount;
+    // The cells followed a change in the shown folder (files added, removed or rewritten).
+    TNotifyEvent OnRelisted;
     TNotifyEvent OnEndSearch;
     // Sender is the loader.
     TOnProgress OnSearchProgress;

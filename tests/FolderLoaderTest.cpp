@@ -222,6 +222,8 @@ TEST_F(CreateThumbTest, TheGridFollowsChangesInTheShownFolder)
     view->Images.SetSelected(0, true);
     view->Images.SetSelected(2, true);
     const qint64 kept = view->Images[0].Picture.cacheKey();
+    int relisted = 0;
+    view->OnRelisted = [&](QObject*) { ++relisted; };
 
     QFile::remove(dir.Path("c.png"));
     QFile::rename(MakePicture(dir.Path("new.tmp"), ikPng, 20, 10), dir.Path("b2.png"));
@@ -252,6 +254,7 @@ TEST_F(CreateThumbTest, TheGridFollowsChangesInTheShownFolder)
     EXPECT_EQ(view->Images[3].Top, 164);
     EXPECT_EQ(view->Images[2].Picture.size(), QSize(20, 10));
     EXPECT_EQ(ends, 1) << "no load again";
+    EXPECT_GE(relisted, 1);
 }
 
 TEST(CaseHint, FourLinesWithTheTimeLeftOutAtMidnight)

@@ -400,6 +400,18 @@ TEST_F(MainWindowTest, StatusBarCountsTheSelectedPictures)
     }
 }
 
+TEST_F(MainWindowTest, TheFolderCountFollowsPicturesAddedToTheShownFolder)
+{
+    const QString photos = PictureFolder("photos", 2);
+    TfrmThumbs window;
+    window.DirList->setCurrentIndex(window.DirModel->index(photos));
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    ASSERT_TRUE(Summary(window).startsWith("Total 2 "));
+    MakePicture(photos + "/p9.png", ikPng, 8, 6);
+    ASSERT_TRUE(ProcessUntil([&] { return Summary(window).startsWith("Total 3 "); })) << Summary(window).toStdString();
+    EXPECT_EQ(window.ImagesView->Images.Count(), 3);
+}
+
 TEST_F(MainWindowTest, EmptyAndOnePictureFoldersEndWithTheirCount)
 {
     for (int count : {0, 1}) {
