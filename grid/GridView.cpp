@@ -334,7 +334,7 @@ void TImagesView::FilesListed(QObject*, int count, const std::vector<TFile>& sam
 std::unique_ptr<TCase> TImagesView::MakeCase(const TFile& file) const
 {
     auto cell = std::make_unique<TCase>(nullptr);
-    cell->NameFit = CellSize().width() - (TCase::Width - TCase::MaxNameWidth);
+    cell->NameFit = NameWidth();
     cell->NameText = TCase::FitName(file.Name, cell->NameFit);
     cell->File.Assign(file);
     return cell;
@@ -413,6 +413,11 @@ int TImagesView::CellBox() const
 QSize TImagesView::CellSize() const
 {
     return {side_ + TCase::Width - ThumbBoxWidth, side_ + TCase::Height - ThumbBoxHeight};
+}
+
+int TImagesView::NameWidth() const
+{
+    return CellSize().width() - (TCase::Width - TCase::MaxNameWidth);
 }
 
 void TImagesView::SetCellSide(int side)
@@ -781,7 +786,7 @@ void TImagesView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const int scrollY = ScrollY();
     const QRect area = event->rect().translated(0, scrollY);
-    const int nameWidth = CellSize().width() - (TCase::Width - TCase::MaxNameWidth);
+    const int nameWidth = NameWidth();
     for (int i = FirstCaseBelow(area.top()); i < Images.Count() && Images[i].Top <= area.bottom(); ++i)
         if (Images[i].Geometry().intersects(area)) {
             // Names are fitted again as they show after the cell size changed.

@@ -197,6 +197,8 @@ public:
     int CellSide() const { return side_; }
     void SetCellSide(int side);
     QSize CellSize() const;
+    // The widest name a cell's strip shows whole.
+    int NameWidth() const;
     // The cell side changed.
     TNotifyEvent OnCellSide;
     // The cell under a point of the viewport, or -1.
