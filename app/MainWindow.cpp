@@ -746,6 +746,10 @@ void TfrmThumbs::ApplyChosenLanguage()
     }
     LanguageFile = ChooseLanguageFile(Options.Language, LanguageFile);
     ApplyLanguageFile(LanguageFile);
+    // The status texts made from translated words follow at once.
+    ShowSelectedCount();
+    if (!ImagesView->Loader() && !loadTime_.isEmpty())
+        ShowSummary();
 }
 
 void TfrmThumbs::actRefreshExecute()

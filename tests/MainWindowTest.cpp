@@ -398,6 +398,16 @@ TEST_F(MainWindowTest, StatusBarCountsTheSelectedPictures)
         EXPECT_EQ(shown(), step.text);
         EXPECT_EQ(grid.Images.SelectedCount(), step.text.isEmpty() ? 0 : step.text.right(1).toInt());
     }
+    // Another language words it again at once.
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    grid.MoveTo(0, false);
+    QDir().mkpath(dir.Path("langues"));
+    WriteFile(dir.Path("langues/en.xml"),
+              R"(<L><frmThumbs><Variables><Item Name="Selected" Value="Selected: "/></Variables></frmThumbs></L>)");
+    SetLanguagesFolder(dir.Path("langues"));
+    window.ApplyChosenLanguage();
+    EXPECT_EQ(shown(), "Selected: 1");
+    SetLanguagesFolder({});
 }
 
 TEST_F(MainWindowTest, TheFolderCountFollowsPicturesAddedToTheShownFolder)
