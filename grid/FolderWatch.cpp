@@ -112,13 +112,15 @@ void TFolderWatch::Listed(std::vector<TFile> files, int generation)
     lister_->wait();
     delete lister_;
     lister_ = nullptr;
-    if (generation != generation_)
-        return;
-    // A folder replaced (removed and made again) is followed anew.
-    if (!watcher_->directories().contains(folder_))
-        watcher_->addPath(folder_);
-    if (OnListed)
-        OnListed(std::move(files));
-    if (std::exchange(again_, false))
+    // A change that came meanwhile is listed next, whichever folder this listing was of.
+    const bool again = std::exchange(again_, false);
+    if (generation == generation_) {
+        // A folder replaced (removed and made again) is followed anew.
+        if (!watcher_->directories().contains(folder_))
+            watcher_->addPath(folder_);
+        if (OnListed)
+            OnListed(std::move(files));
+    }
+    if (again)
         Changed();
 }
