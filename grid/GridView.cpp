@@ -658,6 +658,10 @@ void TImagesView::TakeListing(std::vector<TListedFile>& listed)
     Arrange();
     UpdateScrollRange();
     viewport()->update();
+    // The current picture was rewritten: the window shows it again.
+    const int current = Images.ItemIndex;
+    if (current >= 0 && listed[std::size_t(current)].Changed && Images[current].Selected)
+        Images.Changed();
 }
 
 std::vector<std::unique_ptr<TCase>> TImagesView::CellsFor(std::vector<TListedFile>& listed,

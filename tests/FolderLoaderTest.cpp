@@ -255,6 +255,16 @@ TEST_F(CreateThumbTest, TheGridFollowsChangesInTheShownFolder)
     EXPECT_EQ(view->Images[2].Picture.size(), QSize(20, 10));
     EXPECT_EQ(ends, 1) << "no load again";
     EXPECT_GE(relisted, 1);
+
+    // The current picture rewritten is told as a new choice, so that its preview follows.
+    view->Images.SetSelected(3, true);
+    int chosen = 0;
+    view->OnCaseSelect = [&](QObject*) { ++chosen; };
+    ASSERT_TRUE(inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    inPlace.write(ReadBytes(view->Images[2].File.FullName));
+    inPlace.close();
+    ASSERT_TRUE(WaitUntil([&] { return chosen == 1; }));
+    EXPECT_EQ(view->Images[3].File.Size, view->Images[2].File.Size);
 }
 
 TEST(CaseHint, FourLinesWithTheTimeLeftOutAtMidnight)
