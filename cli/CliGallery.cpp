@@ -91,6 +91,8 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         return 1;
     const int jobs = options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     const TRunSummary summary = RunInParallel(run, made, jobs);
+    if (!summary.EndedBy.isEmpty())
+        ui.Error(QStringLiteral("run ended at \"%1\": the gallery folder takes no more files").arg(summary.EndedBy));
     ui.Summarize(summary, unusable);
     return summary.AllDone() && unusable == 0 ? 0 : 1;
 }

@@ -115,6 +115,9 @@ TFileOutcome TGalleryRun::Handle(const TBatchItem& item)
     TFileOutcome outcome;
     try {
         outcome = Process(item);
+    } catch (const EDestinationError& e) {
+        // Its folder gone, no space left: every later picture would fail alike.
+        outcome = {TFileStatus::Failed, e.Message(), true};
     } catch (const EFOpenError& e) {
         outcome = {TFileStatus::Failed, e.Message()};
     } catch (const EFCreateError& e) {
