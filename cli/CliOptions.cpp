@@ -222,19 +222,19 @@ const std::vector<TOption>& Options()
         {"--replace", nullptr, "yes|no|ask",
          "when the output exists: overwrite, keep, or ask on\nthe terminal; without a terminal ask keeps it\nand says so (ask)",
          SetReplace},
-        {"--jpeg-quality", nullptr, "N", "JPEG quality, 0 to 100 (100)",
+        {"--jpeg-quality", nullptr, "N", "JPEG quality, 0 to 100 (100; gallery: 82)",
          SetInteger("--jpeg-quality", 0, 100, &TSaveOptions::JpgQuality)},
         {"--progressive", nullptr, nullptr, "progressive JPEG",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.JpgPEncoding = true; })},
         {"--interlace", nullptr, nullptr, "Adam7-interlaced PNG",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.PNGEntrlaced = true; })},
-        {"--webp-quality", nullptr, "N", "WebP quality, 0 to 100 (80)",
+        {"--webp-quality", nullptr, "N", "WebP quality, 0 to 100 (80; gallery: 81)",
          SetInteger("--webp-quality", 0, 100, &TSaveOptions::WebpQuality)},
         {"--lossless", nullptr, nullptr, "lossless WebP",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.WebpLossless = true; })},
         {"--avif-quality", nullptr, "N", "AVIF quality, 0 to 100 (60)",
          SetInteger("--avif-quality", 0, 100, &TSaveOptions::AvifQuality)},
-        {"--avif-speed", nullptr, "N", "AVIF encoder speed, 0 slowest to 9 fastest (6)",
+        {"--avif-speed", nullptr, "N", "AVIF encoder speed, 0 slowest to 9 fastest (6;\ngallery: 8)",
          SetInteger("--avif-speed", 0, 9, &TSaveOptions::AvifSpeed)},
         {"--no-auto-rotate", nullptr, nullptr, "keep the pixels as stored, ignoring the EXIF\norientation",
          Switch([](TCliOptions& o) { o.Settings.AutoRotate = false; })},
@@ -303,6 +303,11 @@ constexpr std::array<const char*, 6> GalleryOnly{"--title", "--widths", "--forma
 
 // A gallery is for the web: a JPEG quality of 100 would only make it heavy.
 constexpr int GalleryJpegQuality = 82;
+// AV1 at speed 8 takes a quarter of speed 6's time for about the same bytes
+// and SSIM on photos: a gallery writes five widths of each.
+constexpr int GalleryAvifSpeed = 8;
+// At 81 WebP matches a JPEG of 82 in SSIM on photos, with fewer bytes.
+constexpr int GalleryWebpQuality = 81;
 
 // An option with its value attached: "--size=64x48", or "-j4", "-oDIR" for the short ones.
 const TOption* MatchAttached(const QString& arg, QString& value)
@@ -382,9 +387,20 @@ private:
             else
                 error = TakeOption(options, arg);
         }
-        if (error.isEmpty() && command_ == TCliCommand::Gallery && !Given("--jpeg-quality"))
-            options.Settings.SaveOptions.JpgQuality = GalleryJpegQuality;
+        if (error.isEmpty() && command_ == TCliCommand::Gallery)
+            TakeGalleryDefaults(options.Settings.SaveOptions);
         return error.isEmpty() ? Check(options) : error;
+    }
+
+    // The gallery's web defaults, where the command line gives none.
+    void TakeGalleryDefaults(TSaveOptions& save) const
+    {
+        if (!Given("--jpeg-quality"))
+            save.JpgQuality = GalleryJpegQuality;
+        if (!Given("--webp-quality"))
+            save.WebpQuality = GalleryWebpQuality;
+        if (!Given("--avif-speed"))
+            save.AvifSpeed = GalleryAvifSpeed;
     }
 
     QString TakeWord(TCliOptions& options, const QString& arg)

@@ -7,11 +7,11 @@
 #include "imaging/formats/PictureFactory.h"
 #include "imaging/load/PictureForBox.h"
 #include "imaging/ops/PictureOps.h"
+#include "imaging/resample/Resample.h"
 
 #include <algorithm>
 
 namespace {
-constexpr int kLanczos3 = 6;
 
 ImageKind KindOf(TGalleryFormat format)
 {
@@ -49,6 +49,24 @@ TLoadedPicture DecodeOnce(const QString& sourceFile, const TGalleryPictureOption
     if (loaded.Picture->Width() < needed)
         loaded = LoadPictureForBox(sourceFile, LoadFor(options, 0));
     return loaded;
+}
+
+// Each width from the decode itself, never from a smaller rendition, its
+// pixel centres on the source's (as browsers and image tools scale), in the
+// plan's order.
+std::vector<TBitmap> ScaledWidths(std::unique_ptr<TBitmap> decoded, const std::vector<int>& widths, QSize upright)
+{
+    std::vector<TBitmap> scaled(widths.size());
+    for (std::size_t i = 0; i < widths.size(); ++i) {
+        const int width = widths[i];
+        const int height = RenditionHeight(upright, width);
+        if (decoded->Width() == width && decoded->Height() == height)
+            scaled[i].SetImage(decoded->Image());
+        else
+            scaled[i].SetImage(ResampleImage(decoded->Image(), width, height, fkLanczos3, 0.0f, ResamplePath::Fast,
+                                             ResampleGeometry::Centres));
+    }
+    return scaled;
 }
 
 void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions& options,
@@ -90,22 +108,18 @@ TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const
     result.Caption = MakeCaption(CaptionSourcesOf(loaded.Metadata));
     result.Taken = DateTakenOf(loaded.Metadata);
     result.JpegScale = loaded.JpegScale;
-    TBitmap& decoded = *loaded.Picture;
-    // Each width from the decode itself, never from a smaller rendition; the
-    // smallest gives the cell's colour.
-    for (auto width = result.Plan.Widths.rbegin(); width != result.Plan.Widths.rend(); ++width) {
-        const int height = RenditionHeight(loaded.FullSize, *width);
-        TBitmap scaled;
-        const bool asDecoded = decoded.Width() == *width && decoded.Height() == height;
-        if (!asDecoded)
-            ResizeToSize(decoded, scaled, *width, height, kLanczos3, false);
-        TBitmap& pixels = asDecoded ? decoded : scaled;
+    // Every width is made before anything is encoded, so that the whole
+    // decode is let go before the encoders (AV1's above all) take their memory.
+    std::vector<TBitmap> scaled = ScaledWidths(std::move(loaded.Picture), result.Plan.Widths, loaded.FullSize);
+    for (std::size_t i = 0; i < scaled.size(); ++i) {
+        const int width = result.Plan.Widths[i];
         for (TGalleryFormat format : result.Plan.Formats)
-            Encode(pixels, format, options, loaded.Metadata, folder + QLatin1Char('/') +
-                                                                 result.Plan.Output(format, *width).FileName);
-        if (*width == result.Plan.Widths.front())
-            result.Colour = DominantColour(pixels.Image());
+            Encode(scaled[i], format, options, loaded.Metadata,
+                   folder + QLatin1Char('/') + result.Plan.Output(format, width).FileName);
     }
+    // The smallest gives the cell's colour.
+    if (!scaled.empty())
+        result.Colour = DominantColour(scaled.front().Image());
     for (const TRendition& output : result.Plan.Outputs)
         result.Files << output.FileName;
     return result;

@@ -338,3 +338,27 @@ TEST(Resample, FastAndPortablePathsMatchThePlainPasses)
                       expected);
         }
 }
+
+// With pixel centres aligned, a linear ramp stays on its line: output pixel i
+// shows the source at (i + 0.5) n / m - 0.5, which the corner mapping misses by
+// up to half an output pixel towards the ends.
+TEST(Resample, CentreGeometryKeepsARampInPlace)
+{
+    const int n = 96;
+    QImage ramp(n, 4, QImage::Format_RGB32);
+    for (int y = 0; y < ramp.height(); ++y)
+        for (int x = 0; x < n; ++x)
+            ramp.setPixel(x, y, qRgb(x * 2, x * 2, x * 2));
+    for (const int m : {8, 12, 24, 48}) {
+        SCOPED_TRACE(m);
+        const QImage centres = ResampleImage(ramp, m, 4, fkLanczos3, 0.0f, ResamplePath::Fast,
+                                             ResampleGeometry::Centres);
+        const QImage corners = ResampleImage(ramp, m, 4, fkLanczos3, 0.0f);
+        // Away from the mirrored edges; the division truncates, so 1 below is allowed.
+        for (int i = 1; i < m - 1; ++i) {
+            const double expected = 2.0 * ((i + 0.5) * n / m - 0.5);
+            EXPECT_NEAR(qRed(centres.pixel(i, 1)), expected, 1.01) << i;
+        }
+        EXPECT_GT(std::abs(qRed(corners.pixel(1, 1)) - 2.0 * (1.5 * n / m - 0.5)), 1.5);
+    }
+}

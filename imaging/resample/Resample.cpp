@@ -134,10 +134,20 @@ float EffectiveRadius(FilterKernel kernel, float radius)
     return std::min(radius, KernelRadius[kernel]);
 }
 
-TContributorEntry BuildEntry(int i, int n, int m, float s, KernelFunction kernel, float radius)
+float CentreOf(int i, int n, int m, float s, ResampleGeometry geometry)
+{
+    if (m == 1)
+        return float((n - 1) / 2.0);
+    if (geometry == ResampleGeometry::Centres)
+        return float((i + 0.5) * double(n) / double(m) - 0.5);
+    return float(i / double(s));
+}
+
+TContributorEntry BuildEntry(int i, int n, int m, float s, KernelFunction kernel, float radius,
+                             ResampleGeometry geometry)
 {
     TContributorEntry entry;
-    const float centre = m == 1 ? float((n - 1) / 2.0) : float(i / double(s));
+    const float centre = CentreOf(i, n, m, s, geometry);
     const bool shrinking = s < 1.0f;
     // No kernel exceeds 1 in magnitude: once s * 256 <= 0.5 every weight rounds to 0.
     if (!shrinking || double(s) * 256.0 > 0.5) {
@@ -169,7 +179,7 @@ float AxisScale(int sourceLength, int targetLength)
     return float(double(targetLength - 1) / double(sourceLength - 1));
 }
 
-TContributorList BuildContributors(int n, int m, float s, FilterKernel kernel, float radius)
+TContributorList BuildContributors(int n, int m, float s, FilterKernel kernel, float radius, ResampleGeometry geometry)
 {
     if (kernel >= FilterKernelCount)
         throw EImageError(QStringLiteral("Unknown filter kernel %1").arg(int(kernel)));
@@ -177,11 +187,11 @@ TContributorList BuildContributors(int n, int m, float s, FilterKernel kernel, f
     if (n <= 0 || m <= 0)
         return list;
     if (!(s > 0.0f) || !std::isfinite(s))
-        s = AxisScale(n, m);
+        s = geometry == ResampleGeometry::Centres ? float(double(m) / double(n)) : AxisScale(n, m);
     const float r = EffectiveRadius(kernel, radius);
     list.reserve(std::size_t(m));
     for (int i = 0; i < m; ++i)
-        list.push_back(BuildEntry(i, n, m, s, KernelFunctions[kernel], r));
+        list.push_back(BuildEntry(i, n, m, s, KernelFunctions[kernel], r, geometry));
     return list;
 }
 
@@ -650,7 +660,7 @@ QImage JoinAlpha(QImage colour, const QImage& alpha)
 }  // namespace
 
 QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKernel kernel, float radius,
-                     ResamplePath path)
+                     ResamplePath path, ResampleGeometry geometry)
 {
     if (source.isNull() || newWidth <= 0 || newHeight <= 0)
         return {};
@@ -659,8 +669,8 @@ QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKe
         // neighbours (no dark or light fringes). Opaque pictures never come here.
         QImage colour = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         colour.reinterpretAsFormat(QImage::Format_RGB32);
-        return JoinAlpha(ResampleImage(colour, newWidth, newHeight, kernel, radius, path),
-                         ResampleImage(AlphaPlane(source), newWidth, newHeight, kernel, radius, path));
+        return JoinAlpha(ResampleImage(colour, newWidth, newHeight, kernel, radius, path, geometry),
+                         ResampleImage(AlphaPlane(source), newWidth, newHeight, kernel, radius, path, geometry));
     }
     SourceRows pixels(source);
     const int sw = pixels.Width();
@@ -670,9 +680,9 @@ QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKe
 
     const bool fast = VIGNAR_RESAMPLE_SSE2 && path == ResamplePath::Fast;
     const AxisPlan across =
-        MakePlan(BuildContributors(sw, newWidth, AxisScale(sw, newWidth), kernel, radius), sw, fast ? 4 : 1);
+        MakePlan(BuildContributors(sw, newWidth, 0.0f, kernel, radius, geometry), sw, fast ? 4 : 1);
     const AxisPlan down =
-        MakePlan(BuildContributors(sh, newHeight, AxisScale(sh, newHeight), kernel, radius), sh, fast ? 2 : 1);
+        MakePlan(BuildContributors(sh, newHeight, 0.0f, kernel, radius, geometry), sh, fast ? 2 : 1);
 
     PixelRows rows(newWidth, sh);
     HorizontalPass(pixels, across, NeededRows(down, sh), fast && across.Grouped, rows);

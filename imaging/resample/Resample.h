@@ -45,7 +45,15 @@ float AxisScale(int sourceLength, int targetLength);
 // (m = 1) sits at the middle of the line, (n - 1) / 2, so that it stands for the
 // whole line. An output pixel whose every weight rounds to 0 (a shrink by 512 or
 // more) takes the source pixel nearest its position instead of coming out black.
-TContributorList BuildContributors(int n, int m, float s, FilterKernel kernel, float radius);
+// Where output pixels sit: Corners is the mapping above, the program's own since
+// its start (thumbnails, resizes); Centres puts output pixel i at source position
+// (i + 0.5) n / m - 0.5, the pixel centres of both lines coinciding, as image
+// tools and browsers scale, so that a picture made for the web neither shifts
+// nor stretches by a fraction of a pixel.
+enum class ResampleGeometry : std::uint8_t { Corners, Centres };
+
+TContributorList BuildContributors(int n, int m, float s, FilterKernel kernel, float radius,
+                                   ResampleGeometry geometry = ResampleGeometry::Corners);
 
 // Target becomes a 32-bit NewWidth x NewHeight bitmap holding Source resampled.
 // A Radius of 0 stands for the kernel's own. An empty Source leaves Target as it was;
@@ -61,4 +69,4 @@ enum class ResamplePath { Fast, Portable };
 // ignored), result in Format_RGB32; a null image when a side is 0 or Source is null.
 // A Source with alpha is resampled premultiplied and comes out as Format_ARGB32.
 QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKernel kernel, float radius,
-                     ResamplePath path = ResamplePath::Fast);
+                     ResamplePath path = ResamplePath::Fast, ResampleGeometry geometry = ResampleGeometry::Corners);
