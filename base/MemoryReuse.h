@@ -5,3 +5,7 @@
 // system and faulting the same amount in again page by page. Call once, first
 // thing in main.
 void KeepFreedMemoryForReuse();
+// Hands large freed blocks back at once instead: for runs whose pictures each
+// take tens of megabytes in several steps (a gallery's decode, its widths, the
+// AV1 encoder), where kept memory would add up over the workers' heaps.
+void GiveFreedMemoryBack();

@@ -1,5 +1,6 @@
 #include "cli/CliRun.h"
 
+#include "base/MemoryReuse.h"
 #include "batch/BatchRun.h"
 #include "cli/CliGallery.h"
 #include "cli/CliInputs.h"
@@ -165,8 +166,10 @@ int Run(const TCliOptions& options, const QStringList& warnings)
         inputs = ShardOf(std::move(inputs), options.ShardIndex, options.ShardCount);
     int unusable = 0;
     const std::vector<TBatchItem> items = UsableItems(inputs, ui, unusable);
-    if (options.Command == TCliCommand::Gallery)
+    if (options.Command == TCliCommand::Gallery) {
+        GiveFreedMemoryBack();
         return RunGallery(options, *paths.Paths, everyPicture, items, unusable, ui);
+    }
     if (options.DryRun)
         return DryRun(options.Settings, items, ui) && unusable == 0 ? 0 : 1;
     if (!MakeFolders(options.Settings.Folder, items, ui))

@@ -10,6 +10,7 @@
 #include "imaging/resample/Resample.h"
 
 #include <algorithm>
+#include <mutex>
 
 namespace {
 
@@ -36,6 +37,17 @@ TLoadOptions LoadFor(const TGalleryPictureOptions& options, int largestWidth)
     load.ReadMetadata = true;
     return load;
 }
+
+// The steps that take tens of megabytes each (a photo's whole decode and its
+// scaling, an AV1 encoder on a large width) run one at a time: the other
+// workers meanwhile do the rest, most of the time, and a run's memory stays
+// about that of one such step whatever -j.
+std::mutex& HeavyStep()
+{
+    static std::mutex step;
+    return step;
+}
+constexpr qint64 HeavyAv1Pixels = 1600 * 1000;
 
 // The source decoded once: reduced where the ladder allows, whole when a
 // reduced decode came out narrower than the ladder's top (a reader that
@@ -101,25 +113,36 @@ QString TGalleryPictureOptions::Key() const
 TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const TGalleryPictureOptions& options,
                            const QString& folder)
 {
-    TLoadedPicture loaded = DecodeOnce(sourceFile, options);
     TRenditions result;
-    result.Upright = loaded.FullSize;
-    result.Plan = PlanRenditions(loaded.FullSize, options.Renditions, slug);
-    result.Caption = MakeCaption(CaptionSourcesOf(loaded.Metadata));
-    result.Taken = DateTakenOf(loaded.Metadata);
-    result.JpegScale = loaded.JpegScale;
-    // Every width is made before anything is encoded, so that the whole
-    // decode is let go before the encoders (AV1's above all) take their memory.
-    std::vector<TBitmap> scaled = ScaledWidths(std::move(loaded.Picture), result.Plan.Widths, loaded.FullSize);
-    for (std::size_t i = 0; i < scaled.size(); ++i) {
-        const int width = result.Plan.Widths[i];
-        for (TGalleryFormat format : result.Plan.Formats)
-            Encode(scaled[i], format, options, loaded.Metadata,
-                   folder + QLatin1Char('/') + result.Plan.Output(format, width).FileName);
+    std::vector<TBitmap> scaled;
+    TPictureMetadata metadata;
+    {
+        const std::lock_guard lock(HeavyStep());
+        TLoadedPicture loaded = DecodeOnce(sourceFile, options);
+        result.Upright = loaded.FullSize;
+        result.Plan = PlanRenditions(loaded.FullSize, options.Renditions, slug);
+        result.Caption = MakeCaption(CaptionSourcesOf(loaded.Metadata));
+        result.Taken = DateTakenOf(loaded.Metadata);
+        result.JpegScale = loaded.JpegScale;
+        metadata = loaded.Metadata;
+        scaled = ScaledWidths(std::move(loaded.Picture), result.Plan.Widths, loaded.FullSize);
     }
     // The smallest gives the cell's colour.
     if (!scaled.empty())
         result.Colour = DominantColour(scaled.front().Image());
+    // Smallest first, each let go once written: the largest, whose encoding
+    // takes the most memory, is then the only one left.
+    for (std::size_t i = 0; i < scaled.size(); ++i) {
+        const int width = result.Plan.Widths[i];
+        for (TGalleryFormat format : result.Plan.Formats) {
+            std::unique_lock<std::mutex> heavy(HeavyStep(), std::defer_lock);
+            if (format == TGalleryFormat::Avif && qint64(width) * scaled[i].Height() >= HeavyAv1Pixels)
+                heavy.lock();
+            Encode(scaled[i], format, options, metadata,
+                   folder + QLatin1Char('/') + result.Plan.Output(format, width).FileName);
+        }
+        scaled[i].ReleasePixels();
+    }
     for (const TRendition& output : result.Plan.Outputs)
         result.Files << output.FileName;
     return result;
