@@ -77,7 +77,8 @@ read -r peer peer_rss < <(cpu bash -c im_pipeline)
 echo "full gallery ($widths x avif,webp,jpg): ImageMagick $peer s, vignar $ours s: $(ratio "$ours" "$peer") x (goal <= 0.35)"
 /usr/bin/python3 "$root/bench/gallery_quality.py" "$photos" "$work/full/vg_pics" "$work/im" "$widths"
 
+before=$(find "$work/full" -type f -printf '%p %T@ %s\n' | sort)
 read -r again again_rss < <(cpu "$tool" gallery -q "$photos" -o "$work/full")
-written=$(find "$work/full" -newer "$work/full/index.html" -type f | wc -l)
+written=$(comm -13 <(echo "$before") <(find "$work/full" -type f -printf '%p %T@ %s\n' | sort) | wc -l)
 echo "second run on the unchanged folder: $again s, $written files written"
-echo "peak memory (-j $(nproc)): vignar $((ours_rss / 1024)) MB; sigal like for like $((peer_rss / 1024)) MB"
+echo "peak memory of the full gallery (-j $(nproc)): vignar $((ours_rss / 1024)) MB"

@@ -32,10 +32,11 @@ while [ "$made" -lt "$count" ]; do
     name=$(basename "${source%/contents/images/*}")
     case "$source" in /usr/share/backgrounds/*) name=$(basename "${source%.*}") ;; esac
     out=$(printf '%s/%02d-%s.jpg' "$dir" "$made" "$name")
-    # Later rounds mirror the picture, so that no two files are alike.
+    # Later rounds mirror the picture and crop it elsewhere, so that no two files are alike.
     flip=(); [ $((round % 2)) -eq 1 ] && flip=(-flop)
-    [ -s "$out" ] || convert "$source" "${flip[@]}" -resize '4000x3000^' -gravity center -extent 4000x3000 \
-      -quality 92 -sampling-factor 2x2 "$out"
+    gravities=(center north south east west northwest southeast northeast southwest)
+    [ -s "$out" ] || convert "$source" "${flip[@]}" -resize '4400x3300^' -gravity "${gravities[$((round % 9))]}" \
+      -extent 4000x3000 -quality 92 -sampling-factor 2x2 "$out"
     made=$((made + 1))
   done
   round=$((round + 1))

@@ -170,6 +170,27 @@ QString Photos(const TGalleryPageModel& model)
     return html + QStringLiteral("</ul></section>\n");
 }
 
+// The first cell's picture, in the preferred format, asked for from the head:
+// it is what a phone shows largest first, and its request then starts beside
+// the style sheet's instead of after it.
+QString FirstPicturePreload(const TGalleryPageModel& model)
+{
+    const TPagePhoto* first = nullptr;
+    if (!model.Albums.empty())
+        first = model.Albums.front().Cover ? &*model.Albums.front().Cover : nullptr;
+    else if (!model.Photos.empty())
+        first = &model.Photos.front();
+    if (!first || first->Plan.IsEmpty())
+        return {};
+    const TRenditionPlan& plan = first->Plan;
+    const TRendition& largest = plan.Largest(plan.FallbackFormat());
+    const TGalleryFormat preferred = plan.Formats.front();
+    return QStringLiteral("<link rel=\"preload\" as=\"image\"") + Attr("type", GalleryFormatMime(preferred)) +
+           Attr("imagesrcset", plan.Srcset(preferred, first->FolderUrl)) +
+           Attr("imagesizes", GridSizes(model.Layout, QSize(largest.Width, largest.Height))) +
+           Attr("fetchpriority", QStringLiteral("high")) + QStringLiteral(">");
+}
+
 QString FillTemplate(const QString& pageTemplate, const QMap<QString, QString>& fields)
 {
     static const QRegularExpression field(QStringLiteral("\\{\\{(\\w+)\\}\\}"));
@@ -206,6 +227,7 @@ QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& page
         {QStringLiteral("title"), HtmlEscape(model.Title)},
         {QStringLiteral("assets"), HtmlEscape(model.AssetsUrl)},
         {QStringLiteral("grid"), GridRules(model.Layout)},
+        {QStringLiteral("preload"), FirstPicturePreload(model)},
         {QStringLiteral("crumbs"), Crumbs(model)},
         {QStringLiteral("zip"), ZipLink(model)},
         {QStringLiteral("albums"), Albums(model)},

@@ -116,7 +116,9 @@ TEST(GalleryPage, PictureMarkupPerPhoto)
     // The first row at the widest layout comes first and at once; the rest waits.
     // The phone's first row comes first, the rest of the widest first row at
     // once, everything below when the reader gets near it.
-    EXPECT_EQ(Count(page, "fetchpriority=\"high\""), 2);
+    // (and the head asks for the first one's picture in the preferred format)
+    EXPECT_EQ(Count(page, "fetchpriority=\"high\""), 3);
+    EXPECT_EQ(Count(page, "<link rel=\"preload\" as=\"image\" type=\"image/avif\""), 1);
     EXPECT_EQ(Count(page, "loading=\"lazy\" decoding=\"async\""), 7 - model.Layout.MostColumns());
     EXPECT_EQ(Count(page, "<img"), 7);
     EXPECT_LT(page.lastIndexOf("fetchpriority"), page.indexOf("alt=\"Photo 3\""));
@@ -140,7 +142,7 @@ TEST(GalleryPage, HeaderCrumbsAlbumsAndTemplate)
     EXPECT_TRUE(page.contains("<span class=\"count\">0 photos</span>"));
     EXPECT_TRUE(page.contains("href=\"day-one/index.html\""));
     // Album covers count in the first rows.
-    EXPECT_EQ(Count(page, "fetchpriority=\"high\""), 1) << "the first album's cover; the second has none";
+    EXPECT_EQ(Count(page, "fetchpriority=\"high\""), 2) << "the first album's cover and its preload; the second has none";
     EXPECT_EQ(Count(page, "loading=\"lazy\""), 4) << "the photos after the widest first row";
 
     // A field's value is never read for fields again; an unknown field is a fault.
