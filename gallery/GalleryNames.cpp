@@ -1,0 +1,108 @@
+#include "gallery/GalleryNames.h"
+
+#include <QCryptographicHash>
+#include <QSet>
+#include <algorithm>
+
+namespace {
+constexpr int kMaxSlugLength = 40;
+
+QString NameHash(const QString& name)
+{
+    return QString::fromLatin1(QCryptographicHash::hash(name.toUtf8(), QCryptographicHash::Sha1).toHex().left(6));
+}
+
+// Letters that Unicode decomposition leaves alone but readers expect folded.
+QString FoldSpecial(QChar c)
+{
+    switch (c.unicode()) {
+    case u'ß': return QStringLiteral("ss");
+    case u'æ': case u'Æ': return QStringLiteral("ae");
+    case u'œ': case u'Œ': return QStringLiteral("oe");
+    case u'ø': case u'Ø': return QStringLiteral("o");
+    case u'đ': case u'Đ': case u'ð': case u'Ð': return QStringLiteral("d");
+    case u'ł': case u'Ł': return QStringLiteral("l");
+    case u'þ': case u'Þ': return QStringLiteral("th");
+    case u'ı': return QStringLiteral("i");
+    default: return {};
+    }
+}
+
+// Folded ASCII of Text; characters with no ASCII form become spaces.
+QString FoldToAscii(const QString& text)
+{
+    QString folded;
+    for (QChar c : text.normalized(QString::NormalizationForm_KD)) {
+        if (c.category() == QChar::Mark_NonSpacing)
+            continue;
+        if (c.unicode() < 0x80)
+            folded += c;
+        else if (const QString special = FoldSpecial(c); !special.isEmpty())
+            folded += special;
+        else
+            folded += QLatin1Char(' ');
+    }
+    return folded;
+}
+
+QString Hyphenate(const QString& ascii)
+{
+    QString slug;
+    bool gap = false;
+    for (QChar c : ascii) {
+        const char a = c.toLatin1();
+        if ((a >= 'a' && a <= 'z') || (a >= '0' && a <= '9')) {
+            if (gap && !slug.isEmpty())
+                slug += QLatin1Char('-');
+            slug += c;
+            gap = false;
+        } else {
+            gap = true;
+        }
+    }
+    slug.truncate(kMaxSlugLength);
+    while (slug.endsWith(QLatin1Char('-')))
+        slug.chop(1);
+    return slug;
+}
+
+QHash<QString, QString> Distinct(QStringList names, QString (*slugOf)(const QString&))
+{
+    std::sort(names.begin(), names.end());
+    names.erase(std::unique(names.begin(), names.end()), names.end());
+    QHash<QString, QString> slugs;
+    QSet<QString> taken;
+    for (const QString& name : names) {
+        const QString plain = slugOf(name);
+        QString slug = plain;
+        if (taken.contains(slug))
+            slug = plain + QLatin1Char('-') + NameHash(name);
+        for (int n = 2; taken.contains(slug); ++n)
+            slug = plain + QLatin1Char('-') + NameHash(name) + QLatin1Char('-') + QString::number(n);
+        taken.insert(slug);
+        slugs.insert(name, slug);
+    }
+    return slugs;
+}
+}  // namespace
+
+QString Slug(const QString& text)
+{
+    const QString slug = Hyphenate(FoldToAscii(text).toLower());
+    return slug.isEmpty() ? QStringLiteral("photo-") + NameHash(text) : slug;
+}
+
+QString FileNameSlug(const QString& fileName)
+{
+    const qsizetype dot = fileName.lastIndexOf(QLatin1Char('.'));
+    return Slug(dot > 0 ? fileName.left(dot) : fileName);
+}
+
+QHash<QString, QString> DistinctFileSlugs(const QStringList& fileNames) { return Distinct(fileNames, FileNameSlug); }
+
+QHash<QString, QString> DistinctFolderSlugs(const QStringList& folderNames) { return Distinct(folderNames, Slug); }
+
+QString RenditionFileName(const QString& slug, int width, TGalleryFormat format)
+{
+    return slug + QLatin1Char('-') + QString::number(width) + QLatin1Char('.') + GalleryFormatExtension(format);
+}

@@ -1,0 +1,34 @@
+// Names of a gallery's files and album folders: short slugs safe in any URL
+// and on any file system, distinct within a folder, the same on every run.
+#pragma once
+
+#include "gallery/GalleryFormats.h"
+
+#include <QHash>
+#include <QString>
+#include <QStringList>
+
+// Lower-case ASCII letters and digits joined by single '-': diacritics folded
+// ("Été" gives "ete"), every other character a separator, at most 40
+// characters. A text with nothing to keep ("東京", "...") gives "photo-"
+// and six hex digits of its hash, so it is never empty and still its own.
+QString Slug(const QString& text);
+// The slug of a file name (no folder) without its extension ("Café.JPG" gives "cafe").
+QString FileNameSlug(const QString& fileName);
+
+// One slug per name (FileNameSlug for files, Slug for folders), distinct among
+// the list: where names slug alike, the first in code-point order keeps the
+// plain slug and the others get six hex digits of their own name's hash. The
+// result depends only on the set of names, never on their order.
+QHash<QString, QString> DistinctFileSlugs(const QStringList& fileNames);
+QHash<QString, QString> DistinctFolderSlugs(const QStringList& folderNames);
+
+// "cafe-960.avif": the width last, so names of distinct slugs never meet.
+QString RenditionFileName(const QString& slug, int width, TGalleryFormat format);
+
+// What a gallery keeps beside its albums. A '_' inside makes them names no
+// slug can take (slugs have letters, digits and '-'); none starts with '_',
+// which some static site hosts leave out.
+inline const QString kGalleryAssetsFolder = QStringLiteral("vg_assets");  // at the root only
+inline const QString kGalleryPicturesFolder = QStringLiteral("vg_pics");  // per album
+inline const QString kGalleryManifestFile = QStringLiteral("vg_manifest.json");  // per album

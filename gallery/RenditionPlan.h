@@ -1,0 +1,55 @@
+// Which pictures a gallery makes of one source: every width of the ladder that
+// the source covers, in every format, with their names and srcset lists.
+#pragma once
+
+#include "gallery/GalleryFormats.h"
+
+#include <QSize>
+#include <QString>
+#include <vector>
+
+// 320 fills a grid cell on a plain screen, 640 on a phone or a HiDPI desktop;
+// the larger ones are for the viewer, up to a 4K screen's width.
+std::vector<int> DefaultGalleryWidths();
+std::vector<TGalleryFormat> DefaultGalleryFormats();
+
+// "480,960,1600": positive widths up to 16384, in any order. Raises
+// EInvalidOperation for anything else or an empty list.
+std::vector<int> ParseGalleryWidths(const QString& list);
+QString GalleryWidthsText(const std::vector<int>& widths);
+
+struct TRenditionOptions {
+    std::vector<int> Widths = DefaultGalleryWidths();
+    std::vector<TGalleryFormat> Formats = DefaultGalleryFormats();
+};
+
+struct TRendition {
+    int Width = 0;
+    int Height = 0;
+    TGalleryFormat Format = TGalleryFormat::Jpeg;
+    QString FileName;  // no folder
+};
+
+struct TRenditionPlan {
+    std::vector<int> Widths;  // ascending, never above the source's width
+    std::vector<TGalleryFormat> Formats;  // order of preference, the fallback last
+    std::vector<TRendition> Outputs;  // per format in that order, widths ascending
+
+    bool IsEmpty() const { return Outputs.empty(); }
+    int LargestWidth() const { return Widths.empty() ? 0 : Widths.back(); }
+    TGalleryFormat FallbackFormat() const { return Formats.back(); }
+    // The output of that format and width (both planned).
+    const TRendition& Output(TGalleryFormat format, int width) const;
+    const TRendition& Largest(TGalleryFormat format) const { return Output(format, LargestWidth()); }
+    // "FOLDER/name-320.avif 320w, FOLDER/name-640.avif 640w"; Folder is a URL
+    // path ending in '/' or empty, the names are encoded as path segments.
+    QString Srcset(TGalleryFormat format, const QString& folderUrl) const;
+};
+
+// Upright is the source's size as shown (its orientation applied). Widths
+// above it are dropped and, when any was, the source's own width ends the
+// ladder instead: nothing is ever enlarged. Heights keep the aspect ratio,
+// rounded to the nearest pixel. An empty size gives an empty plan.
+TRenditionPlan PlanRenditions(QSize upright, const TRenditionOptions& options, const QString& slug);
+// The rounding every height of a plan uses.
+int RenditionHeight(QSize upright, int width);
