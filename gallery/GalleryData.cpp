@@ -1,0 +1,59 @@
+#include "gallery/GalleryData.h"
+
+#include "base/SafeWrite.h"
+
+#include <QCoreApplication>
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+
+namespace {
+const QString kTemplate = QStringLiteral("page.html");
+}
+
+QString GalleryDataFolder()
+{
+    const QString program = QCoreApplication::applicationDirPath();
+    const QString besideProgram = program + QStringLiteral("/gallery");
+    if (QFileInfo(besideProgram).isDir())
+        return besideProgram;
+    return QDir::cleanPath(program + QStringLiteral("/../share/vignar/gallery"));
+}
+
+QString ReadPageTemplate(const QString& dataFolder)
+{
+    return QString::fromUtf8(ReadWholeFile(dataFolder + QLatin1Char('/') + kTemplate));
+}
+
+QStringList GalleryAssetFiles(const QString& dataFolder)
+{
+    const QDir root(dataFolder);
+    QStringList files;
+    for (QDirIterator it(dataFolder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString relative = root.relativeFilePath(it.next());
+        if (relative != kTemplate)
+            files << relative;
+    }
+    files.sort();
+    return files;
+}
+
+int InstallGalleryAssets(const QString& dataFolder, const QString& assetsFolder)
+{
+    int written = 0;
+    for (const QString& file : GalleryAssetFiles(dataFolder)) {
+        const QString target = assetsFolder + QLatin1Char('/') + file;
+        QDir().mkpath(QFileInfo(target).absolutePath());
+        written += WriteIfChanged(target, ReadWholeFile(dataFolder + QLatin1Char('/') + file));
+    }
+    return written;
+}
+
+bool WriteIfChanged(const QString& fileName, const QByteArray& data)
+{
+    const QFileInfo existing(fileName);
+    if (existing.isFile() && existing.size() == data.size() && ReadWholeFile(fileName) == data)
+        return false;
+    WriteFileSafely(fileName, data);
+    return true;
+}

@@ -1,0 +1,195 @@
+#include "gallery/GalleryPage.h"
+
+#include "base/Errors.h"
+#include "gallery/HtmlText.h"
+
+#include <QDateTime>
+#include <QLocale>
+#include <QMap>
+#include <QRegularExpression>
+#include <cmath>
+
+namespace {
+QString Attr(const char* name, const QString& value)
+{
+    return QStringLiteral(" %1=\"%2\"").arg(QLatin1String(name), HtmlEscape(value));
+}
+
+QString ColourStyle(const std::optional<quint32>& colour)
+{
+    // Made of six hex digits here: nothing of a file gets into CSS.
+    return colour ? Attr("style", QStringLiteral("background-color:#%1").arg(*colour & 0xFFFFFF, 6, 16, QLatin1Char('0')))
+                  : QString();
+}
+
+// The <img> src for browsers without srcset: a middle width, enough for a cell.
+int FallbackSrcWidth(const TRenditionPlan& plan)
+{
+    for (int width : plan.Widths)
+        if (width >= 640)
+            return width;
+    return plan.LargestWidth();
+}
+
+QString PictureElement(const TGalleryPageModel& model, const TPagePhoto& photo, const QString& alt, bool eager)
+{
+    const TRenditionPlan& plan = photo.Plan;
+    const TRendition& largest = plan.Largest(plan.FallbackFormat());
+    const QString sizes = GridSizes(model.Layout, QSize(largest.Width, largest.Height));
+    QString html = QStringLiteral("<picture>");
+    for (TGalleryFormat format : plan.Formats)
+        if (format != plan.FallbackFormat())
+            html += QStringLiteral("<source") + Attr("type", GalleryFormatMime(format)) +
+                    Attr("srcset", plan.Srcset(format, photo.FolderUrl)) + Attr("sizes", sizes) + QStringLiteral(">");
+    const TRendition& src = plan.Output(plan.FallbackFormat(), FallbackSrcWidth(plan));
+    html += QStringLiteral("<img") + Attr("src", photo.FolderUrl + UrlPathSegment(src.FileName)) +
+            Attr("srcset", plan.Srcset(plan.FallbackFormat(), photo.FolderUrl)) + Attr("sizes", sizes) +
+            Attr("width", QString::number(largest.Width)) + Attr("height", QString::number(largest.Height)) +
+            Attr("alt", alt);
+    html += eager ? Attr("fetchpriority", QStringLiteral("high"))
+                  : Attr("loading", QStringLiteral("lazy")) + Attr("decoding", QStringLiteral("async"));
+    return html + QStringLiteral("></picture>");
+}
+
+QString CountText(const TPageTexts& texts, int count)
+{
+    return count == 1 ? texts.OnePhoto : texts.ManyPhotos.arg(count);
+}
+
+QDateTime TakenTime(const QString& iso) { return QDateTime::fromString(iso, Qt::ISODate); }
+
+QString TakenText(const TGalleryPageModel& model, const QString& iso)
+{
+    const QDateTime taken = TakenTime(iso);
+    return taken.isValid() ? QLocale(model.Lang).toString(taken.date(), QStringLiteral("d MMMM yyyy")) : QString();
+}
+
+QString Crumbs(const TGalleryPageModel& model)
+{
+    if (model.Crumbs.empty())
+        return {};
+    QString html = QStringLiteral("<nav class=\"crumbs\" aria-label=\"Breadcrumb\"><ol>");
+    for (const TCrumb& crumb : model.Crumbs)
+        html += QStringLiteral("<li><a") + Attr("href", crumb.PageUrl) + QStringLiteral(">") + HtmlEscape(crumb.Title) +
+                QStringLiteral("</a></li>");
+    return html + QStringLiteral("<li aria-current=\"page\">") + HtmlEscape(model.Title) + QStringLiteral("</li></ol></nav>");
+}
+
+QString ZipLink(const TGalleryPageModel& model)
+{
+    if (model.ZipFile.isEmpty())
+        return {};
+    const QString size = QLocale(model.Lang).formattedDataSize(model.ZipBytes, 1, QLocale::DataSizeSIFormat);
+    const QString text = model.Texts.Download.arg(CountText(model.Texts, int(model.Photos.size())), size);
+    return QStringLiteral("<p class=\"zip\"><a") + Attr("href", UrlPath(model.ZipFile)) + QStringLiteral(" download>") +
+           HtmlEscape(text) + QStringLiteral("</a></p>");
+}
+
+QString AlbumCell(const TGalleryPageModel& model, const TPageAlbum& album, bool eager)
+{
+    QString html = QStringLiteral("<li class=\"cell album\"") + (album.Cover ? ColourStyle(album.Cover->Colour) : QString()) +
+                   QStringLiteral("><a") + Attr("href", UrlPath(album.Folder) + QStringLiteral("/index.html")) +
+                   QStringLiteral(">");
+    if (album.Cover && !album.Cover->Plan.IsEmpty())
+        html += PictureElement(model, *album.Cover, QString(), eager);
+    return html + QStringLiteral("<span class=\"label\"><span class=\"name\">") + HtmlEscape(album.Title) +
+           QStringLiteral("</span> <span class=\"count\">") + HtmlEscape(CountText(model.Texts, album.Count)) +
+           QStringLiteral("</span></span></a></li>\n");
+}
+
+QString Albums(const TGalleryPageModel& model)
+{
+    if (model.Albums.empty())
+        return {};
+    QString html = QStringLiteral("<section aria-labelledby=\"albums\"><h2 id=\"albums\">") + HtmlEscape(model.Texts.Albums) +
+                   QStringLiteral("</h2>\n<ul class=\"grid\">\n");
+    for (size_t i = 0; i < model.Albums.size(); ++i)
+        html += AlbumCell(model, model.Albums[i], int(i) < model.Layout.MostColumns());
+    return html + QStringLiteral("</ul></section>\n");
+}
+
+QString Figcaption(const TGalleryPageModel& model, const TPagePhoto& photo)
+{
+    const QString taken = TakenText(model, photo.Taken);
+    if (photo.Caption.IsEmpty() && taken.isEmpty())
+        return {};
+    QString html = QStringLiteral("<figcaption>");
+    if (!photo.Caption.Title.isEmpty())
+        html += QStringLiteral("<span class=\"title\">") + HtmlEscape(photo.Caption.Title) + QStringLiteral("</span>");
+    if (!photo.Caption.Description.isEmpty())
+        html += QStringLiteral("<span class=\"desc\">") + HtmlEscape(photo.Caption.Description) + QStringLiteral("</span>");
+    if (!taken.isEmpty())
+        html += QStringLiteral("<time") + Attr("datetime", TakenTime(photo.Taken).toString(Qt::ISODate)) +
+                QStringLiteral(">") + HtmlEscape(taken) + QStringLiteral("</time>");
+    return html + QStringLiteral("</figcaption>");
+}
+
+QString PhotoCell(const TGalleryPageModel& model, size_t index, bool eager)
+{
+    const TPagePhoto& photo = model.Photos[index];
+    const TRendition& largest = photo.Plan.Largest(photo.Plan.FallbackFormat());
+    return QStringLiteral("<li class=\"cell\"") + Attr("id", photo.Id) + ColourStyle(photo.Colour) +
+           QStringLiteral("><figure><a") + Attr("href", photo.FolderUrl + UrlPathSegment(largest.FileName)) +
+           Attr("data-width", QString::number(largest.Width)) + Attr("data-height", QString::number(largest.Height)) +
+           QStringLiteral(">") + PictureElement(model, photo, PhotoAlt(model, index), eager) + QStringLiteral("</a>") +
+           Figcaption(model, photo) + QStringLiteral("</figure></li>\n");
+}
+
+QString Photos(const TGalleryPageModel& model)
+{
+    if (model.Photos.empty())
+        return {};
+    QString html = QStringLiteral("<section aria-labelledby=\"photos\"><h2 id=\"photos\"") +
+                   (model.Albums.empty() ? QStringLiteral(" class=\"hidden\"") : QString()) + QStringLiteral(">") +
+                   HtmlEscape(model.Texts.Photos) + QStringLiteral("</h2>\n<ul class=\"grid photos\">\n");
+    // The first row at the widest layout comes at once, with the albums above.
+    const size_t eager = size_t(std::max(0, model.Layout.MostColumns() - int(model.Albums.size())));
+    for (size_t i = 0; i < model.Photos.size(); ++i)
+        if (!model.Photos[i].Plan.IsEmpty())
+            html += PhotoCell(model, i, i < eager);
+    return html + QStringLiteral("</ul></section>\n");
+}
+
+QString FillTemplate(const QString& pageTemplate, const QMap<QString, QString>& fields)
+{
+    static const QRegularExpression field(QStringLiteral("\\{\\{(\\w+)\\}\\}"));
+    QString page;
+    qsizetype done = 0;
+    for (auto it = field.globalMatch(pageTemplate); it.hasNext();) {
+        const QRegularExpressionMatch match = it.next();
+        const auto value = fields.constFind(match.captured(1));
+        if (value == fields.constEnd())
+            throw EInvalidOperation(QStringLiteral("Unknown field {{%1}} in the gallery page template").arg(match.captured(1)));
+        page += QStringView(pageTemplate).mid(done, match.capturedStart() - done);
+        page += *value;
+        done = match.capturedEnd();
+    }
+    page += QStringView(pageTemplate).mid(done);
+    return page;
+}
+}  // namespace
+
+QString PhotoAlt(const TGalleryPageModel& model, size_t index)
+{
+    const TPagePhoto& photo = model.Photos[index];
+    if (const QString alt = photo.Caption.Alt(); !alt.isEmpty())
+        return alt;
+    const QString taken = TakenText(model, photo.Taken);
+    const QString place = QString::number(index + 1);
+    return taken.isEmpty() ? model.Texts.UntitledPhoto.arg(place) : model.Texts.UntitledPhotoOn.arg(place, taken);
+}
+
+QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate)
+{
+    const QMap<QString, QString> fields = {
+        {QStringLiteral("lang"), HtmlEscape(model.Lang)},
+        {QStringLiteral("title"), HtmlEscape(model.Title)},
+        {QStringLiteral("assets"), HtmlEscape(model.AssetsUrl)},
+        {QStringLiteral("grid"), GridRules(model.Layout)},
+        {QStringLiteral("crumbs"), Crumbs(model)},
+        {QStringLiteral("zip"), ZipLink(model)},
+        {QStringLiteral("albums"), Albums(model)},
+        {QStringLiteral("photos"), Photos(model)},
+    };
+    return FillTemplate(pageTemplate, fields).toUtf8();
+}

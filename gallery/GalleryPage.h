@@ -1,0 +1,63 @@
+// One album's static index.html, from a small model and the page template.
+#pragma once
+
+#include "gallery/Captions.h"
+#include "gallery/GalleryLayout.h"
+#include "gallery/RenditionPlan.h"
+
+#include <QByteArray>
+#include <QString>
+#include <optional>
+#include <vector>
+
+struct TPagePhoto {
+    QString Id;  // unique in the page, URL-safe: the fragment that opens it in the viewer
+    QString FolderUrl;  // where its renditions are, relative to the page, ending in '/'
+    TRenditionPlan Plan;
+    TCaption Caption;
+    QString Taken;  // ISO 8601 date and time, empty when unknown
+    std::optional<quint32> Colour;  // 0xRRGGBB, shown in its cell until the picture arrives
+};
+
+struct TPageAlbum {
+    QString Title;
+    QString Folder;  // relative to the page, no trailing '/'
+    int Count = 0;  // pictures in it and below
+    std::optional<TPagePhoto> Cover;
+};
+
+struct TCrumb {
+    QString Title;
+    QString PageUrl;  // relative to the page
+};
+
+// The words of the page around what the user gave.
+struct TPageTexts {
+    QString Albums = QStringLiteral("Albums");
+    QString Photos = QStringLiteral("Photos");
+    QString OnePhoto = QStringLiteral("1 photo");
+    QString ManyPhotos = QStringLiteral("%1 photos");
+    QString Download = QStringLiteral("Download all (%1, %2)");
+    QString UntitledPhoto = QStringLiteral("Photo %1");  // alt of a photo without caption: its place in the album
+    QString UntitledPhotoOn = QStringLiteral("Photo %1, %2");  // ... with the date it was taken
+};
+
+struct TGalleryPageModel {
+    QString Lang = QStringLiteral("en");
+    QString Title;
+    std::vector<TCrumb> Crumbs;  // the albums above, the top first
+    std::vector<TPageAlbum> Albums;
+    std::vector<TPagePhoto> Photos;
+    QString ZipFile;  // relative to the page; none when empty
+    qint64 ZipBytes = 0;
+    QString AssetsUrl;  // the styles, script and icon, relative to the page, ending in '/'
+    TPageTexts Texts;
+    TGridLayout Layout;
+};
+
+// The page: Template's {{name}} fields filled in one pass (a field's value is
+// never read for fields again). Raises EInvalidOperation for a field the
+// template names but the writer does not know.
+QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate);
+// The alt text of a photo: its caption's, else its place and date.
+QString PhotoAlt(const TGalleryPageModel& model, size_t index);
