@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "gallery/HtmlText.h"
+#include "gallery/PictureColour.h"
 
 #include <QDateTime>
 #include <QLocale>
@@ -18,8 +19,7 @@ QString Attr(const char* name, const QString& value)
 QString ColourStyle(const std::optional<quint32>& colour)
 {
     // Made of six hex digits here: nothing of a file gets into CSS.
-    return colour ? Attr("style", QStringLiteral("background-color:#%1").arg(*colour & 0xFFFFFF, 6, 16, QLatin1Char('0')))
-                  : QString();
+    return colour ? Attr("style", QStringLiteral("background-color:") + ColourText(*colour)) : QString();
 }
 
 // The <img> src for browsers without srcset: a middle width, enough for a cell.

@@ -117,3 +117,20 @@ QByteArray ExifForCopy(const QByteArray& exif, bool keepLocation)
         Clear(data->ifd[EXIF_IFD_GPS]);
     return Save(data.get());
 }
+
+QString ExifAsciiTag(const QByteArray& exif, int tag)
+{
+    const ExifHandle data = Parse(exif);
+    if (!data)
+        return {};
+    for (ExifIfd ifd : {EXIF_IFD_0, EXIF_IFD_EXIF}) {
+        const ExifEntry* entry = exif_content_get_entry(data->ifd[ifd], static_cast<ExifTag>(tag));
+        if (!entry || entry->format != EXIF_FORMAT_ASCII || !entry->data)
+            continue;
+        QByteArray bytes(reinterpret_cast<const char*>(entry->data), qsizetype(entry->size));
+        bytes.truncate(bytes.indexOf('\0') < 0 ? bytes.size() : bytes.indexOf('\0'));
+        const QString text = QString::fromUtf8(bytes);
+        return text.contains(QChar::ReplacementCharacter) ? QString::fromLatin1(bytes) : text;
+    }
+    return {};
+}

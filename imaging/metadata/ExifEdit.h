@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // Only the Artist and Copyright of Exif.
 QByteArray ExifCopyrightOnly(const QByteArray& exif);
@@ -11,3 +12,8 @@ QByteArray ExifCopyrightOnly(const QByteArray& exif);
 // thumbnail dropped (it would show the old picture) and, unless KeepLocation,
 // its GPS data removed.
 QByteArray ExifForCopy(const QByteArray& exif, bool keepLocation);
+
+// The text of an ASCII tag of IFD 0 or the Exif IFD (ImageDescription 0x010E,
+// DateTimeOriginal 0x9003), as stored: up to its first NUL, UTF-8 when it is
+// valid UTF-8, else Latin-1. Empty when absent or unreadable.
+QString ExifAsciiTag(const QByteArray& exif, int tag);

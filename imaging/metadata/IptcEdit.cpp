@@ -82,3 +82,18 @@ QByteArray IptcApp13Payload(const QByteArray& iptc)
         out.append('\0');
     return out;
 }
+
+QString IptcText(const QByteArray& iptc, int number)
+{
+    bool utf8 = false;
+    Dataset d;
+    for (qsizetype pos = 0; NextDataset(iptc, pos, d);) {
+        if (d.Record == 1 && d.Number == 90)
+            utf8 = d.Value == QByteArray("\x1B%G");
+        if (d.Record != 2 || d.Number != number)
+            continue;
+        const QString text = QString::fromUtf8(d.Value);
+        return utf8 || !text.contains(QChar::ReplacementCharacter) ? text : QString::fromLatin1(d.Value);
+    }
+    return {};
+}

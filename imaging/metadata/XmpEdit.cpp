@@ -217,3 +217,28 @@ QByteArray XmpForCopy(const QByteArray& xmp, bool keepLocation)
         return {};
     return out;
 }
+
+QString XmpDcText(const QByteArray& xmp, const QString& name)
+{
+    QXmlStreamReader xml(xmp);
+    QList<LangText> items;
+    while (!xml.atEnd() && items.isEmpty()) {
+        if (xml.readNext() != QXmlStreamReader::StartElement)
+            continue;
+        // The short form: dc:title="..." as an attribute of rdf:Description.
+        for (const QXmlStreamAttribute& attribute : xml.attributes())
+            if (attribute.namespaceUri() == DcNs && attribute.name() == name)
+                items.push_back({QString(), attribute.value().toString()});
+        if (items.isEmpty() && xml.namespaceUri() == DcNs && xml.name() == name)
+            items = Items(xml);
+    }
+    if (xml.hasError())
+        return {};
+    for (const LangText& item : items)
+        if (item.Lang == QLatin1String("x-default") && !item.Text.trimmed().isEmpty())
+            return item.Text;
+    for (const LangText& item : items)
+        if (!item.Text.trimmed().isEmpty())
+            return item.Text;
+    return {};
+}

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 // A new packet holding only the creators (dc:creator) and the rights
 // (dc:rights) of Xmp.
@@ -10,3 +11,8 @@ QByteArray XmpCopyrightOnly(const QByteArray& xmp);
 // Xmp with tiff:Orientation set to 1 and, unless KeepLocation, every
 // exif:GPS property removed; everything else kept.
 QByteArray XmpForCopy(const QByteArray& xmp, bool keepLocation);
+
+// The text of a Dublin Core language alternative (Name "title" or
+// "description"): the x-default item, else the first item with text, else
+// the property's plain value. Empty when absent or not well-formed XML.
+QString XmpDcText(const QByteArray& xmp, const QString& name);
