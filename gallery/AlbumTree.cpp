@@ -1,0 +1,56 @@
+#include "gallery/AlbumTree.h"
+
+#include "gallery/GalleryNames.h"
+
+#include <QSet>
+
+QString ParentAlbum(const QString& album)
+{
+    const qsizetype slash = album.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : album.left(slash);
+}
+
+QString AlbumName(const QString& album) { return album.mid(album.lastIndexOf(QLatin1Char('/')) + 1); }
+
+TAlbumTree::TAlbumTree(const QStringList& sources)
+{
+    QSet<QString> albums{QString()};
+    QHash<QString, QStringList> names;  // per album, the pictures' file names
+    for (const QString& source : sources) {
+        const QString album = source.contains(QLatin1Char('/')) ? ParentAlbum(source) : QString();
+        pictures_[album] << source;
+        names[album] << source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
+        for (QString a = album; !a.isEmpty(); a = ParentAlbum(a))
+            albums.insert(a);
+    }
+    albums_ = QStringList(albums.begin(), albums.end());
+    albums_.sort();
+    for (auto it = pictures_.begin(); it != pictures_.end(); ++it) {
+        it->sort();
+        it->removeDuplicates();
+        const QHash<QString, QString> slugs = DistinctFileSlugs(names.value(it.key()));
+        for (const QString& source : *it)
+            places_[source] = {it.key(), slugs.value(source.mid(source.lastIndexOf(QLatin1Char('/')) + 1))};
+    }
+    // Sorted, so each parent's folder is known before its children's.
+    folders_.insert(QString(), QString());
+    for (const QString& parent : albums_) {
+        QStringList childNames;
+        for (const QString& child : ChildrenOf(parent))
+            childNames << AlbumName(child);
+        const QHash<QString, QString> slugs = DistinctFolderSlugs(childNames);
+        for (const QString& child : ChildrenOf(parent)) {
+            const QString base = folders_.value(parent);
+            folders_.insert(child, (base.isEmpty() ? QString() : base + QLatin1Char('/')) + slugs.value(AlbumName(child)));
+        }
+    }
+}
+
+QStringList TAlbumTree::ChildrenOf(const QString& album) const
+{
+    QStringList children;
+    for (const QString& a : albums_)
+        if (!a.isEmpty() && ParentAlbum(a) == album)
+            children << a;
+    return children;
+}

@@ -1,0 +1,38 @@
+// The files of one picture: decoded once, at the smallest reduction that still
+// covers its largest planned width, then every width in every format made
+// from that one decode.
+#pragma once
+
+#include "gallery/Captions.h"
+#include "gallery/RenditionPlan.h"
+#include "imaging/formats/SaveOptions.h"
+
+#include <QSize>
+#include <QString>
+#include <QStringList>
+
+// Everything that shapes a picture's files; Key() is what a manifest records,
+// so that a change of any of them rebuilds the picture.
+struct TGalleryPictureOptions {
+    TRenditionOptions Renditions;
+    TSaveOptions Save;  // qualities, metadata kept, colour profile
+    bool AutoRotate = true;
+
+    QString Key() const;
+};
+
+struct TRenditions {
+    QSize Upright;  // the whole source's size as shown
+    TRenditionPlan Plan;
+    QStringList Files;  // the names written, in the plan's order
+    quint32 Colour = 0;  // 0xRRGGBB
+    TCaption Caption;
+    QString Taken;  // ISO 8601, empty when unknown
+};
+
+// Writes every planned output of SourceFile into Folder (which must exist),
+// each through a temporary file, so a failure leaves no half file. Raises as
+// LoadPictureForBox does (EFOpenError, EReadError, EDamagedPicture) and
+// EFCreateError when a file cannot be written.
+TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const TGalleryPictureOptions& options,
+                           const QString& folder);

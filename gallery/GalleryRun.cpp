@@ -1,0 +1,250 @@
+#include "gallery/GalleryRun.h"
+
+#include "base/Errors.h"
+#include "base/FilePaths.h"
+#include "batch/BatchUi.h"
+#include "gallery/GalleryData.h"
+#include "gallery/GalleryNames.h"
+#include "gallery/PictureColour.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <algorithm>
+
+namespace {
+QString Joined(const QString& folder, const QString& name)
+{
+    return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
+}
+
+TSourceFile StatOf(const QString& source, const QString& path)
+{
+    const QFileInfo info(path);
+    return {source, info.size(), info.lastModified().toMSecsSinceEpoch()};
+}
+}  // namespace
+
+TGalleryRun::TGalleryRun(const TGalleryRunSettings& settings, TBatchUi& ui) : settings_(settings), ui_(ui), tally_(ui)
+{
+    settings_.Pages.Renditions = settings_.Picture.Renditions;
+    if (settings_.DataFolder.isEmpty())
+        settings_.DataFolder = GalleryDataFolder();
+}
+
+bool TGalleryRun::PrepareFolder()
+{
+    if (QFileInfo(settings_.Folder).isDir())
+        return true;
+    if (!ui_.AskCreateFolder(settings_.Folder))
+        return false;
+    QDir().mkpath(settings_.Folder);
+    return true;
+}
+
+QString TGalleryRun::SourceOf(const TBatchItem& item) { return Joined(item.SubFolder, item.Name); }
+
+QString TGalleryRun::PicturesFolderOf(const QString& album) const
+{
+    return Joined(tree_->FolderOf(album), kGalleryPicturesFolder);
+}
+
+void TGalleryRun::SetSources(const std::vector<TBatchItem>& items)
+{
+    QStringList sources;
+    std::vector<TSourceFile> files;
+    QHash<QString, QString> paths;
+    for (const TBatchItem& item : items) {
+        sources << SourceOf(item);
+        files.push_back(StatOf(SourceOf(item), item.FullName));
+        paths.insert(SourceOf(item), item.FullName);
+    }
+    tree_ = std::make_unique<TAlbumTree>(sources);
+    const QDir root(settings_.Folder);
+    for (QDirIterator it(settings_.Folder, {kGalleryManifestFile}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = it.next();
+        manifestFiles_ << root.relativeFilePath(file);
+        try {
+            recorded_.merge(TGalleryManifest::Read(file).Pictures);
+        } catch (const EImageError&) {
+            // A damaged manifest only costs its pictures' making again.
+        }
+    }
+    const auto hashOf = [&](const QString& source) { return FileContentHash(paths.value(source)); };
+    for (const TPictureDecision& decision : DecidePictures({recorded_}, files, settings_.Picture.Key(), hashOf))
+        decisions_.insert(decision.Source, decision);
+    // Pictures not handled in this run (another shard's, or after a stop)
+    // keep what they had.
+    for (const TSourceFile& file : files)
+        if (const auto it = recorded_.find(file.Source); it != recorded_.end())
+            records_.insert(*it);
+}
+
+TPictureAction TGalleryRun::ActionOf(const TBatchItem& item) const { return decisions_.value(SourceOf(item)).Action; }
+
+QStringList TGalleryRun::PathsOf(const TBatchItem& item) const
+{
+    const TPicturePlace& place = tree_->PlaceOf(SourceOf(item));
+    return {item.FullName, Joined(settings_.Folder, Joined(PicturesFolderOf(place.Album), place.Slug))};
+}
+
+void TGalleryRun::Begin(int total) { tally_.Begin(total); }
+
+TFileOutcome TGalleryRun::Handle(const TBatchItem& item)
+{
+    tally_.Started(item);
+    TFileOutcome outcome;
+    try {
+        outcome = Process(item);
+    } catch (const EFOpenError& e) {
+        outcome = {TFileStatus::Failed, e.Message()};
+    } catch (const EFCreateError& e) {
+        outcome = {TFileStatus::Failed, e.Message()};
+    } catch (const EDamagedPicture& e) {
+        outcome = {TFileStatus::Failed, e.Message()};
+    } catch (const std::exception& e) {
+        // Not a picture of a known kind, or one that does not load.
+        outcome = {TFileStatus::Skipped, QString::fromStdString(e.what())};
+    }
+    tally_.Report(item, outcome, PathsOf(item).back());
+    return outcome;
+}
+
+TFileOutcome TGalleryRun::Process(const TBatchItem& item)
+{
+    const QString source = SourceOf(item);
+    const TPictureDecision decision = decisions_.value(source);
+    // A record whose files were deleted behind its back is made again.
+    const auto kept = recorded_.find(decision.Action == TPictureAction::Move ? decision.Previous : source);
+    const bool filesThere = kept != recorded_.end() && std::all_of(kept->second.Files.begin(), kept->second.Files.end(),
+        [&](const QString& file) { return QFileInfo::exists(Joined(settings_.Folder, file)); });
+    switch (filesThere ? decision.Action : TPictureAction::Rebuild) {
+    case TPictureAction::Skip:
+        Record(Relocated(recorded_.at(source), source));
+        return {TFileStatus::Kept, {}};
+    case TPictureAction::Refresh: {
+        TManifestPicture record = Relocated(recorded_.at(source), source);
+        const TSourceFile now = StatOf(source, item.FullName);
+        record.Size = now.Size;
+        record.ModifiedMs = now.ModifiedMs;
+        Record(record);
+        return {TFileStatus::Kept, {}};
+    }
+    case TPictureAction::Move:
+        Record(Relocated(recorded_.at(decision.Previous), source), decision.Previous);
+        return {TFileStatus::Kept, {}};
+    case TPictureAction::Build:
+    case TPictureAction::Rebuild:
+    case TPictureAction::Remove:
+        break;
+    }
+    Record(Made(item, decision.Hash.isEmpty() ? FileContentHash(item.FullName) : decision.Hash));
+    return {TFileStatus::Written, {}};
+}
+
+TManifestPicture TGalleryRun::Made(const TBatchItem& item, const QString& hash) const
+{
+    const QString source = SourceOf(item);
+    const TPicturePlace& place = tree_->PlaceOf(source);
+    const QString pictures = PicturesFolderOf(place.Album);
+    QDir().mkpath(Joined(settings_.Folder, pictures));
+    const TRenditions made = MakeRenditions(item.FullName, place.Slug, settings_.Picture, Joined(settings_.Folder, pictures));
+    TManifestPicture record;
+    const TSourceFile stat = StatOf(source, item.FullName);
+    record.Source = source;
+    record.Size = stat.Size;
+    record.ModifiedMs = stat.ModifiedMs;
+    record.Hash = hash;
+    record.Options = settings_.Picture.Key();
+    for (const QString& file : made.Files)
+        record.Files << Joined(pictures, file);
+    record.Slug = place.Slug;
+    record.Width = made.Upright.width();
+    record.Height = made.Upright.height();
+    record.Title = made.Caption.Title;
+    record.Description = made.Caption.Description;
+    record.Taken = made.Taken;
+    record.Colour = ColourText(made.Colour);
+    return record;
+}
+
+// The record under Source, its files renamed to the names and the album that
+// Source has now (a move, or a name that another picture's arrival changed).
+TManifestPicture TGalleryRun::Relocated(TManifestPicture record, const QString& source) const
+{
+    const TPicturePlace& place = tree_->PlaceOf(source);
+    const QString pictures = PicturesFolderOf(place.Album);
+    QStringList files;
+    for (const QString& file : record.Files) {
+        const QString name = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString renamed = Joined(pictures, place.Slug + name.mid(record.Slug.size()));
+        if (renamed != file) {
+            QDir().mkpath(Joined(settings_.Folder, pictures));
+            QFile::remove(Joined(settings_.Folder, renamed));
+            if (!QFile::rename(Joined(settings_.Folder, file), Joined(settings_.Folder, renamed)))
+                throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Renaming failed").arg(renamed));
+        }
+        files << renamed;
+    }
+    record.Source = source;
+    record.Slug = place.Slug;
+    record.Files = files;
+    return record;
+}
+
+void TGalleryRun::Record(const TManifestPicture& record, const QString& previous)
+{
+    const std::lock_guard lock(mutex_);
+    if (!previous.isEmpty())
+        records_.erase(previous);
+    records_[record.Source] = record;
+}
+
+TRunSummary TGalleryRun::End(bool completed, bool stopped)
+{
+    try {
+        RemoveUnlisted();
+        WriteManifests();
+        WritePages();
+        InstallGalleryAssets(settings_.DataFolder, Joined(settings_.Folder, kGalleryAssetsFolder));
+    } catch (const EImageError& e) {
+        ui_.ReportFailure(ItemForFile(settings_.Folder), {TFileStatus::Failed, e.Message()});
+        completed = false;
+    }
+    return tally_.End(completed, stopped);
+}
+
+void TGalleryRun::RemoveUnlisted()
+{
+    std::set<QString> listed;
+    for (const auto& [source, record] : records_)
+        listed.insert(record.Files.begin(), record.Files.end());
+    for (const auto& [source, record] : recorded_)
+        for (const QString& file : record.Files)
+            if (!listed.count(file))
+                QFile::remove(Joined(settings_.Folder, file));
+}
+
+void TGalleryRun::WriteManifests()
+{
+    std::map<QString, TGalleryManifest> manifests;  // by file, relative to the root
+    for (const QString& file : manifestFiles_)
+        manifests[file];  // a folder whose pictures all went keeps an empty one
+    for (const auto& [source, record] : records_)
+        manifests[Joined(tree_->FolderOf(tree_->PlaceOf(source).Album), kGalleryManifestFile)].Pictures[source] = record;
+    for (const auto& [file, manifest] : manifests) {
+        const QString path = Joined(settings_.Folder, file);
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        WriteIfChanged(path, manifest.ToJson());
+    }
+}
+
+void TGalleryRun::WritePages()
+{
+    const QString pageTemplate = ReadPageTemplate(settings_.DataFolder);
+    for (const auto& [album, model] : BuildPageModels(*tree_, records_, settings_.Pages)) {
+        const QString path = Joined(settings_.Folder, Joined(tree_->FolderOf(album), QStringLiteral("index.html")));
+        QDir().mkpath(QFileInfo(path).absolutePath());
+        WriteIfChanged(path, RenderGalleryPage(model, pageTemplate));
+    }
+}

@@ -1,0 +1,71 @@
+// The gallery as a kind of batch run: each picture's files made in the run
+// (reused when its manifest record says nothing changed), then at its end the
+// files no record lists any more removed, the manifests and the pages written.
+// The runners, the terminal and the dialog drive it as any other run.
+#pragma once
+
+#include "batch/RunEngine.h"
+#include "gallery/AlbumTree.h"
+#include "gallery/GalleryManifest.h"
+#include "gallery/GalleryPages.h"
+#include "gallery/GalleryRenditions.h"
+
+#include <QHash>
+#include <map>
+#include <memory>
+#include <mutex>
+#include <set>
+
+struct TGalleryRunSettings {
+    QString Folder;  // the gallery's root
+    TGalleryPictureOptions Picture;
+    TGalleryPagesSettings Pages;  // its Renditions are taken from Picture
+    QString DataFolder;  // the page's template and files; empty: GalleryDataFolder()
+};
+
+class TGalleryRun final : public TRunEngine {
+public:
+    TGalleryRun(const TGalleryRunSettings& settings, TBatchUi& ui);
+
+    // The gallery's root is made when missing, after asking.
+    bool PrepareFolder() override;
+    // Every picture of the gallery, also when only some are handled (a
+    // shard): names and albums depend on all of them. An item's source is
+    // SubFolder/Name below the sources' root. Reads the manifests and decides
+    // what each picture needs.
+    void SetSources(const std::vector<TBatchItem>& items) override;
+    QStringList PathsOf(const TBatchItem& item) const override;
+    void Begin(int total) override;
+    // Written when its files were made, kept when they were there already
+    // (moved ones renamed), skipped or failed as in the other runs; a
+    // failure keeps the picture's previous files and record.
+    TFileOutcome Handle(const TBatchItem& item) override;
+    // Removes the files that only pictures gone or rebuilt under other names
+    // listed, then writes the manifests, the pages and the page's files, each
+    // only when its bytes change.
+    TRunSummary End(bool completed, bool stopped = false) override;
+
+    // The action decided for an item (after SetSources).
+    TPictureAction ActionOf(const TBatchItem& item) const;
+
+private:
+    static QString SourceOf(const TBatchItem& item);
+    QString PicturesFolderOf(const QString& album) const;
+    TManifestPicture Made(const TBatchItem& item, const QString& hash) const;
+    TManifestPicture Relocated(TManifestPicture record, const QString& source) const;
+    TFileOutcome Process(const TBatchItem& item);
+    void Record(const TManifestPicture& record, const QString& previous = {});
+    void RemoveUnlisted();
+    void WriteManifests();
+    void WritePages();
+
+    TGalleryRunSettings settings_;
+    TBatchUi& ui_;
+    TRunTally tally_;
+    std::unique_ptr<TAlbumTree> tree_;
+    std::map<QString, TManifestPicture> recorded_;  // by source, as the manifests held them
+    QStringList manifestFiles_;  // the manifests found, relative to the root
+    QHash<QString, TPictureDecision> decisions_;  // by source
+    std::mutex mutex_;
+    std::map<QString, TManifestPicture> records_;  // by source, what the manifests will hold
+};

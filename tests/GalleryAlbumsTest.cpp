@@ -1,0 +1,112 @@
+// Albums from the sources' folders: slug folders distinct among siblings,
+// and the page models made from manifest records alone (order, covers,
+// counts, breadcrumbs, relative addresses).
+#include "gallery/AlbumTree.h"
+#include "gallery/GalleryPages.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+const QStringList kSources = {"b.jpg", "a.jpg", "x/y/c.jpg", "x/Été/d.jpg", "x/ete/e.jpg", "x/ete/E.png"};
+
+TManifestPicture Record(const TAlbumTree& tree, const QString& source, const QString& taken, qint64 modified = 0)
+{
+    TManifestPicture r;
+    r.Source = source;
+    r.Slug = tree.PlaceOf(source).Slug;
+    r.Width = 800;
+    r.Height = 600;
+    r.Taken = taken;
+    r.ModifiedMs = modified;
+    r.Colour = "#102030";
+    return r;
+}
+
+std::map<QString, TManifestPicture> Records(const TAlbumTree& tree)
+{
+    std::map<QString, TManifestPicture> records;
+    // b was taken first; a has no date, only its file's time (in 2024).
+    for (const TManifestPicture& r : {Record(tree, "b.jpg", "2020-01-01T00:00:00"), Record(tree, "a.jpg", "", 1717200000000),
+                                      Record(tree, "x/y/c.jpg", "2021-01-01T00:00:00"),
+                                      Record(tree, "x/Été/d.jpg", "2019-01-01T00:00:00"),
+                                      Record(tree, "x/ete/e.jpg", "2022-01-01T00:00:00"),
+                                      Record(tree, "x/ete/E.png", "2018-01-01T00:00:00")})
+        records[r.Source] = r;
+    return records;
+}
+
+QStringList PhotoIds(const TGalleryPageModel& page)
+{
+    QStringList ids;
+    for (const TPagePhoto& photo : page.Photos)
+        ids << photo.Id;
+    return ids;
+}
+}  // namespace
+
+TEST(GalleryAlbums, FoldersAndSlugs)
+{
+    const TAlbumTree tree(kSources);
+    EXPECT_EQ(tree.Albums(), QStringList({"", "x", "x/ete", "x/y", "x/Été"}));
+    EXPECT_EQ(tree.ChildrenOf("x"), QStringList({"x/ete", "x/y", "x/Été"}));
+    EXPECT_EQ(tree.FolderOf(""), "");
+    EXPECT_EQ(tree.FolderOf("x/y"), "x/y");
+    EXPECT_EQ(tree.FolderOf("x/ete"), "x/ete");
+    EXPECT_TRUE(tree.FolderOf("x/Été").startsWith("x/ete-")) << "a sibling slugged alike gets its own folder";
+    EXPECT_EQ(tree.PlaceOf("x/ete/E.png").Slug, "e");
+    EXPECT_TRUE(tree.PlaceOf("x/ete/e.jpg").Slug.startsWith("e-"));
+    EXPECT_EQ(tree.PlaceOf("x/Été/d.jpg").Album, "x/Été");
+    EXPECT_EQ(tree.PicturesOf(""), QStringList({"a.jpg", "b.jpg"}));
+    EXPECT_EQ(ParentAlbum("x/y"), "x");
+    EXPECT_EQ(ParentAlbum("x"), "");
+}
+
+TEST(GalleryAlbums, PagesFromRecords)
+{
+    const TAlbumTree tree(kSources);
+    TGalleryPagesSettings settings;
+    settings.Title = "Root";
+    settings.Renditions.Widths = {400, 800};
+    std::map<QString, TGalleryPageModel> pages = BuildPageModels(tree, Records(tree), settings);
+    ASSERT_EQ(pages.size(), 5u);
+
+    const TGalleryPageModel& root = pages.at("");
+    EXPECT_EQ(root.Title, "Root");
+    EXPECT_EQ(root.AssetsUrl, "vg_assets/");
+    EXPECT_TRUE(root.Crumbs.empty());
+    EXPECT_EQ(PhotoIds(root), QStringList({"b", "a"})) << "by date: taken, else the file's time";
+    EXPECT_EQ(root.Photos.front().FolderUrl, "vg_pics/");
+    EXPECT_EQ(root.Photos.front().Colour, 0x102030u);
+    EXPECT_EQ(root.Photos.front().Plan.Widths, (std::vector<int>{400, 800}));
+    ASSERT_EQ(root.Albums.size(), 1u);
+    EXPECT_EQ(root.Albums[0].Title, "x");
+    EXPECT_EQ(root.Albums[0].Count, 4);
+    ASSERT_TRUE(root.Albums[0].Cover.has_value());
+    EXPECT_EQ(root.Albums[0].Cover->FolderUrl, "x/ete/vg_pics/") << "no photo of its own: its first album's cover";
+
+    const TGalleryPageModel& x = pages.at("x");
+    EXPECT_EQ(x.AssetsUrl, "../vg_assets/");
+    ASSERT_EQ(x.Albums.size(), 3u);
+    EXPECT_EQ(x.Albums[2].Title, "Été");
+    EXPECT_EQ(x.Albums[2].Folder, tree.FolderOf("x/Été").mid(2));
+    EXPECT_EQ(x.Albums[0].Cover->Id, "e") << "the earliest photo of x/ete";
+
+    const TGalleryPageModel& y = pages.at("x/y");
+    ASSERT_EQ(y.Crumbs.size(), 2u);
+    EXPECT_EQ(y.Crumbs[0].Title, "Root");
+    EXPECT_EQ(y.Crumbs[0].PageUrl, "../../index.html");
+    EXPECT_EQ(y.Crumbs[1].Title, "x");
+    EXPECT_EQ(y.Crumbs[1].PageUrl, "../index.html");
+    EXPECT_EQ(y.AssetsUrl, "../../vg_assets/");
+
+    // By name; a source without a record (not made) is left out, and an
+    // album left empty goes with it.
+    settings.SortByDate = false;
+    std::map<QString, TManifestPicture> records = Records(tree);
+    records.erase("x/y/c.jpg");
+    pages = BuildPageModels(tree, records, settings);
+    EXPECT_EQ(PhotoIds(pages.at("")), QStringList({"a", "b"}));
+    EXPECT_EQ(pages.count("x/y"), 0u);
+    EXPECT_EQ(pages.at("").Albums[0].Count, 3);
+    EXPECT_EQ(pages.at("x").Albums.size(), 2u);
+}

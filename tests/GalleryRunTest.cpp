@@ -1,0 +1,219 @@
+// A gallery made from a small folder tree through the run engine: each
+// picture's files from one decode, the pages, the manifests; a rerun that
+// touches nothing; moves found by content, removals that delete only what
+// the manifests list; a broken picture left out.
+#include "batch/BatchUi.h"
+#include "gallery/GalleryNames.h"
+#include "gallery/GalleryRun.h"
+#include "imaging/load/PictureForBox.h"
+#include "tests/PhotoFixtures.h"
+#include "tests/TestUtil.h"
+
+#include <QDir>
+#include <QDirIterator>
+#include <QFileInfo>
+#include <QImage>
+#include <gtest/gtest.h>
+#include <map>
+
+namespace {
+class TQuietUi : public TBatchUi {
+public:
+    bool AskCreateFolder(const QString&) override { return true; }
+    TOverwriteAnswer AskOverwrite(const QString&, bool) override { return TOverwriteAnswer::Yes; }
+    void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) override
+    {
+        Failures << item.Name + ": " + outcome.Reason;
+    }
+    QStringList Failures;
+};
+
+const QByteArray kHostileXmp = QByteArrayLiteral(
+    "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+    "<rdf:Description rdf:about=\"\" xmlns:dc=\"http://purl.org/dc/elements/1.1/\">"
+    "<dc:title><rdf:Alt><rdf:li xml:lang=\"x-default\">&lt;script&gt;alert(1)&lt;/script&gt;</rdf:li></rdf:Alt></dc:title>"
+    "<dc:description><rdf:Alt><rdf:li xml:lang=\"x-default\">OLYMPUS DIGITAL CAMERA</rdf:li></rdf:Alt></dc:description>"
+    "</rdf:Description></rdf:RDF></x:xmpmeta>");
+
+// The sources: a captioned photo, one stored sideways, one with
+// transparency, one in a sub-folder.
+class GalleryRun : public ::testing::Test {
+protected:
+    void SetUp() override
+    {
+        QDir().mkpath(Source("Trip Été"));
+        const QString captioned = PhotoJpeg(Source("harbour.jpg"), Quadrants(640, 480), 0);
+        WriteFile(captioned, WithJpegSegment(ReadBytes(captioned), 0xE1,
+                                             QByteArray("http://ns.adobe.com/xap/1.0/", 29) + kHostileXmp));
+        PhotoJpeg(Source("turned.jpg"), StoredForOrientation(Quadrants(300, 400), 6), 6);
+        QImage clear(320, 200, QImage::Format_ARGB32);
+        clear.fill(QColor(0, 120, 255, 128));
+        WriteFile(Source("clear.png"), QtPng(clear));
+        PhotoJpeg(Source("Trip Été/day one.jpg"), Quadrants(500, 500), 0);
+    }
+
+    QString Source(const QString& name = {}) const { return dir_.Path("in/" + name); }
+    QString Out(const QString& name = {}) const { return dir_.Path("out/" + name); }
+
+    std::vector<TBatchItem> Items() const
+    {
+        std::vector<TBatchItem> items;
+        for (QDirIterator it(Source(), {"*.jpg", "*.png"}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QString path = it.next();
+            const QString relative = QDir(Source()).relativeFilePath(path);
+            TBatchItem item = ItemForFile(path);
+            item.SubFolder = relative.contains('/') ? relative.section('/', 0, -2) : QString();
+            items.push_back(item);
+        }
+        std::sort(items.begin(), items.end(), [](const auto& a, const auto& b) { return a.FullName < b.FullName; });
+        return items;
+    }
+
+    // Runs the gallery over the sources; returns the action taken per source name.
+    std::map<QString, TPictureAction> Run()
+    {
+        TGalleryRunSettings settings;
+        settings.Folder = Out();
+        settings.Picture.Renditions.Widths = {160, 400};
+        settings.Pages.Title = "My <trip>";
+        settings.DataFolder = VIGNAR_GALLERY_DATA;
+        TGalleryRun run(settings, ui_);
+        const std::vector<TBatchItem> items = Items();
+        EXPECT_TRUE(run.PrepareFolder());
+        run.SetSources(items);
+        std::map<QString, TPictureAction> actions;
+        for (const TBatchItem& item : items)
+            actions[item.Name] = run.ActionOf(item);
+        summary_ = RunItems(run, items, ui_, TFailurePolicy::GoOn);
+        return actions;
+    }
+
+    // Every file of the gallery with its size and time.
+    std::map<QString, std::pair<qint64, QDateTime>> Snapshot() const
+    {
+        std::map<QString, std::pair<qint64, QDateTime>> files;
+        for (QDirIterator it(Out(), QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+            const QFileInfo info(it.next());
+            files[QDir(Out()).relativeFilePath(info.filePath())] = {info.size(), info.lastModified()};
+        }
+        return files;
+    }
+
+    TempDir dir_;
+    TQuietUi ui_;
+    TRunSummary summary_;
+};
+
+// Through the project's own readers: Qt has none for WebP or AVIF here.
+QSize SizeOf(const QString& path) { return LoadPictureForBox(path, {}).FullSize; }
+}  // namespace
+
+TEST_F(GalleryRun, MakesEveryRenditionThePagesAndTheManifests)
+{
+    Run();
+    EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 4);
+
+    // Never enlarged: the top of each ladder is the picture's own width.
+    EXPECT_EQ(SizeOf(Out("vg_pics/harbour-400.jpg")), QSize(400, 300));
+    EXPECT_EQ(SizeOf(Out("vg_pics/harbour-160.webp")), QSize(160, 120));
+    EXPECT_EQ(SizeOf(Out("vg_pics/harbour-400.avif")), QSize(400, 300));
+    EXPECT_EQ(SizeOf(Out("vg_pics/turned-300.jpg")), QSize(300, 400)) << "upright, its own width on top";
+    EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/turned-400.jpg")));
+    // The JPEG fallback of a half-transparent picture is laid over white.
+    const QColor clear = QImage(Out("vg_pics/clear-320.jpg")).pixelColor(10, 10);
+    EXPECT_LE(ColourDistance(clear, QColor(127, 187, 255)), 6) << clear.name().toStdString();
+    // The sub-folder is an album of its own, in a slug folder.
+    EXPECT_EQ(SizeOf(Out("trip-ete/vg_pics/day-one-400.webp")), QSize(400, 400));
+
+    const QString page = QString::fromUtf8(ReadBytes(Out("index.html")));
+    EXPECT_TRUE(page.contains("<title>My &lt;trip&gt;</title>"));
+    EXPECT_TRUE(page.contains("&lt;script&gt;alert(1)&lt;/script&gt;")) << "the caption, as text";
+    EXPECT_FALSE(page.contains("<script>alert"));
+    EXPECT_FALSE(page.contains("OLYMPUS"));
+    EXPECT_TRUE(page.contains("href=\"trip-ete/index.html\""));
+    EXPECT_TRUE(page.contains("<span class=\"name\">Trip Été</span> <span class=\"count\">1 photo</span>"));
+    EXPECT_TRUE(page.contains("src=\"trip-ete/vg_pics/day-one-400.jpg\"")) << "the album's cover";
+    EXPECT_TRUE(page.contains("width=\"300\" height=\"400\""));
+    const QString sub = QString::fromUtf8(ReadBytes(Out("trip-ete/index.html")));
+    EXPECT_TRUE(sub.contains("href=\"../vg_assets/gallery.css\""));
+    EXPECT_TRUE(sub.contains("<li><a href=\"../index.html\">My &lt;trip&gt;</a></li>"));
+    EXPECT_TRUE(QFileInfo::exists(Out("vg_assets/viewer.js")));
+
+    const TGalleryManifest manifest = TGalleryManifest::Read(Out(kGalleryManifestFile));
+    ASSERT_EQ(manifest.Pictures.size(), 3u);
+    const TManifestPicture& harbour = manifest.Pictures.at("harbour.jpg");
+    EXPECT_EQ(harbour.Files.size(), 6);
+    for (const QString& file : harbour.Files)
+        EXPECT_TRUE(QFileInfo::exists(Out(file))) << file.toStdString();
+    EXPECT_EQ(harbour.Title, "<script>alert(1)</script>");
+    EXPECT_TRUE(harbour.Description.isEmpty());
+    EXPECT_EQ(QSize(manifest.Pictures.at("turned.jpg").Width, manifest.Pictures.at("turned.jpg").Height), QSize(300, 400));
+    EXPECT_TRUE(TGalleryManifest::Read(Out("trip-ete/" + kGalleryManifestFile)).Pictures.count("Trip Été/day one.jpg"));
+}
+
+TEST_F(GalleryRun, ASecondRunOnAnUnchangedFolderWritesNothing)
+{
+    Run();
+    const auto before = Snapshot();
+    const auto actions = Run();
+    for (const auto& [name, action] : actions)
+        EXPECT_EQ(action, TPictureAction::Skip) << name.toStdString();
+    EXPECT_EQ(summary_.Of(TFileStatus::Kept), 4);
+    EXPECT_EQ(Snapshot(), before);
+
+    // A file deleted behind the gallery's back is made again.
+    ASSERT_TRUE(QFile::remove(Out("vg_pics/turned-160.webp")));
+    Run();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 1);
+    EXPECT_TRUE(QFileInfo::exists(Out("vg_pics/turned-160.webp")));
+}
+
+TEST_F(GalleryRun, MovesAreReusedRemovalsTouchOnlyListedFiles)
+{
+    Run();
+    WriteFile(Out("notes.txt"), "mine");
+    WriteFile(Out("vg_pics/mine.jpg"), "mine too");
+    const QDateTime made = QFileInfo(Out("vg_pics/harbour-400.avif")).lastModified();
+    ASSERT_TRUE(QFile::rename(Source("harbour.jpg"), Source("Trip Été/harbour again.jpg")));
+    ASSERT_TRUE(QFile::remove(Source("clear.png")));
+
+    const auto actions = Run();
+    EXPECT_EQ(actions.at("harbour again.jpg"), TPictureAction::Move);
+    EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();
+    // Moved, not made again: the same file under its new name.
+    EXPECT_EQ(QFileInfo(Out("trip-ete/vg_pics/harbour-again-400.avif")).lastModified(), made);
+    EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/harbour-400.avif")));
+    EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/clear-320.jpg")));
+    EXPECT_TRUE(QFileInfo::exists(Out("notes.txt")));
+    EXPECT_TRUE(QFileInfo::exists(Out("vg_pics/mine.jpg")));
+    EXPECT_TRUE(TGalleryManifest::Read(Out("trip-ete/" + kGalleryManifestFile)).Pictures.count("Trip Été/harbour again.jpg"));
+    EXPECT_EQ(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.size(), 1u);
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(Out("trip-ete/index.html"))).contains("harbour-again-400.jpg"));
+}
+
+TEST_F(GalleryRun, ABrokenPictureIsLeftOutAndTheRestIsBuilt)
+{
+    WriteFile(Source("broken.jpg"), QByteArray("\xFF\xD8\xFF\xE0 not really", 15));
+    WriteFile(Source("text.png"), "hello");
+    Run();
+    EXPECT_EQ(ui_.Failures.size(), 2) << ui_.Failures.join('\n').toStdString();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 4);
+    const QString page = QString::fromUtf8(ReadBytes(Out("index.html")));
+    EXPECT_FALSE(page.contains("broken"));
+    EXPECT_FALSE(page.contains("text-"));
+    EXPECT_EQ(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.size(), 3u);
+}
+
+TEST_F(GalleryRun, ATamperedManifestDeletesNothingOutside)
+{
+    Run();
+    WriteFile(dir_.Path("outside.txt"), "keep me");
+    QByteArray manifest = ReadBytes(Out(kGalleryManifestFile));
+    manifest.replace("\"vg_pics/clear-160.avif\"", "\"vg_pics/clear-160.avif\", \"../outside.txt\"");
+    WriteFile(Out(kGalleryManifestFile), manifest);
+    ASSERT_TRUE(QFile::remove(Source("clear.png")));
+    Run();
+    EXPECT_TRUE(QFileInfo::exists(dir_.Path("outside.txt")));
+    EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/clear-160.avif")));
+}
