@@ -9,11 +9,19 @@
 
 namespace {
 const QString kTemplate = QStringLiteral("page.html");
+
+// vignar-batch starts without a Qt application object, for speed.
+QString ProgramFolder()
+{
+    if (QCoreApplication::instance())
+        return QCoreApplication::applicationDirPath();
+    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
 }
+}  // namespace
 
 QString GalleryDataFolder()
 {
-    const QString program = QCoreApplication::applicationDirPath();
+    const QString program = ProgramFolder();
     const QString besideProgram = program + QStringLiteral("/gallery");
     if (QFileInfo(besideProgram).isDir())
         return besideProgram;

@@ -106,3 +106,8 @@ QString RenditionFileName(const QString& slug, int width, TGalleryFormat format)
 {
     return slug + QLatin1Char('-') + QString::number(width) + QLatin1Char('.') + GalleryFormatExtension(format);
 }
+
+QString GalleryShardManifestFile(int index, int count)
+{
+    return QStringLiteral("vg_manifest.%1-of-%2.json").arg(index).arg(count);
+}

@@ -49,8 +49,15 @@ QString TGalleryRun::PicturesFolderOf(const QString& album) const
     return Joined(tree_->FolderOf(album), kGalleryPicturesFolder);
 }
 
-void TGalleryRun::SetSources(const std::vector<TBatchItem>& items)
+void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
 {
+    const std::vector<TBatchItem>& items = all_.empty() ? given : all_;
+    recorded_.clear();
+    manifestFiles_.clear();
+    sliceFiles_.clear();
+    decisions_.clear();
+    records_.clear();
+    handled_.clear();
     QStringList sources;
     std::vector<TSourceFile> files;
     QHash<QString, QString> paths;
@@ -60,16 +67,7 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& items)
         paths.insert(SourceOf(item), item.FullName);
     }
     tree_ = std::make_unique<TAlbumTree>(sources);
-    const QDir root(settings_.Folder);
-    for (QDirIterator it(settings_.Folder, {kGalleryManifestFile}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
-        const QString file = it.next();
-        manifestFiles_ << root.relativeFilePath(file);
-        try {
-            recorded_.merge(TGalleryManifest::Read(file).Pictures);
-        } catch (const EImageError&) {
-            // A damaged manifest only costs its pictures' making again.
-        }
-    }
+    ReadManifests();
     const auto hashOf = [&](const QString& source) { return FileContentHash(paths.value(source)); };
     for (const TPictureDecision& decision : DecidePictures({recorded_}, files, settings_.Picture.Key(), hashOf))
         decisions_.insert(decision.Source, decision);
@@ -78,6 +76,26 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& items)
     for (const TSourceFile& file : files)
         if (const auto it = recorded_.find(file.Source); it != recorded_.end())
             records_.insert(*it);
+}
+
+void TGalleryRun::ReadManifests()
+{
+    const QDir root(QFileInfo(settings_.Folder).absoluteFilePath());
+    for (QDirIterator it(root.path(), {kGalleryManifestPattern}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
+        const QString file = root.relativeFilePath(it.next());
+        (file.endsWith(kGalleryManifestFile) ? manifestFiles_ : sliceFiles_) << file;
+    }
+    manifestFiles_.sort();
+    sliceFiles_.sort();
+    // The slices' records are newer than the albums' manifests.
+    for (const QString& file : manifestFiles_ + sliceFiles_) {
+        try {
+            for (auto& [source, record] : TGalleryManifest::Read(Joined(settings_.Folder, file)).Pictures)
+                recorded_.insert_or_assign(source, record);
+        } catch (const EImageError&) {
+            // A damaged manifest only costs its pictures' making again.
+        }
+    }
 }
 
 TPictureAction TGalleryRun::ActionOf(const TBatchItem& item) const { return decisions_.value(SourceOf(item)).Action; }
@@ -198,15 +216,21 @@ void TGalleryRun::Record(const TManifestPicture& record, const QString& previous
     if (!previous.isEmpty())
         records_.erase(previous);
     records_[record.Source] = record;
+    handled_[record.Source] = record;
 }
 
 TRunSummary TGalleryRun::End(bool completed, bool stopped)
 {
     try {
-        RemoveUnlisted();
-        WriteManifests();
-        WritePages();
-        InstallGalleryAssets(settings_.DataFolder, Joined(settings_.Folder, kGalleryAssetsFolder));
+        if (IsSlice()) {
+            WriteManifests(handled_, GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount));
+        } else {
+            RemoveUnlisted();
+            WriteManifests(records_, kGalleryManifestFile);
+            RemoveSliceManifests();
+            WritePages();
+            InstallGalleryAssets(settings_.DataFolder, Joined(settings_.Folder, kGalleryAssetsFolder));
+        }
     } catch (const EImageError& e) {
         ui_.ReportFailure(ItemForFile(settings_.Folder), {TFileStatus::Failed, e.Message()});
         completed = false;
@@ -225,18 +249,25 @@ void TGalleryRun::RemoveUnlisted()
                 QFile::remove(Joined(settings_.Folder, file));
 }
 
-void TGalleryRun::WriteManifests()
+void TGalleryRun::WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName)
 {
     std::map<QString, TGalleryManifest> manifests;  // by file, relative to the root
-    for (const QString& file : manifestFiles_)
-        manifests[file];  // a folder whose pictures all went keeps an empty one
-    for (const auto& [source, record] : records_)
-        manifests[Joined(tree_->FolderOf(tree_->PlaceOf(source).Album), kGalleryManifestFile)].Pictures[source] = record;
+    if (!IsSlice())
+        for (const QString& file : manifestFiles_)
+            manifests[file];  // a folder whose pictures all went keeps an empty one
+    for (const auto& [source, record] : records)
+        manifests[Joined(tree_->FolderOf(tree_->PlaceOf(source).Album), fileName)].Pictures[source] = record;
     for (const auto& [file, manifest] : manifests) {
         const QString path = Joined(settings_.Folder, file);
         QDir().mkpath(QFileInfo(path).absolutePath());
         WriteIfChanged(path, manifest.ToJson());
     }
+}
+
+void TGalleryRun::RemoveSliceManifests()
+{
+    for (const QString& file : sliceFiles_)
+        QFile::remove(Joined(settings_.Folder, file));
 }
 
 void TGalleryRun::WritePages()

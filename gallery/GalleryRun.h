@@ -21,6 +21,11 @@ struct TGalleryRunSettings {
     TGalleryPictureOptions Picture;
     TGalleryPagesSettings Pages;  // its Renditions are taken from Picture
     QString DataFolder;  // the page's template and files; empty: GalleryDataFolder()
+    // A slice of a run spread over several machines: its pictures only, their
+    // records kept apart; a later run over all of them (PagesOnly) takes the
+    // slices' records in and writes the pages.
+    int ShardIndex = 0;
+    int ShardCount = 1;
 };
 
 class TGalleryRun final : public TRunEngine {
@@ -29,10 +34,13 @@ public:
 
     // The gallery's root is made when missing, after asking.
     bool PrepareFolder() override;
-    // Every picture of the gallery, also when only some are handled (a
-    // shard): names and albums depend on all of them. An item's source is
-    // SubFolder/Name below the sources' root. Reads the manifests and decides
-    // what each picture needs.
+    // Every picture of the gallery, when a run handles only some of them (a
+    // slice): names and albums depend on all of them. Before SetSources.
+    void SetAllPictures(const std::vector<TBatchItem>& items) { all_ = items; }
+    // The pictures of the run, all of the gallery's unless SetAllPictures
+    // said otherwise. An item's source is SubFolder/Name below the sources'
+    // root. Reads the manifests and decides what each picture needs; a second
+    // call starts afresh.
     void SetSources(const std::vector<TBatchItem>& items) override;
     QStringList PathsOf(const TBatchItem& item) const override;
     void Begin(int total) override;
@@ -42,7 +50,8 @@ public:
     TFileOutcome Handle(const TBatchItem& item) override;
     // Removes the files that only pictures gone or rebuilt under other names
     // listed, then writes the manifests, the pages and the page's files, each
-    // only when its bytes change.
+    // only when its bytes change; the slices' records are taken in. A slice
+    // of a run writes its own records only.
     TRunSummary End(bool completed, bool stopped = false) override;
 
     // The action decided for an item (after SetSources).
@@ -55,17 +64,23 @@ private:
     TManifestPicture Relocated(TManifestPicture record, const QString& source) const;
     TFileOutcome Process(const TBatchItem& item);
     void Record(const TManifestPicture& record, const QString& previous = {});
+    bool IsSlice() const { return settings_.ShardCount > 1; }
+    void ReadManifests();
     void RemoveUnlisted();
-    void WriteManifests();
+    void WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName);
+    void RemoveSliceManifests();
     void WritePages();
 
     TGalleryRunSettings settings_;
     TBatchUi& ui_;
     TRunTally tally_;
+    std::vector<TBatchItem> all_;
     std::unique_ptr<TAlbumTree> tree_;
     std::map<QString, TManifestPicture> recorded_;  // by source, as the manifests held them
-    QStringList manifestFiles_;  // the manifests found, relative to the root
+    QStringList manifestFiles_;  // the albums' manifests found, relative to the root
+    QStringList sliceFiles_;  // the slices' manifests found, relative to the root
     QHash<QString, TPictureDecision> decisions_;  // by source
     std::mutex mutex_;
     std::map<QString, TManifestPicture> records_;  // by source, what the manifests will hold
+    std::map<QString, TManifestPicture> handled_;  // by source, the records of this run's pictures
 };

@@ -53,7 +53,7 @@ protected:
     }
 
     QString Source(const QString& name = {}) const { return dir_.Path("in/" + name); }
-    QString Out(const QString& name = {}) const { return dir_.Path("out/" + name); }
+    QString Out(const QString& name = {}) const { return dir_.Path(out_ + "/" + name); }
 
     std::vector<TBatchItem> Items() const
     {
@@ -69,22 +69,30 @@ protected:
         return items;
     }
 
-    // Runs the gallery over the sources; returns the action taken per source name.
-    std::map<QString, TPictureAction> Run()
+    // Runs the gallery over the sources, or slice K of N of them, or (none)
+    // only its pages; returns the action decided per source name.
+    enum class TPart { All, Slice, PagesOnly };
+    std::map<QString, TPictureAction> Run(TPart part = TPart::All, int index = 0, int count = 1)
     {
         TGalleryRunSettings settings;
+        settings.ShardIndex = index;
+        settings.ShardCount = count;
         settings.Folder = Out();
         settings.Picture.Renditions.Widths = {160, 400};
         settings.Pages.Title = "My <trip>";
         settings.DataFolder = VIGNAR_GALLERY_DATA;
         TGalleryRun run(settings, ui_);
         const std::vector<TBatchItem> items = Items();
-        EXPECT_TRUE(run.PrepareFolder());
+        run.SetAllPictures(items);
         run.SetSources(items);
         std::map<QString, TPictureAction> actions;
-        for (const TBatchItem& item : items)
-            actions[item.Name] = run.ActionOf(item);
-        summary_ = RunItems(run, items, ui_, TFailurePolicy::GoOn);
+        std::vector<TBatchItem> handled;
+        for (size_t i = 0; i < items.size(); ++i) {
+            actions[items[i].Name] = run.ActionOf(items[i]);
+            if (part == TPart::All || (part == TPart::Slice && int(i) % count == index))
+                handled.push_back(items[i]);
+        }
+        summary_ = RunItems(run, handled, ui_, TFailurePolicy::GoOn);
         return actions;
     }
 
@@ -100,6 +108,7 @@ protected:
     }
 
     TempDir dir_;
+    QString out_ = "out";
     TQuietUi ui_;
     TRunSummary summary_;
 };
@@ -216,4 +225,26 @@ TEST_F(GalleryRun, ATamperedManifestDeletesNothingOutside)
     Run();
     EXPECT_TRUE(QFileInfo::exists(dir_.Path("outside.txt")));
     EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/clear-160.avif")));
+}
+
+TEST_F(GalleryRun, SlicesThenThePagesGiveWhatOneRunGives)
+{
+    Run();
+    const auto one = Snapshot();
+    out_ = "sliced";
+    Run(TPart::Slice, 0, 2);
+    Run(TPart::Slice, 1, 2);
+    EXPECT_FALSE(QFileInfo::exists(Out("index.html"))) << "the pages come at the end";
+    EXPECT_TRUE(QFileInfo::exists(Out(GalleryShardManifestFile(1, 2))));
+    Run(TPart::PagesOnly);
+    const auto sliced = Snapshot();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 0);
+    QStringList oneFiles, slicedFiles;
+    for (const auto& entry : one)
+        oneFiles << entry.first;
+    for (const auto& entry : sliced)
+        slicedFiles << entry.first;
+    ASSERT_EQ(slicedFiles, oneFiles);
+    for (const QString& file : oneFiles)
+        EXPECT_EQ(ReadBytes(Out(file)), ReadBytes(dir_.Path("out/" + file))) << file.toStdString();
 }
