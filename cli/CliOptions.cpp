@@ -1,6 +1,7 @@
 #include "cli/CliOptions.h"
 
 #include "base/BuildVersion.h"
+#include "base/Errors.h"
 #include "batch/TargetFormats.h"
 #include "imaging/formats/FormatDetect.h"
 #include "imaging/ops/PictureOps.h"
@@ -138,6 +139,36 @@ QString SetShard(TCliOptions& o, const QString& v)
     return {};
 }
 
+QString SetWidths(TCliOptions& o, const QString& v)
+{
+    try {
+        o.Gallery.Renditions.Widths = ParseGalleryWidths(v);
+    } catch (const EImageError&) {
+        return QStringLiteral("--widths takes widths from 1 to 16384, e.g. 480,960,1600");
+    }
+    return {};
+}
+
+QString SetFormats(TCliOptions& o, const QString& v)
+{
+    try {
+        o.Gallery.Renditions.Formats = ParseGalleryFormats(v);
+    } catch (const EImageError&) {
+        return QStringLiteral("--formats takes avif, webp, jpg or png, each once, the last jpg or png");
+    }
+    return {};
+}
+
+QString SetSort(TCliOptions& o, const QString& v)
+{
+    constexpr std::array<const char*, 2> names{"name", "date"};
+    const auto index = IndexOfName(v, names, [](const char* n) { return n; });
+    if (!index)
+        return QStringLiteral("--sort takes name or date");
+    o.Gallery.SortByDate = *index == 1;
+    return {};
+}
+
 // A switch's setter: it cannot fail.
 TSetter Switch(std::function<void(TCliOptions&)> set)
 {
@@ -215,6 +246,21 @@ const std::vector<TOption>& Options()
          SetMetadata},
         {"--keep-location", nullptr, nullptr, "with --metadata all: keep the GPS location",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.KeepLocation = true; })},
+        {"--title", nullptr, "TEXT", "gallery: the title of its first page (the\nfolder's name)",
+         [](TCliOptions& o, const QString& v) {
+             o.Gallery.Title = v;
+             return QString();
+         }},
+        {"--widths", nullptr, "LIST", "gallery: the widths made of each picture, never\nabove its own (320,640,1024,1600,2400)",
+         SetWidths},
+        {"--formats", nullptr, "LIST",
+         "gallery: formats in order of preference, the last\njpg or png for browsers without the others\n(avif,webp,jpg)",
+         SetFormats},
+        {"--sort", nullptr, "name|date", "gallery: photos by name, or by the date taken\n(else the file's time) (date)",
+         SetSort},
+        {"--pages-only", nullptr, nullptr,
+         "gallery: write the pages from what -o holds,\ntaking in the records of --shard runs; no\npicture is read",
+         Switch([](TCliOptions& o) { o.Gallery.PagesOnly = true; })},
         {"-r", "--recursive", nullptr,
          "take the pictures of sub-folders too, mirroring\nthem below -o; a file named by a relative path\nkeeps its folder below -o",
          Switch([](TCliOptions& o) { o.Recursive = true; })},
@@ -239,16 +285,22 @@ const std::vector<TOption>& Options()
     return options;
 }
 
-std::optional<TBatchMode> ModeOf(const QString& command)
+std::optional<TCliCommand> CommandOf(const QString& word)
 {
-    if (command == QLatin1String("thumbs"))
-        return TBatchMode::Thumbnails;
-    if (command == QLatin1String("convert"))
-        return TBatchMode::Convert;
-    if (command == QLatin1String("resize"))
-        return TBatchMode::Resize;
+    constexpr std::array<const char*, 4> names{"thumbs", "convert", "resize", "gallery"};
+    for (std::size_t i = 0; i < names.size(); ++i)
+        if (word == QLatin1String(names[i]))
+            return TCliCommand(i);
     return std::nullopt;
 }
+
+// The options that mean something to one kind of command only.
+constexpr std::array<const char*, 8> BatchOnly{"--format", "--size", "--filter", "--clever",
+                                               "--no-clever", "--no-enlarge", "--prefix", "--replace"};
+constexpr std::array<const char*, 5> GalleryOnly{"--title", "--widths", "--formats", "--sort", "--pages-only"};
+
+// A gallery is for the web: a JPEG quality of 100 would only make it heavy.
+constexpr int GalleryJpegQuality = 82;
 
 // An option with its value attached: "--size=64x48", or "-j4", "-oDIR" for the short ones.
 const TOption* MatchAttached(const QString& arg, QString& value)
@@ -328,19 +380,23 @@ private:
             else
                 error = TakeOption(options, arg);
         }
+        if (error.isEmpty() && command_ == TCliCommand::Gallery && !Given("--jpeg-quality"))
+            options.Settings.SaveOptions.JpgQuality = GalleryJpegQuality;
         return error.isEmpty() ? Check(options) : error;
     }
 
     QString TakeWord(TCliOptions& options, const QString& arg)
     {
-        if (mode_) {
+        if (command_) {
             options.Files << arg;
             return {};
         }
-        mode_ = ModeOf(arg);
-        if (!mode_)
+        command_ = CommandOf(arg);
+        if (!command_)
             return QStringLiteral("unknown command '%1'").arg(arg);
-        options.Settings.Mode = *mode_;
+        options.Command = *command_;
+        if (*command_ != TCliCommand::Gallery)
+            options.Settings.Mode = TBatchMode(*command_);
         return {};
     }
 
@@ -363,15 +419,19 @@ private:
 
     QString Check(const TCliOptions& options) const
     {
-        if (!mode_)
-            return QStringLiteral("no command (thumbs, convert or resize)");
+        if (!command_)
+            return QStringLiteral("no command (thumbs, convert, resize or gallery)");
+        const bool gallery = *command_ == TCliCommand::Gallery;
+        if (const QString misplaced = Misplaced(gallery); !misplaced.isEmpty())
+            return gallery ? QStringLiteral("%1 does not apply to gallery").arg(misplaced)
+                           : QStringLiteral("%1 applies to gallery only").arg(misplaced);
         if (options.Files.isEmpty() && options.FilesFrom.isEmpty())
             return QStringLiteral("no input file");
         if (!Given("-o") || options.Settings.Folder.isEmpty())
             return QStringLiteral("no output folder (-o DIR)");
-        if (Given("--prefix") && *mode_ != TBatchMode::Thumbnails)
+        if (Given("--prefix") && *command_ != TCliCommand::Thumbs)
             return QStringLiteral("--prefix applies to thumbs only");
-        if (Given("--no-enlarge") && *mode_ != TBatchMode::Resize)
+        if (Given("--no-enlarge") && *command_ != TCliCommand::Resize)
             return QStringLiteral("--no-enlarge applies to resize only");
         if (Given("-q") && Given("-v"))
             return QStringLiteral("-q and -v exclude each other");
@@ -390,11 +450,23 @@ private:
         return warnings;
     }
 
+    // The first option given that the command does not take.
+    QString Misplaced(bool gallery) const
+    {
+        const auto first = [&](const auto& names) {
+            for (const char* name : names)
+                if (Given(name))
+                    return QString::fromLatin1(name);
+            return QString();
+        };
+        return gallery ? first(BatchOnly) : first(GalleryOnly);
+    }
+
     const QStringList& args_;
     qsizetype index_ = 0;
     bool Given(const char* name) const { return given_.contains(QLatin1String(name)); }
 
-    std::optional<TBatchMode> mode_;
+    std::optional<TCliCommand> command_;
     QStringList given_;  // the options met, by their first name
 };
 
@@ -431,12 +503,13 @@ std::vector<std::pair<QString, QString>> CommandDocs()
         {QStringLiteral("thumbs"), QStringLiteral("fit each picture into a box, never enlarged, name prefixed")},
         {QStringLiteral("convert"), QStringLiteral("write each picture again in another format, at its own size")},
         {QStringLiteral("resize"), QStringLiteral("bring each picture to a size")},
+        {QStringLiteral("gallery"), QStringLiteral("make a web gallery: each picture in several widths and formats, a page per album")},
     };
 }
 
 QString SynopsisText()
 {
-    return QStringLiteral("thumbs|convert|resize [options] FILE|FOLDER... -o DIR");
+    return QStringLiteral("thumbs|convert|resize|gallery [options] FILE|FOLDER... -o DIR");
 }
 
 QStringList NotesText()
@@ -449,6 +522,12 @@ QStringList NotesText()
         QStringLiteral("Sources that give the same output name (a.jpg and a.png give TN-a.jpg) are an error for "
                        "the later one once the earlier one is written or kept, unless --replace yes makes the last "
                        "one win; -j never changes the outcome."),
+        QStringLiteral("gallery writes below -o an index.html per album (a folder given, and with -r each of its "
+                       "sub-folders), each picture's files in the album's vg_pics folder and a manifest, "
+                       "vg_manifest.json, that lets a second run skip what has not changed, reuse the files of "
+                       "a renamed picture and delete those of a removed one; it deletes no file its manifests "
+                       "do not list. With --shard, each slice records its pictures apart; a --pages-only run "
+                       "then takes them in and writes the pages."),
         QStringLiteral("Exit status: 0 every file written or kept, 1 some file failed, 2 bad usage."),
     };
 }

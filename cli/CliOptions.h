@@ -3,6 +3,7 @@
 #pragma once
 
 #include "batch/BatchTypes.h"
+#include "gallery/RenditionPlan.h"
 
 #include <QStringList>
 #include <vector>
@@ -10,8 +11,20 @@
 // How much the tool says while it runs.
 enum class TVerbosity : std::uint8_t { Quiet, Normal, Verbose };
 
+enum class TCliCommand : std::uint8_t { Thumbs, Convert, Resize, Gallery };
+
+// What only the gallery command takes.
+struct TCliGallery {
+    QString Title;  // empty: the first folder's name
+    TRenditionOptions Renditions;
+    bool SortByDate = true;
+    bool PagesOnly = false;  // the pages from the manifests and files in -o, no picture read
+};
+
 struct TCliOptions {
-    TBatchSettings Settings;
+    TCliCommand Command = TCliCommand::Thumbs;
+    TBatchSettings Settings;  // the gallery takes the encoder settings and the rotation of it
+    TCliGallery Gallery;
     QStringList Files;        // files and folders, in command-line order
     QString FilesFrom;        // a file with more paths, "-" for standard input; empty for none
     bool NulSeparated = false;  // FilesFrom separates its paths with NUL bytes, not line ends

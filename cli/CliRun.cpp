@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "batch/BatchRun.h"
+#include "cli/CliGallery.h"
 #include "cli/CliInputs.h"
 #include "cli/CliOptions.h"
 #include "batch/OutputPath.h"
@@ -158,6 +159,8 @@ int Run(const TCliOptions& options, const QStringList& warnings)
     if (!paths.Paths)
         return paths.Exit;
     std::vector<TInputFile> inputs = ExpandInputs(*paths.Paths, options.Recursive);
+    if (options.Command == TCliCommand::Gallery)
+        return RunGallery(options, *paths.Paths, inputs, ui);
     if (options.ShardCount > 1)
         inputs = ShardOf(std::move(inputs), options.ShardIndex, options.ShardCount);
     int unusable = 0;

@@ -1,0 +1,97 @@
+// vignar-batch gallery: its options beside the other commands', and runs of
+// the built tool (a tree made into a gallery, a second run, a destination
+// inside the sources refused, slices then the pages).
+#include "cli/CliOptions.h"
+#include "gallery/GalleryNames.h"
+#include "tests/PhotoFixtures.h"
+#include "tests/TestUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+TEST(GalleryCli, Options)
+{
+    struct Row {
+        QStringList args;
+        QString error;  // empty: accepted
+    };
+    const Row rows[] = {
+        {{"gallery", "in", "-o", "out"}, ""},
+        {{"gallery", "--title", "<Trip>", "--widths", "400,800", "--formats", "webp,png", "--sort", "name", "-r", "in", "-o",
+          "out"},
+         ""},
+        {{"gallery", "--pages-only", "--shard", "1/3", "in", "-o", "out"}, ""},
+        {{"gallery", "--formats", "avif,webp", "in", "-o", "out"}, "--formats takes"},
+        {{"gallery", "--widths", "0", "in", "-o", "out"}, "--widths takes"},
+        {{"gallery", "--sort", "size", "in", "-o", "out"}, "--sort takes"},
+        {{"gallery", "--format", "png", "in", "-o", "out"}, "--format does not apply to gallery"},
+        {{"gallery", "--size", "10x10", "in", "-o", "out"}, "--size does not apply to gallery"},
+        {{"gallery", "--replace", "yes", "in", "-o", "out"}, "--replace does not apply to gallery"},
+        {{"gallery", "--quality", "Box", "in", "-o", "out"}, "--filter does not apply to gallery"},
+        {{"thumbs", "--widths", "400", "in", "-o", "out"}, "--widths applies to gallery only"},
+        {{"resize", "--title", "x", "in", "-o", "out"}, "--title applies to gallery only"},
+        {{"--widths", "400", "in", "-o", "out"}, "unknown command"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.args.join(' ').toStdString());
+        const TParsedCommandLine parsed = ParseCommandLine(row.args);
+        if (row.error.isEmpty())
+            EXPECT_EQ(parsed.Error, "");
+        else
+            EXPECT_TRUE(parsed.Error.startsWith(row.error)) << parsed.Error.toStdString();
+    }
+
+    const TCliOptions options =
+        ParseCommandLine({"gallery", "--title", "<Trip>", "--widths", "800,400", "--formats", "webp,png", "--sort", "name",
+                          "in", "-o", "out"})
+            .Options;
+    EXPECT_EQ(options.Command, TCliCommand::Gallery);
+    EXPECT_EQ(options.Gallery.Title, "<Trip>");
+    EXPECT_EQ(options.Gallery.Renditions.Widths, (std::vector<int>{800, 400}));
+    EXPECT_EQ(options.Gallery.Renditions.Formats, (std::vector<TGalleryFormat>{TGalleryFormat::Webp, TGalleryFormat::Png}));
+    EXPECT_FALSE(options.Gallery.SortByDate);
+    // A web quality unless one is given, before the command or after it.
+    EXPECT_EQ(options.Settings.SaveOptions.JpgQuality, 82);
+    EXPECT_EQ(ParseCommandLine({"--jpeg-quality", "90", "gallery", "in", "-o", "out"}).Options.Settings.SaveOptions.JpgQuality, 90);
+    EXPECT_EQ(ParseCommandLine({"thumbs", "in", "-o", "out"}).Options.Settings.SaveOptions.JpgQuality, 100);
+}
+
+TEST(GalleryCli, RunsOfTheTool)
+{
+    TempDir dir;
+    QDir().mkpath(dir.Path("Photos/Day two"));
+    PhotoJpeg(dir.Path("Photos/a.jpg"), Quadrants(600, 400), 0);
+    PhotoJpeg(dir.Path("Photos/Day two/b.jpg"), Quadrants(400, 600), 0);
+    const QStringList common{"--widths", "200,400", "--formats", "webp,jpg", "-q", "-r"};
+
+    TToolRun run = RunTool(QStringList{"gallery"} + common + QStringList{"Photos", "-o", "web"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    const QString page = QString::fromUtf8(ReadBytes(dir.Path("web/index.html")));
+    EXPECT_TRUE(page.contains("<title>Photos</title>")) << "the folder's name";
+    EXPECT_TRUE(page.contains("href=\"day-two/index.html\""));
+    EXPECT_TRUE(QFileInfo::exists(dir.Path("web/day-two/vg_pics/b-400.webp")));
+    EXPECT_TRUE(QFileInfo::exists(dir.Path("web/vg_assets/vendor/photoswipe/photoswipe.esm.min.js")));
+
+    run = RunTool(QStringList{"gallery", "-v"} + common.mid(0, 4) + QStringList{"-r", "Photos", "-o", "web"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Out.contains("kept")) << run.Out.toStdString();
+    EXPECT_FALSE(run.Out.contains("written")) << run.Out.toStdString();
+
+    // Two slices, then the pages: the same files as the run above.
+    for (const char* shard : {"0/2", "1/2"}) {
+        run = RunTool(QStringList{"gallery", "--shard", shard} + common + QStringList{"Photos", "-o", "sliced"}, {}, dir.Path());
+        EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    }
+    run = RunTool(QStringList{"gallery", "--pages-only"} + common + QStringList{"Photos", "-o", "sliced"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    for (const char* file : {"index.html", "day-two/index.html", "vg_manifest.json", "day-two/vg_manifest.json",
+                             "vg_pics/a-400.jpg", "day-two/vg_pics/b-200.webp"})
+        EXPECT_EQ(ReadBytes(dir.Path(QString("sliced/") + file)), ReadBytes(dir.Path(QString("web/") + file))) << file;
+    EXPECT_FALSE(QFileInfo::exists(dir.Path("sliced/" + GalleryShardManifestFile(0, 2))));
+
+    run = RunTool({"gallery", "Photos", "-o", "Photos/web"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Err.contains("inside the source folder")) << run.Err.toStdString();
+    EXPECT_FALSE(QFileInfo::exists(dir.Path("Photos/web")));
+}
