@@ -87,9 +87,9 @@ QString ZipLink(const TGalleryPageModel& model)
 
 QString AlbumCell(const TGalleryPageModel& model, const TPageAlbum& album, bool eager)
 {
-    QString html = QStringLiteral("<li class=\"cell album\"") + (album.Cover ? ColourStyle(album.Cover->Colour) : QString()) +
-                   QStringLiteral("><a") + Attr("href", UrlPath(album.Folder) + QStringLiteral("/index.html")) +
-                   QStringLiteral(">");
+    QString html = QStringLiteral("<li class=\"cell album\"><a") +
+                   Attr("href", UrlPath(album.Folder) + QStringLiteral("/index.html")) +
+                   (album.Cover ? ColourStyle(album.Cover->Colour) : QString()) + QStringLiteral(">");
     if (album.Cover && !album.Cover->Plan.IsEmpty())
         html += PictureElement(model, *album.Cover, QString(), eager);
     return html + QStringLiteral("<span class=\"label\"><span class=\"name\">") + HtmlEscape(album.Title) +
@@ -128,10 +128,10 @@ QString PhotoCell(const TGalleryPageModel& model, size_t index, bool eager)
 {
     const TPagePhoto& photo = model.Photos[index];
     const TRendition& largest = photo.Plan.Largest(photo.Plan.FallbackFormat());
-    return QStringLiteral("<li class=\"cell\"") + Attr("id", photo.Id) + ColourStyle(photo.Colour) +
-           QStringLiteral("><figure><a") + Attr("href", photo.FolderUrl + UrlPathSegment(largest.FileName)) +
+    return QStringLiteral("<li class=\"cell\"") + Attr("id", photo.Id) + QStringLiteral("><figure><a") +
+           Attr("href", photo.FolderUrl + UrlPathSegment(largest.FileName)) +
            Attr("data-width", QString::number(largest.Width)) + Attr("data-height", QString::number(largest.Height)) +
-           QStringLiteral(">") + PictureElement(model, photo, PhotoAlt(model, index), eager) + QStringLiteral("</a>") +
+           ColourStyle(photo.Colour) + QStringLiteral(">") + PictureElement(model, photo, PhotoAlt(model, index), eager) + QStringLiteral("</a>") +
            Figcaption(model, photo) + QStringLiteral("</figure></li>\n");
 }
 
