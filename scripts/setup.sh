@@ -30,6 +30,7 @@ packages=(
   libgtest-dev libgmock-dev libbenchmark-dev
   libwebp-dev libheif-dev libtiff-dev libdeflate-dev
   parallel qt6-translations-l10n desktop-file-utils
+  chromium chromium-driver python3-selenium
 )
 [ "$fuzz" = ON ] && packages+=(clang libclang-rt-14-dev)
 

@@ -1,0 +1,112 @@
+"""Checks a gallery in a real browser (Debian's chromium through selenium),
+served on 127.0.0.1, on a phone's screen: the first screen's pictures come
+from a ladder entry at least as wide as they show, nothing shifts, the viewer
+opens from the keyboard and follows the arrows and Escape in the address's
+fragment, hostile texts stay text, and no request leaves the loopback.
+Prints one line per fault and exits 1 when there is any.
+    gallery_browser.py GALLERY_DIR"""
+import functools
+import re
+import sys
+import threading
+import time
+from http.server import SimpleHTTPRequestHandler, ThreadingHTTPServer
+from urllib.parse import urlparse
+
+from selenium import webdriver
+from selenium.common.exceptions import NoAlertPresentException
+from selenium.webdriver.chrome.service import Service
+from selenium.webdriver.common.by import By
+from selenium.webdriver.common.keys import Keys
+
+faults = []
+
+
+def check(ok, text):
+    if not ok:
+        faults.append(text)
+
+
+class Quiet(SimpleHTTPRequestHandler):
+    def log_message(self, *args):
+        pass
+
+
+server = ThreadingHTTPServer(('127.0.0.1', 0), functools.partial(Quiet, directory=sys.argv[1]))
+threading.Thread(target=server.serve_forever, daemon=True).start()
+url = f'http://127.0.0.1:{server.server_address[1]}/index.html'
+
+options = webdriver.ChromeOptions()
+options.binary_location = '/usr/bin/chromium'
+for flag in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-background-networking',
+             '--disable-component-update', '--disable-sync', '--no-first-run']:
+    options.add_argument(flag)
+options.add_experimental_option('mobileEmulation', {'deviceMetrics': {'width': 412, 'height': 915, 'pixelRatio': 2.625}})
+driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+try:
+    driver.get(url)
+    time.sleep(1.5)
+
+    # Each picture on the first screen, with the width it shows at (a covering
+    # picture overflows its cell), in device pixels.
+    shown = driver.execute_script("""
+        return [...document.querySelectorAll('main img')].filter(i => i.getBoundingClientRect().top < innerHeight)
+          .map(i => { const r = i.getBoundingClientRect();
+                      const cover = Math.max(r.width, r.height * i.width / i.height);
+                      return [i.currentSrc, i.complete, Math.round(cover * devicePixelRatio),
+                              i.closest('picture').querySelector('source, img').getAttribute('srcset')]; });""")
+    check(len(shown) >= 4, f'only {len(shown)} pictures on the first screen')
+    for src, complete, needed, srcset in shown:
+        ladder = [int(w) for w in re.findall(r' (\d+)w', srcset)]
+        width = int(re.search(r'-(\d+)\.\w+$', src).group(1)) if src else 0
+        check(complete, f'{src} not loaded')
+        check(width >= min(needed, max(ladder)) - 1, f'{src} is {width} px wide for {needed} px shown')
+
+    shift = driver.execute_script("""return new Promise(done => { let sum = 0;
+        new PerformanceObserver(list => { for (const e of list.getEntries()) sum += e.value; })
+          .observe({type: 'layout-shift', buffered: true});
+        setTimeout(() => done(sum), 300); });""")
+    check(shift == 0, f'layout shift {shift}')
+
+    # Hostile names and captions show as text; nothing of them runs.
+    check(driver.execute_script("return document.scripts.length") == 1, 'a script element beside the viewer')
+    texts = driver.execute_script("return document.body.textContent")
+    check('<img src=x onerror=alert(2)>' in texts, 'the HTML caption is not shown as text')
+    check('"><b>bold</b>' in texts, 'the hostile title is not shown as text')
+
+    ids = driver.execute_script("return [...document.querySelectorAll('.photos > li')].map(li => li.id)")
+    driver.find_element(By.CSS_SELECTOR, '.photos a').send_keys(Keys.ENTER)
+    time.sleep(1.5)
+    check(driver.execute_script("return !!document.querySelector('.pswp')"), 'the viewer does not open from the keyboard')
+    check(driver.execute_script("return location.hash") == '#' + ids[0], 'the fragment does not name the first photo')
+    driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+    time.sleep(1)
+    check(driver.execute_script("return location.hash") == '#' + ids[1], 'the right arrow does not show the next photo')
+    driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+    time.sleep(1)
+    check(not driver.execute_script("return !!document.querySelector('.pswp')"), 'Escape does not close the viewer')
+    check(driver.execute_script("return location.hash") == '', 'the fragment stays after closing')
+
+    driver.get(url + '#' + ids[1])
+    time.sleep(1.5)
+    check(driver.execute_script("return !!document.querySelector('.pswp')"), 'a shared link does not open its photo')
+    driver.back()
+    time.sleep(1)
+    check(not driver.execute_script("return !!document.querySelector('.pswp')"), 'Back does not close the viewer')
+
+    try:
+        driver.switch_to.alert
+        faults.append('an alert ran')
+    except NoAlertPresentException:
+        pass
+    names = driver.execute_script(
+        "return performance.getEntriesByType('resource').map(e => e.name).concat([location.href])")
+    for name in names:
+        check(urlparse(name).hostname in ('127.0.0.1', None), f'request outside the loopback: {name}')
+finally:
+    driver.quit()
+    server.shutdown()
+
+for fault in faults:
+    print(fault)
+sys.exit(1 if faults else 0)
