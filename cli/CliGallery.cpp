@@ -43,6 +43,7 @@ TGalleryRunSettings SettingsOf(const TCliOptions& options, const QStringList& op
     settings.Pages.SortByDate = options.Gallery.SortByDate;
     settings.ShardIndex = options.ShardIndex;
     settings.ShardCount = options.Gallery.PagesOnly ? 1 : options.ShardCount;
+    settings.Zip = options.Gallery.Zip;
     return settings;
 }
 

@@ -258,6 +258,8 @@ const std::vector<TOption>& Options()
          SetFormats},
         {"--sort", nullptr, "name|date", "gallery: photos by name, or by the date taken\n(else the file's time) (date)",
          SetSort},
+        {"--zip", nullptr, nullptr, "gallery: offer each album's pictures as one ZIP\nfile",
+         Switch([](TCliOptions& o) { o.Gallery.Zip = true; })},
         {"--pages-only", nullptr, nullptr,
          "gallery: write the pages from what -o holds,\ntaking in the records of --shard runs; no\npicture is read",
          Switch([](TCliOptions& o) { o.Gallery.PagesOnly = true; })},
@@ -297,7 +299,7 @@ std::optional<TCliCommand> CommandOf(const QString& word)
 // The options that mean something to one kind of command only.
 constexpr std::array<const char*, 8> BatchOnly{"--format", "--size", "--filter", "--clever",
                                                "--no-clever", "--no-enlarge", "--prefix", "--replace"};
-constexpr std::array<const char*, 5> GalleryOnly{"--title", "--widths", "--formats", "--sort", "--pages-only"};
+constexpr std::array<const char*, 6> GalleryOnly{"--title", "--widths", "--formats", "--sort", "--zip", "--pages-only"};
 
 // A gallery is for the web: a JPEG quality of 100 would only make it heavy.
 constexpr int GalleryJpegQuality = 82;

@@ -19,6 +19,7 @@ struct TCliGallery {
     TRenditionOptions Renditions;
     bool SortByDate = true;
     bool PagesOnly = false;  // the pages from the manifests and files in -o, no picture read
+    bool Zip = false;  // each album's pictures as one download
 };
 
 struct TCliOptions {

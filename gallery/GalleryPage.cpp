@@ -81,8 +81,9 @@ QString ZipLink(const TGalleryPageModel& model)
         return {};
     const QString size = QLocale(model.Lang).formattedDataSize(model.ZipBytes, 1, QLocale::DataSizeSIFormat);
     const QString text = model.Texts.Download.arg(CountText(model.Texts, int(model.Photos.size())), size);
-    return QStringLiteral("<p class=\"zip\"><a") + Attr("href", UrlPath(model.ZipFile)) + QStringLiteral(" download>") +
-           HtmlEscape(text) + QStringLiteral("</a></p>");
+    return QStringLiteral("<p class=\"zip\"><a") + Attr("href", UrlPath(model.ZipFile)) +
+           Attr("download", model.Title + QStringLiteral(".zip")) + QStringLiteral(">") + HtmlEscape(text) +
+           QStringLiteral("</a></p>");
 }
 
 QString AlbumCell(const TGalleryPageModel& model, const TPageAlbum& album, bool eager)

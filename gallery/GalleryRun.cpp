@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/FilePaths.h"
 #include "batch/BatchUi.h"
+#include "gallery/AlbumZip.h"
 #include "gallery/GalleryData.h"
 #include "gallery/GalleryNames.h"
 #include "gallery/PictureColour.h"
@@ -60,15 +61,15 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
     handled_.clear();
     QStringList sources;
     std::vector<TSourceFile> files;
-    QHash<QString, QString> paths;
+    paths_.clear();
     for (const TBatchItem& item : items) {
         sources << SourceOf(item);
         files.push_back(StatOf(SourceOf(item), item.FullName));
-        paths.insert(SourceOf(item), item.FullName);
+        paths_.insert(SourceOf(item), item.FullName);
     }
     tree_ = std::make_unique<TAlbumTree>(sources);
     ReadManifests();
-    const auto hashOf = [&](const QString& source) { return FileContentHash(paths.value(source)); };
+    const auto hashOf = [&](const QString& source) { return FileContentHash(paths_.value(source)); };
     for (const TPictureDecision& decision : DecidePictures({recorded_}, files, settings_.Picture.Key(), hashOf))
         decisions_.insert(decision.Source, decision);
     // Pictures not handled in this run (another shard's, or after a stop)
@@ -226,9 +227,9 @@ TRunSummary TGalleryRun::End(bool completed, bool stopped)
             WriteManifests(handled_, GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount));
         } else {
             RemoveUnlisted();
-            WriteManifests(records_, kGalleryManifestFile);
+            const std::set<QString> changed = WriteManifests(records_, kGalleryManifestFile);
             RemoveSliceManifests();
-            WritePages();
+            WritePages(changed);
             InstallGalleryAssets(settings_.DataFolder, Joined(settings_.Folder, kGalleryAssetsFolder));
         }
     } catch (const EImageError& e) {
@@ -249,8 +250,10 @@ void TGalleryRun::RemoveUnlisted()
                 QFile::remove(Joined(settings_.Folder, file));
 }
 
-void TGalleryRun::WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName)
+std::set<QString> TGalleryRun::WriteManifests(const std::map<QString, TManifestPicture>& records,
+                                              const QString& fileName)
 {
+    std::set<QString> changed;
     std::map<QString, TGalleryManifest> manifests;  // by file, relative to the root
     if (!IsSlice())
         for (const QString& file : manifestFiles_)
@@ -260,8 +263,10 @@ void TGalleryRun::WriteManifests(const std::map<QString, TManifestPicture>& reco
     for (const auto& [file, manifest] : manifests) {
         const QString path = Joined(settings_.Folder, file);
         QDir().mkpath(QFileInfo(path).absolutePath());
-        WriteIfChanged(path, manifest.ToJson());
+        if (WriteIfChanged(path, manifest.ToJson()))
+            changed.insert(file);
     }
+    return changed;
 }
 
 void TGalleryRun::RemoveSliceManifests()
@@ -270,12 +275,32 @@ void TGalleryRun::RemoveSliceManifests()
         QFile::remove(Joined(settings_.Folder, file));
 }
 
-void TGalleryRun::WritePages()
+void TGalleryRun::WritePages(const std::set<QString>& changedManifests)
 {
     const QString pageTemplate = ReadPageTemplate(settings_.DataFolder);
-    for (const auto& [album, model] : BuildPageModels(*tree_, records_, settings_.Pages)) {
-        const QString path = Joined(settings_.Folder, Joined(tree_->FolderOf(album), QStringLiteral("index.html")));
+    for (auto& [album, model] : BuildPageModels(*tree_, records_, settings_.Pages)) {
+        const QString folder = tree_->FolderOf(album);
+        const QString path = Joined(settings_.Folder, Joined(folder, QStringLiteral("index.html")));
         QDir().mkpath(QFileInfo(path).absolutePath());
+        if (settings_.Zip && !model.Photos.empty()) {
+            WriteZip(album, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
+            model.ZipFile = kGalleryZipFile;
+            model.ZipBytes = QFileInfo(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))).size();
+        }
         WriteIfChanged(path, RenderGalleryPage(model, pageTemplate));
     }
+}
+
+// The album's own pictures under their own names, made again only when the
+// album's manifest changed (or the archive went).
+void TGalleryRun::WriteZip(const QString& album, bool changed)
+{
+    const QString zipFile = Joined(settings_.Folder, Joined(tree_->FolderOf(album), kGalleryZipFile));
+    if (!changed && QFileInfo::exists(zipFile))
+        return;
+    std::vector<TZipEntry> entries;
+    for (const QString& source : tree_->PicturesOf(album))
+        if (records_.count(source))
+            entries.push_back({source.mid(source.lastIndexOf(QLatin1Char('/')) + 1), paths_.value(source)});
+    WriteAlbumZip(zipFile, entries);
 }

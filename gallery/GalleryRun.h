@@ -26,6 +26,7 @@ struct TGalleryRunSettings {
     // slices' records in and writes the pages.
     int ShardIndex = 0;
     int ShardCount = 1;
+    bool Zip = false;  // each album's pictures as one download
 };
 
 class TGalleryRun final : public TRunEngine {
@@ -67,14 +68,17 @@ private:
     bool IsSlice() const { return settings_.ShardCount > 1; }
     void ReadManifests();
     void RemoveUnlisted();
-    void WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName);
+    // Returns the manifests whose bytes changed, relative to the root.
+    std::set<QString> WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName);
+    void WriteZip(const QString& album, bool changed);
     void RemoveSliceManifests();
-    void WritePages();
+    void WritePages(const std::set<QString>& changedManifests);
 
     TGalleryRunSettings settings_;
     TBatchUi& ui_;
     TRunTally tally_;
     std::vector<TBatchItem> all_;
+    QHash<QString, QString> paths_;  // source -> its file
     std::unique_ptr<TAlbumTree> tree_;
     std::map<QString, TManifestPicture> recorded_;  // by source, as the manifests held them
     QStringList manifestFiles_;  // the albums' manifests found, relative to the root

@@ -28,7 +28,7 @@ packages=(
   build-essential cmake pkg-config
   qt6-base-dev libjpeg62-turbo-dev libpng-dev libgif-dev libimagequant-dev libexif-dev liblcms2-dev
   libgtest-dev libgmock-dev libbenchmark-dev
-  libwebp-dev libheif-dev libtiff-dev libdeflate-dev
+  libwebp-dev libheif-dev libtiff-dev libdeflate-dev libzip-dev
   parallel qt6-translations-l10n desktop-file-utils
   chromium chromium-driver python3-selenium
 )

@@ -9,6 +9,7 @@
 #include "tests/PhotoFixtures.h"
 #include "tests/TestUtil.h"
 
+#include <QCryptographicHash>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -77,6 +78,7 @@ protected:
         TGalleryRunSettings settings;
         settings.ShardIndex = index;
         settings.ShardCount = count;
+        settings.Zip = zip_;
         settings.Folder = Out();
         settings.Picture.Renditions.Widths = {160, 400};
         settings.Pages.Title = "My <trip>";
@@ -109,6 +111,7 @@ protected:
 
     TempDir dir_;
     QString out_ = "out";
+    bool zip_ = false;
     TQuietUi ui_;
     TRunSummary summary_;
 };
@@ -247,4 +250,31 @@ TEST_F(GalleryRun, SlicesThenThePagesGiveWhatOneRunGives)
     ASSERT_EQ(slicedFiles, oneFiles);
     for (const QString& file : oneFiles)
         EXPECT_EQ(ReadBytes(Out(file)), ReadBytes(dir_.Path("out/" + file))) << file.toStdString();
+}
+
+TEST_F(GalleryRun, EachAlbumOffersItsPicturesAsOneZip)
+{
+    zip_ = true;
+    Run();
+    // Python's own reader, independent of the writer: names, then each entry's bytes.
+    const auto entries = [&](const QString& zip) {
+        return RunProgram("/usr/bin/python3", {"-c", "import sys, zipfile, hashlib\n"
+                                                     "for i in zipfile.ZipFile(sys.argv[1]).infolist():\n"
+                                                     "    print(i.filename, i.compress_type, hashlib.sha1(zipfile.ZipFile(sys.argv[1]).read(i)).hexdigest())",
+                                               zip}).Out;
+    };
+    const auto line = [&](const QString& name) {
+        return name + " 0 " + QCryptographicHash::hash(ReadBytes(Source(name)), QCryptographicHash::Sha1).toHex();
+    };
+    EXPECT_EQ(entries(Out(kGalleryZipFile)), QStringList({line("clear.png"), line("harbour.jpg"), line("turned.jpg")}).join('\n') + '\n');
+    EXPECT_TRUE(entries(Out("trip-ete/" + kGalleryZipFile)).startsWith("day one.jpg 0 "));
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains("href=\"vg_album.zip\" download=\"My &lt;trip&gt;.zip\">"));
+
+    const auto before = Snapshot();
+    Run();
+    EXPECT_EQ(Snapshot(), before) << "an unchanged album keeps its archive";
+
+    PhotoJpeg(Source("harbour.jpg"), Quadrants(200, 100), 0);
+    Run();
+    EXPECT_TRUE(entries(Out(kGalleryZipFile)).contains(line("harbour.jpg")));
 }
