@@ -135,8 +135,7 @@ TFileOutcome TGalleryRun::Process(const TBatchItem& item)
     const TPictureDecision decision = decisions_.value(source);
     // A record whose files were deleted behind its back is made again.
     const auto kept = recorded_.find(decision.Action == TPictureAction::Move ? decision.Previous : source);
-    const bool filesThere = kept != recorded_.end() && std::all_of(kept->second.Files.begin(), kept->second.Files.end(),
-        [&](const QString& file) { return QFileInfo::exists(Joined(settings_.Folder, file)); });
+    const bool filesThere = kept != recorded_.end() && FilesThere(kept->second);
     switch (filesThere ? decision.Action : TPictureAction::Rebuild) {
     case TPictureAction::Skip:
         Record(Relocated(recorded_.at(source), source));
@@ -159,6 +158,12 @@ TFileOutcome TGalleryRun::Process(const TBatchItem& item)
     }
     Record(Made(item, decision.Hash.isEmpty() ? FileContentHash(item.FullName) : decision.Hash));
     return {TFileStatus::Written, {}};
+}
+
+bool TGalleryRun::FilesThere(const TManifestPicture& record) const
+{
+    return std::all_of(record.Files.begin(), record.Files.end(),
+                       [&](const QString& file) { return QFileInfo::exists(Joined(settings_.Folder, file)); });
 }
 
 TManifestPicture TGalleryRun::Made(const TBatchItem& item, const QString& hash) const

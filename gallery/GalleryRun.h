@@ -61,6 +61,7 @@ public:
 private:
     static QString SourceOf(const TBatchItem& item);
     QString PicturesFolderOf(const QString& album) const;
+    bool FilesThere(const TManifestPicture& record) const;
     TManifestPicture Made(const TBatchItem& item, const QString& hash) const;
     TManifestPicture Relocated(TManifestPicture record, const QString& source) const;
     TFileOutcome Process(const TBatchItem& item);
