@@ -19,7 +19,8 @@
 
 namespace {
 
-constexpr const char* DefaultAuthorMail = "contact@example.org";
+// Left and right of the texts.
+constexpr int Margin = 8;
 
 // Where the casual face is missing, a plain sans-serif rather than whatever
 // script face the system would substitute.
@@ -43,13 +44,14 @@ QLabel* MakeLabel(QWidget* parent, const char* name, const QString& text, int x,
     return label;
 }
 
-// An unreadable settings file gives the default, like a missing key.
+// No address unless the settings give one; an unreadable settings file gives
+// none either, like a missing key.
 QString ReadAuthorMail()
 {
     try {
-        return TMemIniFile(SettingsFilePath()).ReadString("Links", "AuthorMail", DefaultAuthorMail);
+        return TMemIniFile(SettingsFilePath()).ReadString("Links", "AuthorMail", QString()).trimmed();
     } catch (const std::exception&) {
-        return DefaultAuthorMail;
+        return {};
     }
 }
 
@@ -88,9 +90,11 @@ void TfrmAbout::CreateControls()
     Label2 = MakeLabel(this, "Label2", "0.0.0.0", 321, 41, 16);
     JvLabel1 = new TLinkLabel(QColor(0, 128, 0), QColor(0, 128, 128), this);
     JvLabel1->setObjectName("JvLabel1");
-    JvLabel1->setFont(ComicBold(19));
-    JvLabel1->move(252, 80);
-    Label4 = MakeLabel(this, "Label4", "Remerciements :", 1, 99, 21);
+    JvLabel1->setFont(ComicBold(16));
+    // Right-aligned under the picture, wide enough for any language's text.
+    JvLabel1->setGeometry(Margin, 78, width() - 2 * Margin, 21);
+    JvLabel1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    Label4 = MakeLabel(this, "Label4", "Remerciements :", Margin, 99, 21);
     HTMLScroll = new THTMLScroll(this);
     HTMLScroll->setObjectName("HTMLScroll");
     HTMLScroll->setGeometry(0, 128, 401, 89);
@@ -109,7 +113,7 @@ void TfrmAbout::CreateActions()
     auto* ActionList1 = new QObject(this);
     ActionList1->setObjectName("ActionList1");
     // The mail action's caption is what the link label shows.
-    JvSendMail1 = new QAction("L'auteur", ActionList1);
+    JvSendMail1 = new QAction("Les développeurs de Vignar", ActionList1);
     JvSendMail1->setObjectName("JvSendMail1");
     JvWebAction = new QAction(ActionList1);
     JvWebAction->setObjectName("JvWebAction");
@@ -117,7 +121,6 @@ void TfrmAbout::CreateActions()
     connect(JvWebAction, &QAction::triggered, this, [this] { WebActionExecute(); });
     connect(JvLabel1, &TLinkLabel::Clicked, JvSendMail1, &QAction::trigger);
     JvLabel1->setText(JvSendMail1->text());
-    JvLabel1->adjustSize();
 }
 
 void TfrmAbout::FormCreate()
@@ -125,6 +128,8 @@ void TfrmAbout::FormCreate()
     Variables = new TVariables(this);
     Variables->Register("HTML", "About-fr.html");
     authorMail_ = ReadAuthorMail();
+    // Without an address the line only names the authors.
+    JvLabel1->SetLinked(!authorMail_.isEmpty());
     JvLabel1->setToolTip(authorMail_);
     ShowPageOfText();
 }
@@ -173,6 +178,8 @@ void TfrmAbout::hideEvent(QHideEvent* event)
 
 void TfrmAbout::SendMailExecute()
 {
+    if (authorMail_.isEmpty())
+        return;
     QUrl mail;
     mail.setScheme("mailto");
     mail.setPath(authorMail_);

@@ -1,5 +1,6 @@
-// The about box: the program's version, a thanks page that scrolls while the
-// box is shown, a link that starts a mail to the author, and an OK button.
+// The about box: the program's version, the authors (a link that starts a mail
+// to them when the settings give an address), a thanks page that scrolls while
+// the box is shown, and an OK button.
 #pragma once
 
 #include <QDialog>
@@ -32,7 +33,7 @@ public:
     QAction* JvWebAction = nullptr;
     TVariables* Variables = nullptr;
 
-    // The mail address of the author: setting "AuthorMail" of section "Links".
+    // The authors' mail address: setting "AuthorMail" of section "Links"; none by default.
     QString AuthorMail() const { return authorMail_; }
 
     void FormCreate();

@@ -9,9 +9,16 @@ TLinkLabel::TLinkLabel(const QColor& normal, const QColor& hover, QWidget* paren
     ShowHovered(false);
 }
 
+void TLinkLabel::SetLinked(bool linked)
+{
+    linked_ = linked;
+    setCursor(linked ? Qt::PointingHandCursor : Qt::ArrowCursor);
+    ShowHovered(false);
+}
+
 void TLinkLabel::enterEvent(QEnterEvent* event)
 {
-    ShowHovered(true);
+    ShowHovered(linked_);
     QLabel::enterEvent(event);
 }
 
@@ -23,7 +30,7 @@ void TLinkLabel::leaveEvent(QEvent* event)
 
 void TLinkLabel::mouseReleaseEvent(QMouseEvent* event)
 {
-    if (event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
+    if (linked_ && event->button() == Qt::LeftButton && rect().contains(event->position().toPoint()))
         emit Clicked();
     QLabel::mouseReleaseEvent(event);
 }

@@ -1,6 +1,6 @@
 // A label that acts as a link: hand cursor, its colour while the mouse is
 // away, another colour and an underline while it is over it, Clicked on a
-// left click.
+// left click. Unlinked, it is plain text in the first colour.
 #pragma once
 
 #include <QColor>
@@ -11,6 +11,9 @@ class TLinkLabel : public QLabel {
 
 public:
     TLinkLabel(const QColor& normal, const QColor& hover, QWidget* parent = nullptr);
+
+    void SetLinked(bool linked);
+    bool Linked() const { return linked_; }
 
 signals:
     void Clicked();
@@ -25,4 +28,5 @@ private:
 
     QColor normal_;
     QColor hover_;
+    bool linked_ = true;
 };

@@ -88,7 +88,10 @@ TFileOutcome TBatchRun::Process(const TBatchItem& item)
     try {
         return settings_.Mode == TBatchMode::Convert ? Convert(item) : MakePicture(item);
     } catch (const EDestinationError& e) {
-        return {TFileStatus::Failed, e.Message(), true};
+        return {TFileStatus::Failed, e.Message(), true, true};
+    } catch (const EFCreateError& e) {
+        // Only the output file's creation or writing raises this.
+        return {TFileStatus::Failed, e.Message(), false, true};
     } catch (const std::exception& e) {
         return {TFileStatus::Failed, QString::fromStdString(e.what())};
     }

@@ -50,4 +50,8 @@ struct TFileOutcome {
     // Failed in a way every later file would fail too (the destination gone,
     // no space left): the run ends after this file.
     bool EndsRun = false;
+    // Failed because its own output could not be created or written (a
+    // read-only file or a folder in its place too): the dialog ends its run
+    // there, so that the user sees the cause before the rest fails alike.
+    bool WriteFault = false;
 };

@@ -32,6 +32,22 @@ TRunSummary TRunTally::End(bool completed, bool stopped)
     return summary;
 }
 
+namespace {
+
+bool StopsAt(const TFileOutcome& outcome, TFailurePolicy policy)
+{
+    if (outcome.Status != TFileStatus::Failed)
+        return false;
+    switch (policy) {
+    case TFailurePolicy::StopAtFirst: return true;
+    case TFailurePolicy::StopAtWriteFault: return outcome.WriteFault;
+    case TFailurePolicy::GoOn: break;
+    }
+    return false;
+}
+
+}  // namespace
+
 TRunSummary EndedBy(TRunSummary summary, const TBatchItem& item)
 {
     summary.EndedBy = item.FullName;
@@ -53,7 +69,7 @@ TRunSummary RunItems(TRunEngine& engine, const std::vector<TBatchItem>& items, T
         const TFileOutcome outcome = engine.Handle(item);
         if (outcome.EndsRun)
             return EndedBy(engine.End(false), item);
-        if (outcome.Status == TFileStatus::Failed && policy == TFailurePolicy::StopAtFirst)
+        if (StopsAt(outcome, policy))
             return engine.End(false);
     }
     return engine.End(true);

@@ -28,10 +28,11 @@ struct TRunSummary {
     bool AllDone() const { return Completed && Of(TFileStatus::Skipped) == 0 && Of(TFileStatus::Failed) == 0; }
 };
 
-// The batch dialog ends a run at the first failure (a skipped file is no
-// failure); the command-line tool reports it and goes on. Under either, a
-// failure that ends the run (TFileOutcome::EndsRun) ends it.
-enum class TFailurePolicy : std::uint8_t { StopAtFirst, GoOn };
+// What a failed file does to the run (a skipped file is no failure): end it;
+// end it only when its output could not be written (the batch dialog); or go
+// on (the command-line tool). Under each, a failure that ends the run
+// (TFileOutcome::EndsRun) ends it.
+enum class TFailurePolicy : std::uint8_t { StopAtFirst, GoOn, StopAtWriteFault };
 
 class TRunEngine {
 public:

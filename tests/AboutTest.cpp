@@ -265,9 +265,10 @@ TEST_F(AboutBoxTest, TheMailLinkWritesToTheAddressOfTheSettingsWithTheSubjectVig
 {
     const struct {
         const char* settings;
-        const char* address;
+        const char* address;  // null: the authors' line is no link
     } cases[] = {
-        {"", "contact@example.org"},
+        {"", nullptr},
+        {"[Links]\nAuthorMail=\n", nullptr},
         {"[Links]\nAuthorMail=someone@example.net\n", "someone@example.net"},
     };
     for (const auto& c : cases) {
@@ -275,13 +276,45 @@ TEST_F(AboutBoxTest, TheMailLinkWritesToTheAddressOfTheSettingsWithTheSubjectVig
         WriteFile(dir.Path("vignar.ini"), c.settings);
         opened.clear();
         auto box = MakeBox();
+        EXPECT_EQ(box->JvLabel1->text(), "Les développeurs de Vignar");
+        EXPECT_EQ(box->JvLabel1->Linked(), c.address != nullptr);
         QMouseEvent click(QEvent::MouseButtonRelease, QPointF(2, 2), QPointF(2, 2), Qt::LeftButton, Qt::NoButton,
                           Qt::NoModifier);
         QCoreApplication::sendEvent(box->JvLabel1, &click);
-        ASSERT_EQ(opened.size(), 1);
+        box->JvSendMail1->trigger();
+        if (!c.address) {
+            EXPECT_TRUE(opened.isEmpty());
+            continue;
+        }
+        ASSERT_EQ(opened.size(), 2);
+        EXPECT_EQ(opened[0], opened[1]);
         EXPECT_EQ(opened[0].scheme(), "mailto");
         EXPECT_EQ(opened[0].path(), c.address);
         EXPECT_EQ(QUrlQuery(opened[0]).queryItemValue("subject"), "Vignar");
+    }
+}
+
+// The README's table of libraries is the list: both thanks pages name every
+// library in it, and no page gives an address that leads nowhere.
+TEST(AboutPagesTest, NameEveryLibraryOfTheReadmeAndNoPlaceholderAddress)
+{
+    const QString readme = QString::fromUtf8(ReadBytes(VIGNAR_TEST_DATA "/../../README.md"));
+    const qsizetype start = readme.indexOf("## Libraries and licences");
+    ASSERT_GE(start, 0);
+    const qsizetype end = readme.indexOf("\n## ", start + 1);
+    QStringList names;
+    for (const QString& line : readme.mid(start, end < 0 ? -1 : end - start).split('\n')) {
+        const QStringList cells = line.split('|');
+        if (cells.size() > 2 && !line.startsWith("|---") && cells[1].trimmed() != "library")
+            names << cells[1].section(" (", 0, 0).trimmed();
+    }
+    EXPECT_GE(names.size(), 20);
+    for (const char* page : {"About-en.html", "About-fr.html"}) {
+        SCOPED_TRACE(page);
+        const QString html = QString::fromUtf8(ReadBytes(QStringLiteral(VIGNAR_TEST_DATA "/../../data/langues/") + page));
+        for (const QString& name : names)
+            EXPECT_TRUE(html.contains(name)) << name.toStdString();
+        EXPECT_FALSE(html.contains("example.")) << "placeholder address";
     }
 }
 

@@ -20,6 +20,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QFrame>
 #include <QGroupBox>
 #include <QLabel>
@@ -34,6 +35,7 @@
 #include <optional>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
+#include <sys/stat.h>
 
 namespace {
 
@@ -88,10 +90,14 @@ protected:
     // A cell per picture, selected or not, with the caption of its name strip.
     void AddCell(const QString& name, bool selected, int kind = ikPng, int width = 40, int height = 30)
     {
-        const QString path = MakePicture(Photos() + "/" + name, kind, width, height);
+        AddFileCell(MakePicture(Photos() + "/" + name, kind, width, height), selected);
+    }
+    // A cell for a file as it is (or for no file at all).
+    void AddFileCell(const QString& path, bool selected = true)
+    {
         auto cell = std::make_unique<TCase>(nullptr);
         cell->File = TFile(path);
-        cell->NameText = "[" + name + "]";
+        cell->NameText = "[" + QFileInfo(path).fileName() + "]";
         cell->Selected = selected;
         grid.AddCase(std::move(cell));
     }
@@ -200,7 +206,7 @@ TEST_F(BatchDialog, FirstOpeningDefaultsAndSelectionStatus)
     EXPECT_TRUE(dialog.btnOptions->isEnabled());
     EXPECT_EQ(Status(), "2 dans la sélection");
     EXPECT_EQ(dialog.Repertoire->toolTip(), Photos() + "/thumbnail");
-    EXPECT_EQ(dialog.findChild<TVariables*>("Variables")->Keys().size(), 20);
+    EXPECT_EQ(dialog.findChild<TVariables*>("Variables")->Keys().size(), 22);
 }
 
 TEST_F(BatchDialog, StoredChoicesAndTheOptionsButtonRule)
@@ -451,8 +457,11 @@ TEST_F(BatchDialog, RunsThatDoNotCompleteStoreNothing)
         AddCell("b.png", true);
         AddCell("c.png", true);
         createFolder = row.way != Way::Declined;
-        if (row.way == Way::Failed)
-            QFile::remove(Photos() + "/b.png");
+        // A file whose output cannot be written ends the run (a folder stands in its way).
+        if (row.way == Way::Failed) {
+            QDir().mkpath(Out("TN-b.jpg"));
+            answers = {TOverwriteAnswer::Yes};
+        }
         // Posted now, handled in the events processed after the first file.
         if (row.way == Way::CancelButton)
             QMetaObject::invokeMethod(dialog.btnCancel, &QPushButton::click, Qt::QueuedConnection);
@@ -606,4 +615,119 @@ TEST_F(BatchDialog, NoSelectedCellStillAsksTheFolderCompletesAndStores)
     EXPECT_EQ(dialog.ProgressBar->maximum(), 0);
     EXPECT_TRUE(QDir(Out()).isEmpty());
     EXPECT_TRUE(TMemIniFile(Ini()).SectionExists("Convert"));
+}
+
+// Damaged and unreadable files, in every mode: each is named with its reason
+// after the completion message, the others are written, the choices stored.
+TEST_F(BatchDialog, FilesThatCannotBeReadAreListedAndTheRunGoesOn)
+{
+    struct Bad {
+        const char* name;
+        const char* reason;                   // a part of the reason given
+        const char* convertReason = nullptr;  // when a convert run gives another
+    };
+    const Bad bad[] = {
+        {"text.jpg", "Unsupported format"},
+        {"cut.jpg", "Error reading JPEG"},
+        {"gone.png", "No such file or directory", "Source file doesn't exists"},
+        {"pipe.jpg", "Not a regular file", "Source file doesn't exists"},
+        {"invalid-code.gif", "GIF"},
+        {"badwidth.bmp", "BMP"},
+        {"xcsn0g01.png", "PNG"},
+        {"xdtn0g01.png", "PNG"},
+        {"tall-canvas.webp", "too large"},
+        {"tall-grid.heic", "HEIF"},
+    };
+    AddCell("a.png", true);
+    AddFileCell(WriteFile(Photos() + "/text.jpg", "words"));
+    const QByteArray jpeg = ReadBytes(MakePicture(dir.Path("whole.jpg"), ikJpeg, 64, 48));
+    AddFileCell(WriteFile(Photos() + "/cut.jpg", jpeg.left(jpeg.size() / 2)));
+    AddFileCell(Photos() + "/gone.png");
+    ASSERT_EQ(::mkfifo(QFile::encodeName(Photos() + "/pipe.jpg").constData(), 0600), 0);
+    AddFileCell(Photos() + "/pipe.jpg");
+    for (const char* name : {"invalid-code.gif", "badwidth.bmp", "xcsn0g01.png", "xdtn0g01.png", "tall-canvas.webp",
+                             "tall-grid.heic"}) {
+        ASSERT_TRUE(QFile::copy(TestData(name), Photos() + "/" + name));
+        AddFileCell(Photos() + "/" + name);
+    }
+    AddCell("z.jpg", true, ikJpeg);
+
+    struct Mode {
+        TBatchMode mode;
+        const char* ended;
+        QStringList written;
+    };
+    const Mode modes[] = {
+        {TBatchMode::Thumbnails, "Miniaturisation terminée :)", {"TN-a.jpg", "TN-z.jpg"}},
+        {TBatchMode::Convert, "Convertion terminée :)", {"a.jpg", "z.jpg"}},
+        {TBatchMode::Resize, "Miniaturisation terminée :)", {"a.jpg", "z.jpg"}},
+    };
+    for (const Mode& mode : modes) {
+        SCOPED_TRACE(int(mode.mode));
+        QDir(Out()).removeRecursively();
+        asked = {};
+        RunTo(mode.mode);
+        EXPECT_EQ(QDir(Out()).entryList(QDir::Files | QDir::Hidden), mode.written);
+        EXPECT_TRUE(asked.Errors.isEmpty()) << asked.Errors.join("|").toStdString();
+        ASSERT_EQ(asked.Informed.size(), 1);
+        QStringList lines = asked.Informed[0].split('\n');
+        ASSERT_EQ(lines.size(), 3 + int(std::size(bad))) << lines.join("|").toStdString();
+        EXPECT_EQ(lines.mid(0, 3), (QStringList{mode.ended, "", "Fichiers non écrits :"}));
+        for (std::size_t i = 0; i < std::size(bad); ++i) {
+            const QString& line = lines[3 + int(i)];
+            EXPECT_TRUE(line.startsWith(QString(bad[i].name) + ": ")) << line.toStdString();
+            const bool convert = mode.mode == TBatchMode::Convert && bad[i].convertReason;
+            EXPECT_TRUE(line.contains(convert ? bad[i].convertReason : bad[i].reason)) << line.toStdString();
+        }
+        EXPECT_TRUE(Idle());
+        EXPECT_TRUE(TMemIniFile(Ini()).SectionExists(Sections[int(mode.mode)]));
+    }
+}
+
+TEST_F(BatchDialog, ALongListOfFilesNotWrittenIsCut)
+{
+    for (int i = 0; i < 25; ++i)
+        AddFileCell(Photos() + QStringLiteral("/gone%1.png").arg(i, 2, 10, QLatin1Char('0')));
+    RunTo(TBatchMode::Convert);
+    ASSERT_EQ(asked.Informed.size(), 1);
+    const QStringList lines = asked.Informed[0].split('\n');
+    ASSERT_EQ(lines.size(), 3 + 20 + 1);
+    EXPECT_TRUE(lines[22].startsWith("gone19.png: "));
+    EXPECT_EQ(lines[23], "… et 5 autre(s)");
+}
+
+// The destination gone, or the disk full: every later file would fail too,
+// so the run ends at the first, named in the error box with the files before it.
+TEST_F(BatchDialog, AFileThatCannotBeWrittenEndsTheRunNamingIt)
+{
+    enum class Way { FolderGone, DiskFull };
+    for (const Way way : {Way::FolderGone, Way::DiskFull}) {
+        SCOPED_TRACE(int(way));
+        grid.Images.Clear();
+        asked = {};
+        QDir().mkpath(Out());
+        AddFileCell(Photos() + "/gone.png");
+        AddCell("a.png", true);
+        AddCell("b.png", true);
+        // Handled in the events processed after the first file.
+        if (way == Way::FolderGone)
+            QMetaObject::invokeMethod(&dialog, [this] { QDir(Out()).removeRecursively(); }, Qt::QueuedConnection);
+        {
+            std::optional<FileSizeLimit> full;
+            if (way == Way::DiskFull)
+                full.emplace(32);
+            RunTo(TBatchMode::Thumbnails);
+        }
+        ASSERT_EQ(asked.Errors.size(), 1);
+        const QStringList lines = asked.Errors[0].split('\n');
+        ASSERT_EQ(lines.size(), 4) << asked.Errors[0].toStdString();
+        EXPECT_TRUE(lines[0].startsWith("a.png: Cannot create file \"" + Out("TN-a.jpg") + "\"")) << lines[0].toStdString();
+        EXPECT_EQ(lines.mid(1, 2), (QStringList{"", "Fichiers non écrits :"}));
+        EXPECT_TRUE(lines[3].startsWith("gone.png: ")) << lines[3].toStdString();
+        EXPECT_TRUE(asked.Informed.isEmpty());
+        EXPECT_TRUE(QDir(Out()).entryList(QDir::Files | QDir::Hidden).isEmpty());
+        EXPECT_FALSE(TMemIniFile(Ini()).SectionExists("DoThumbs"));
+        EXPECT_TRUE(Idle());
+        QCoreApplication::processEvents();
+    }
 }

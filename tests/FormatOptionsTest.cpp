@@ -67,7 +67,7 @@ TEST_F(FormatOptions, DesignedValuesBeforeTheFirstShowing)
     EXPECT_EQ(dialog.barQuality->objectName(), "barQuality");
 }
 
-TEST_F(FormatOptions, ShowingLoadsTheSectionClampedAndPointsTheHintAtTheThumb)
+TEST_F(FormatOptions, ShowingLoadsTheSectionClamped)
 {
     struct Row {
         int stored;
@@ -76,22 +76,51 @@ TEST_F(FormatOptions, ShowingLoadsTheSectionClampedAndPointsTheHintAtTheThumb)
     for (const Row row : {Row{75, 75}, Row{150, 100}, Row{-20, 0}}) {
         SCOPED_TRACE(row.stored);
         Store("DoThumbs", row.stored, true, false);
-        dialog.barQuality->setValue(50);  // another value before, so the hint appears
+        dialog.barQuality->setValue(50);
         Show(true);
         EXPECT_EQ(dialog.barQuality->value(), row.shown);
         EXPECT_TRUE(dialog.chkProgresive->isChecked());
         EXPECT_EQ(dialog.ShownQuality, row.shown);
-        ASSERT_TRUE(dialog.ValueHint->isVisible());
-        EXPECT_EQ(dialog.ValueHint->text(), QString::number(row.shown));
-        const QPoint thumb = dialog.barQuality->mapToGlobal(dialog.barQuality->GetThumbRect().topLeft());
-        EXPECT_EQ(dialog.ValueHint->geometry(), QRect(thumb.x() - 10, thumb.y() - 20, 30, 15));
         // OK writes what the slider shows, not what was stored.
         dialog.Button1->click();
         EXPECT_EQ(Stored("DoThumbs").JpgQuality, row.shown);
-        EXPECT_FALSE(dialog.ValueHint->isVisible());
-        // The number beside the slider stays, dragging or not.
-        EXPECT_TRUE(dialog.QualityValue->isVisibleTo(dialog.pJPG));
-        EXPECT_EQ(dialog.QualityValue->text(), QString::number(row.shown));
+    }
+}
+
+// Every slider writes its value above its thumb, whole and once: inside its
+// own bounds at both ends, clear of the panel's other controls, and no label
+// of the dialog repeats it.
+TEST_F(FormatOptions, EverySliderShowsItsValueOnceAboveItsThumb)
+{
+    for (TMyTrackBar* bar : {dialog.barQuality, dialog.barWebpQuality, dialog.barAvifQuality, dialog.barAvifSpeed}) {
+        SCOPED_TRACE(bar->objectName().toStdString());
+        bar->parentWidget()->show();
+        Show(bar == dialog.barQuality);
+        EXPECT_FALSE(bar->geometry().intersects(dialog.pMeta->geometry()));  // the panels fill the dialog
+        for (const int value : {bar->minimum(), bar->maximum() / 2, bar->maximum()}) {
+            SCOPED_TRACE(value);
+            bar->setValue(value);
+            const QRect box = bar->ValueRect();
+            const QRect thumb = bar->GetThumbRect();
+            EXPECT_TRUE(bar->rect().contains(box));
+            EXPECT_LE(box.bottom(), thumb.top());
+            EXPECT_GE(box.width(), bar->fontMetrics().horizontalAdvance(QString::number(value)));
+            EXPECT_GE(box.height(), bar->fontMetrics().height());
+            if (box.left() > 0 && box.right() < bar->width() - 1) {
+                EXPECT_LE(std::abs(box.center().x() - thumb.center().x()), 1);
+            }
+            const QRect inPanel = box.translated(bar->pos());
+            for (QWidget* other : bar->parentWidget()->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) {
+                if (other != bar && other->isVisible()) {
+                    EXPECT_FALSE(other->geometry().intersects(inPanel)) << other->objectName().toStdString();
+                }
+            }
+            for (const QLabel* label : dialog.findChildren<QLabel*>()) {
+                EXPECT_NE(label->text(), QString::number(value)) << label->objectName().toStdString();
+            }
+        }
+        dialog.close();
+        bar->parentWidget()->hide();
     }
 }
 

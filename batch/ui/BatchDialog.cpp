@@ -104,7 +104,14 @@ const TText Texts[] = {
     // %1 written of %2 selected files.
     {"Stopped", "Interrompu : %1 fichier(s) écrit(s) sur %2"},
     {"Gallery", "Galerie web"},
+    // Above the files of a run that were not written, one "name: reason" a line.
+    {"NotWritten", "Fichiers non écrits :"},
+    // %1 files left out of a long list.
+    {"AndMore", "… et %1 autre(s)"},
 };
+
+// A list of files not written shows at most this many lines.
+constexpr int ListedFiles = 20;
 
 // An 11-pixel dialog font, the size every fixed geometry here was laid out for, else the system's
 // face at that size.
@@ -446,11 +453,16 @@ public:
     }
     void RunStarted(int total) override { dialog_.StartRun(total); }
     void ShowStatus(const QString& text) override { dialog_.ShowFile(text); }
-    // Skipped files go unreported; a failure's reason is kept for the error box.
-    void ReportFailure(const TBatchItem&, const TFileOutcome& outcome) override
+    // Each file named with its reason; the file whose output could not be
+    // written is kept apart, since it ends the run.
+    void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) override
     {
-        if (outcome.Status == TFileStatus::Failed && failure_.isEmpty())
-            failure_ = outcome.Reason;
+        // One line a file, whatever line breaks a library's message carries.
+        const QString line = item.Name + QStringLiteral(": ") + outcome.Reason.simplified();
+        if (outcome.WriteFault)
+            writeFault_ = line;
+        else
+            notWritten_ << line;
     }
     void ShowProgress(int done, int) override
     {
@@ -460,11 +472,13 @@ public:
     }
     bool StopRequested() override { return dialog_.StopRequested(); }
 
-    const QString& Failure() const { return failure_; }
+    const QString& WriteFault() const { return writeFault_; }
+    const QStringList& NotWritten() const { return notWritten_; }
 
 private:
     TfrmCreation& dialog_;
-    QString failure_;
+    QString writeFault_;
+    QStringList notWritten_;
 };
 
 }  // namespace
@@ -476,9 +490,9 @@ void TfrmCreation::Run()
     TCreationRunUi ui(*this);
     try {
         const std::vector<TBatchItem> items = Host.Selection ? Host.Selection() : std::vector<TBatchItem>();
-        const TRunSummary summary = RunBatch(settings, items, ui, TFailurePolicy::StopAtFirst);
+        const TRunSummary summary = RunBatch(settings, items, ui, TFailurePolicy::StopAtWriteFault);
         if (!summary.Declined)
-            FinishRun(summary, settings, ui.Failure());
+            FinishRun(summary, settings, ui.WriteFault(), NotWrittenList(ui.NotWritten()));
     } catch (const std::exception& e) {
         if (running_)
             ReturnToIdle();
@@ -486,13 +500,25 @@ void TfrmCreation::Run()
     }
 }
 
-void TfrmCreation::FinishRun(const TRunSummary& summary, const TBatchSettings& settings, const QString& failure)
+QString TfrmCreation::NotWrittenList(const QStringList& lines) const
+{
+    if (lines.isEmpty())
+        return {};
+    QStringList shown = lines.mid(0, ListedFiles);
+    if (lines.size() > ListedFiles)
+        shown << Text(QStringLiteral("AndMore")).arg(lines.size() - ListedFiles);
+    return QStringLiteral("\n\n") + Text(QStringLiteral("NotWritten")) + QLatin1Char('\n') + shown.join(QLatin1Char('\n'));
+}
+
+void TfrmCreation::FinishRun(const TRunSummary& summary, const TBatchSettings& settings, const QString& writeFault,
+                             const QString& notWritten)
 {
     if (summary.Completed) {
         StatusBar->SetText(0, Text(QStringLiteral("Finish")));
-        Prompts.Inform(Text(Opt.Mode == TBatchMode::Convert ? QStringLiteral("EndConvert") : QStringLiteral("EndThumb")));
+        Prompts.Inform(Text(Opt.Mode == TBatchMode::Convert ? QStringLiteral("EndConvert") : QStringLiteral("EndThumb")) +
+                       notWritten);
     } else if (!summary.Stopped) {
-        Prompts.ShowError(failure);
+        Prompts.ShowError(writeFault + notWritten);
     }
     ReturnToIdle();
     if (summary.Stopped) {
@@ -500,7 +526,7 @@ void TfrmCreation::FinishRun(const TRunSummary& summary, const TBatchSettings& s
         const QString text = Text(QStringLiteral("Stopped")).arg(summary.Of(TFileStatus::Written)).arg(summary.Total);
         StatusBar->SetWidth(0, std::max(StatusBar->Panel(0).Width, StatusBar->fontMetrics().horizontalAdvance(text) + 10));
         StatusBar->SetText(0, text);
-        Prompts.Inform(text);
+        Prompts.Inform(text + notWritten);
     }
     if (summary.Completed)
         StoreRunSettings(SettingsFilePath(), Opt.Section, settings);

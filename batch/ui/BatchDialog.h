@@ -9,6 +9,7 @@
 #include <QDialog>
 #include <QIcon>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -117,7 +118,12 @@ private:
     QString SavDir() const;
     bool SizeRefused() const;
     void Run();
-    void FinishRun(const TRunSummary& summary, const TBatchSettings& settings, const QString& failure);
+    // Empty, or the files not written under their heading, each with its reason.
+    QString NotWrittenList(const QStringList& lines) const;
+    // WriteFault: the file that ended the run with its reason; NotWritten: the
+    // others that failed or were skipped, as NotWrittenList gives them.
+    void FinishRun(const TRunSummary& summary, const TBatchSettings& settings, const QString& writeFault,
+                   const QString& notWritten);
 
     TfrmOptions* options_;
     bool running_ = false;

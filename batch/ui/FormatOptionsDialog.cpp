@@ -5,7 +5,6 @@
 #include "batch/ui/HintSlider.h"
 
 #include <QCheckBox>
-#include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
 #include <QKeyEvent>
@@ -19,11 +18,13 @@ namespace {
 
 constexpr int ClientWidth = 297, ClientHeight = 205;
 constexpr int ButtonTop = ClientHeight - 31;
+// A slider: its value above the thumb, the track, the ticks below.
+constexpr int BarLeft = 80, BarWidth = 150, BarHeight = 40;
 
 }  // namespace
 
-// What one format's panel holds: labels, sliders (all 150 wide at the same
-// place), at most one check box, and its OK and Cancel buttons.
+// What one format's panel holds: labels, sliders (all of one size at the same
+// left), at most one check box, and its OK and Cancel buttons.
 struct TOptionsPanel {
     struct Text {
         const char* Name;
@@ -63,7 +64,7 @@ const std::vector<TOptionsPanel>& OptionsPanels()
         {"pJPG", &P::pJPG,
          {{{"Label1", "Meilleure", 16, 16}, &P::Label1}, {{"Label2", "Compression", 8, 32}, &P::Label2},
           {{"Label3", "Meilleure", 240, 16}, &P::Label3}, {{"Label4", "Qualité", 240, 32}, &P::Label4}},
-         {{"barQuality", 16, 100, 10, &P::barQuality}},
+         {{"barQuality", 14, 100, 10, &P::barQuality}},
          {"chkProgresive", "Progressif", 24, 64}, &P::chkProgresive,
          "Button1", &P::Button1, "Button2", &P::Button2,
          [](const P& dialog, TSaveOptions& options) {
@@ -76,7 +77,7 @@ const std::vector<TOptionsPanel>& OptionsPanels()
          [](const P& dialog, TSaveOptions& options) { options.PNGEntrlaced = dialog.chkEntrlaced->isChecked(); }},
         {"pWebP", &P::pWebP,
          {{{"LabelW1", "Compression", 8, 24}, &P::LabelW1}, {{"LabelW2", "Qualité", 240, 24}, &P::LabelW2}},
-         {{"barWebpQuality", 16, 100, 10, &P::barWebpQuality}},
+         {{"barWebpQuality", 8, 100, 10, &P::barWebpQuality}},
          {"chkLossless", "Sans perte", 24, 64}, &P::chkLossless,
          "Button5", &P::Button5, "Button6", &P::Button6,
          [](const P& dialog, TSaveOptions& options) {
@@ -84,9 +85,9 @@ const std::vector<TOptionsPanel>& OptionsPanels()
              options.WebpLossless = dialog.chkLossless->isChecked();
          }},
         {"pAVIF", &P::pAVIF,
-         {{{"LabelA1", "Compression", 8, 12}, &P::LabelA1}, {{"LabelA2", "Qualité", 240, 12}, &P::LabelA2},
-          {{"LabelA3", "Lent", 8, 58}, &P::LabelA3}, {{"LabelA4", "Rapide", 240, 58}, &P::LabelA4}},
-         {{"barAvifQuality", 4, 100, 10, &P::barAvifQuality}, {"barAvifSpeed", 50, 9, 1, &P::barAvifSpeed}},
+         {{{"LabelA1", "Compression", 8, 17}, &P::LabelA1}, {{"LabelA2", "Qualité", 240, 17}, &P::LabelA2},
+          {{"LabelA3", "Lent", 8, 59}, &P::LabelA3}, {{"LabelA4", "Rapide", 240, 59}, &P::LabelA4}},
+         {{"barAvifQuality", 0, 100, 10, &P::barAvifQuality}, {"barAvifSpeed", 42, 9, 1, &P::barAvifSpeed}},
          {}, nullptr,
          "Button7", &P::Button7, "Button8", &P::Button8,
          [](const P& dialog, TSaveOptions& options) {
@@ -110,14 +111,8 @@ TfrmOptions::TfrmOptions(QWidget* parent) : QDialog(parent)
     setFixedSize(ClientWidth, ClientHeight);
     for (const TOptionsPanel& panel : OptionsPanels())
         BuildPanel(panel);
-    AddQualityValue();
+    barQuality->setValue(100);
     BuildMetadataPanel();
-    ValueHint = new QLabel(barQuality, Qt::ToolTip);
-    ValueHint->setObjectName(QStringLiteral("ValueHint"));
-    ValueHint->setAlignment(Qt::AlignCenter);
-    ValueHint->setFrameShape(QFrame::Box);
-    ValueHint->setAutoFillBackground(true);
-    ValueHint->setPalette(QPalette(QColor(255, 255, 225)));
 }
 
 QFrame* TfrmOptions::NewPanel(const char* name)
@@ -144,7 +139,7 @@ void TfrmOptions::BuildPanel(const TOptionsPanel& spec)
     for (const auto& [text, member] : spec.Labels)
         this->*member = NewTextControl<QLabel>(panel, text.Name, QString::fromUtf8(text.Caption), text.Left, text.Top);
     for (const TOptionsPanel::Bar& bar : spec.Bars)
-        this->*bar.Member = NewBar(panel, bar.Name, 80, bar.Top, bar.Maximum, bar.Tick);
+        this->*bar.Member = NewBar(panel, bar.Name, bar.Top, bar.Maximum, bar.Tick);
     if (spec.CheckMember)
         this->*spec.CheckMember = NewTextControl<QCheckBox>(panel, spec.Check.Name, QString::fromUtf8(spec.Check.Caption),
                                                             spec.Check.Left, spec.Check.Top);
@@ -152,18 +147,6 @@ void TfrmOptions::BuildPanel(const TOptionsPanel& spec)
     QPushButton* cancel = this->*spec.Cancel = NewButton(panel, spec.CancelName, QStringLiteral("&Cancel"), 216);
     connect(ok, &QPushButton::clicked, this, [this, &spec] { OkClick(spec); });
     connect(cancel, &QPushButton::clicked, this, [this] { Button2Click(); });
-}
-
-// The JPEG slider's value, shown under it at all times.
-void TfrmOptions::AddQualityValue()
-{
-    barQuality->setValue(100);
-    QualityValue = Named(new QLabel(QStringLiteral("100"), pJPG), "QualityValue");
-    QualityValue->setGeometry(80, 49, 150, 14);
-    QualityValue->setAlignment(Qt::AlignCenter);
-    connect(barQuality, &QSlider::valueChanged, QualityValue, [this](int value) {
-        QualityValue->setText(QString::number(value));
-    });
 }
 
 // Above every panel, between its own controls and its buttons.
@@ -191,18 +174,14 @@ void TfrmOptions::TakeMetadataControls(TSaveOptions& options) const
     options.KeepProfile = chkKeepProfile->isChecked();
 }
 
-// A slider whose value shows above its thumb while it is dragged or moved.
-TMyTrackBar* TfrmOptions::NewBar(QWidget* parent, const char* name, int left, int top, int maximum, int tick)
+TMyTrackBar* TfrmOptions::NewBar(QWidget* parent, const char* name, int top, int maximum, int tick)
 {
     auto* bar = new TMyTrackBar(parent);
     bar->setObjectName(QString::fromLatin1(name));
-    bar->setGeometry(left, top, 150, 33);
+    bar->setGeometry(BarLeft, top, BarWidth, BarHeight);
     bar->setRange(0, maximum);
     bar->setTickInterval(tick);
-    bar->setTickPosition(QSlider::TicksAbove);
-    connect(bar, &QSlider::valueChanged, this, [this, bar] { ShowValueHint(bar); });
-    bar->OnMouseDown = [this](TMyTrackBar* pressed, QMouseEvent*) { ShowValueHint(pressed); };
-    bar->OnMouseUp = [this](TMyTrackBar*, QMouseEvent*) { ValueHint->hide(); };
+    bar->setTickPosition(QSlider::TicksBelow);
     return bar;
 }
 
@@ -279,23 +258,6 @@ void TfrmOptions::FormShow()
     ShownProgressive = chkProgresive->isChecked();
 }
 
-void TfrmOptions::barQualityChange()
-{
-    QualityValue->setText(QString::number(barQuality->value()));
-    ShowValueHint(barQuality);
-}
-
-void TfrmOptions::ShowValueHint(TMyTrackBar* bar)
-{
-    // Only a slider on screen has a thumb to point at.
-    if (!bar->isVisible())
-        return;
-    const QPoint corner = bar->mapToGlobal(bar->GetThumbRect().topLeft());
-    ValueHint->setText(QString::number(bar->value()));
-    ValueHint->setGeometry(corner.x() - 10, corner.y() - 20, 30, 15);
-    ValueHint->show();
-}
-
 // A panel's OK takes its own controls and the metadata ones; the values of the
 // other panels stay as loaded when the dialog was shown.
 void TfrmOptions::OkClick(const TOptionsPanel& panel)
@@ -313,7 +275,6 @@ void TfrmOptions::StoreOptions()
     // those loaded when the dialog was shown.
     if (SaveOptions)
         SaveOptions->SaveToIni(SettingsFilePath(), IniSection);
-    ValueHint->hide();
     done(QDialog::Accepted);
 }
 
@@ -329,15 +290,7 @@ void TfrmOptions::Button2Click()
     chkLossless->setChecked(ShownLossless);
     barAvifQuality->setValue(ShownAvifQuality);
     barAvifSpeed->setValue(ShownAvifSpeed);
-    ValueHint->hide();
     done(QDialog::Rejected);
-}
-
-// The close box runs neither button: the controls keep what the user set.
-void TfrmOptions::closeEvent(QCloseEvent* event)
-{
-    ValueHint->hide();
-    QDialog::closeEvent(event);
 }
 
 // Escape is the visible panel's Cancel, which gives back the shown values.

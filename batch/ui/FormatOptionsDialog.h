@@ -2,8 +2,9 @@
 // interlacing, WebP quality and lossless coding, or AVIF quality and speed,
 // and for all what written pictures keep of their source's metadata and colour
 // profile, of one batch mode, kept in that mode's section of the settings
-// file. Its controls keep their values between showings; the thumbnail and
-// resize runs take their encoder settings from them.
+// file. Its controls keep their values between showings (the close box runs
+// neither button: they keep what the user set); the thumbnail and resize runs
+// take their encoder settings from them. Each slider shows its own value.
 #pragma once
 
 #include "imaging/formats/SaveOptions.h"
@@ -61,37 +62,29 @@ public:
     TMyTrackBar* barAvifQuality = nullptr;
     TMyTrackBar* barAvifSpeed = nullptr;
     QPushButton *Button7 = nullptr, *Button8 = nullptr;
-    // The slider's value above its thumb; owned by the slider.
-    QLabel* ValueHint = nullptr;
-    // The slider's value, shown under it at all times.
-    QLabel* QualityValue = nullptr;
 
     // The encoder settings the controls hold now.
     TSaveOptions CurrentSaveOptions() const;
 
     void FormShow();
-    void barQualityChange();
     void Button2Click();
     void Button3Click() { Button2Click(); }
 
 protected:
     void showEvent(QShowEvent* event) override;
-    void closeEvent(QCloseEvent* event) override;
     void keyPressEvent(QKeyEvent* event) override;
 
 private:
     void BuildPanel(const TOptionsPanel& spec);
-    void AddQualityValue();
     void BuildMetadataPanel();
     void TakeMetadataControls(TSaveOptions& options) const;
     void OkClick(const TOptionsPanel& panel);
-    TMyTrackBar* NewBar(QWidget* parent, const char* name, int left, int top, int maximum, int tick);
+    TMyTrackBar* NewBar(QWidget* parent, const char* name, int top, int maximum, int tick);
     const TOptionsPanel& ShownPanel() const;
     // The panel on show: its OK and Cancel buttons.
     QPushButton* ShownOk() const;
     QPushButton* ShownCancel() const;
     QFrame* NewPanel(const char* name);
     QPushButton* NewButton(QWidget* parent, const char* name, const QString& text, int left);
-    void ShowValueHint(TMyTrackBar* bar);
     void StoreOptions();
 };

@@ -252,6 +252,8 @@ void TIJpeg::SaveToFile(const QString& fileName)
     try {
         if (EncodeImage())
             WriteFileSafely(fileName, Data);
+    } catch (const EFCreateError&) {
+        throw;  // names the file already; callers tell it from a fault of the picture
     } catch (const EImageError& e) {
         throw EInvalidOperation("Cannot save the Jpeg file " + fileName + " : " + e.Message());
     }
