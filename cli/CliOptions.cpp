@@ -3,6 +3,7 @@
 #include "base/BuildVersion.h"
 #include "base/Errors.h"
 #include "batch/TargetFormats.h"
+#include "gallery/GalleryRenditions.h"
 #include "imaging/formats/FormatDetect.h"
 #include "imaging/ops/PictureOps.h"
 
@@ -300,9 +301,6 @@ std::optional<TCliCommand> CommandOf(const QString& word)
 constexpr std::array<const char*, 8> BatchOnly{"--format", "--size", "--filter", "--clever",
                                                "--no-clever", "--no-enlarge", "--prefix", "--replace"};
 constexpr std::array<const char*, 6> GalleryOnly{"--title", "--widths", "--formats", "--sort", "--zip", "--pages-only"};
-
-// A gallery is for the web: a JPEG quality of 100 would only make it heavy.
-constexpr int GalleryJpegQuality = 82;
 
 // An option with its value attached: "--size=64x48", or "-j4", "-oDIR" for the short ones.
 const TOption* MatchAttached(const QString& arg, QString& value)

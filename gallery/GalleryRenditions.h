@@ -11,6 +11,9 @@
 #include <QString>
 #include <QStringList>
 
+// A gallery is for the web: a JPEG quality of 100 would only make it heavy.
+constexpr int GalleryJpegQuality = 82;
+
 // Everything that shapes a picture's files; Key() is what a manifest records,
 // so that a change of any of them rebuilds the picture.
 struct TGalleryPictureOptions {
