@@ -53,6 +53,8 @@ public:
     class TfrmCreation* frmCreation = nullptr;
     class TfrmAbout* frmAbout = nullptr;
     class TfrmOption* frmOption = nullptr;
+    // The batch dialog's web gallery mode.
+    class TBatchModePanel* GalleryPanel = nullptr;
     // A batch run works (the batch dialog's OK button is disabled): folder
     // changes are then ignored.
     bool BatchRunning() const;
@@ -104,6 +106,7 @@ public:
     void ToolButton1Click();
     void ToolButton8Click();
     void ToolButton9Click();
+    void ToolButton10Click();
     void actOptionsExecute();
     // Applies the language file chosen by Language, when there is one.
     void ApplyChosenLanguage();
@@ -146,7 +149,9 @@ private:
     QString StartFolder();
     // Selects the start file once the loader has made its cell.
     void SelectStartFile();
-    void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image);
+    // Panel: a mode made outside the dialog (Mode is then unused), or null.
+    void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image,
+                         class TBatchModePanel* panel = nullptr);
     void ShowFileInfo(const class TFile& file);
     void ShowPreview(const QString& fileName);
     // Adds why the previewed picture is incomplete to the file's panel.
