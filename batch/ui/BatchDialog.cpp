@@ -79,12 +79,8 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, int left, int value)
     return spin;
 }
 
-struct TText {
-    const char* Key;
-    const char* Default;
-};
 // The run's messages and the per-mode captions, replaceable by a language file.
-const TText Texts[] = {
+const TVariableText Texts[] = {
     {"DestDir", "Répertoire de destination"},
     {"Dir", "Le répertoire "},
     {"NotExist", " n'existe pas."},
@@ -144,8 +140,7 @@ TfrmCreation::TfrmCreation(TfrmOptions* options, QWidget* parent) : QDialog(pare
 void TfrmCreation::RegisterVariables()
 {
     Variables = new TVariables(this);
-    for (const TText& text : Texts)
-        Variables->Register(QString::fromLatin1(text.Key), QString::fromUtf8(text.Default));
+    Variables->Register(Texts);
 }
 
 QString TfrmCreation::Text(const QString& key) const { return Variables->Text(key); }

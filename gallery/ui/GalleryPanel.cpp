@@ -21,11 +21,7 @@ namespace {
 constexpr int PanelWidth = 249, PanelHeight = 142;
 constexpr int FieldLeft = 72, FieldWidth = 169, RowHeight = 22;
 
-struct TText {
-    const char* Key;
-    const char* Default;
-};
-const TText Texts[] = {
+const TVariableText Texts[] = {
     // The proposed destination beside the source folder; %1: the folder's name.
     {"GalleryFolder", "%1-galerie"},
     {"GalleryNoFolder", "Choisissez le dossier de la galerie."},
@@ -86,8 +82,7 @@ TGalleryPanel::TGalleryPanel(TfrmOptions* options, TVariables* texts, QWidget* p
 {
     setObjectName(QStringLiteral("grpGallery"));
     setFixedSize(PanelWidth, PanelHeight);
-    for (const TText& text : Texts)
-        texts_->Register(QString::fromLatin1(text.Key), QString::fromUtf8(text.Default));
+    texts_->Register(Texts);
     BuildRows();
     BuildQualityButtons();
     hide();
