@@ -815,6 +815,7 @@ TEST_F(GalleryMode, WritesTheFolderGalleryStoresItsChoicesAndOffersToOpenIt)
     MakePicture(Photos() + "/sub/d.jpg", ikJpeg, 200, 150);
     QDir().mkpath(dir.Path("elsewhere"));
     OpenGallery();
+    EXPECT_EQ(Status(), "3 dans le dossier");
     EXPECT_EQ(dialog.Repertoire->text(), Gallery());
     EXPECT_EQ(panel.editTitle->text(), "photos");
     EXPECT_EQ(panel.editWidths->text(), GalleryWidthsText(DefaultGalleryWidths()));

@@ -338,7 +338,8 @@ void TfrmCreation::FormShow()
     actGotoWeb->setData(url);
     imgLogo->setToolTip(url);
     Repertoire->setToolTip(Repertoire->text());
-    StatusBar->SetText(0, QString::number(SelectedCount()) + Text(QStringLiteral("InSelection")));
+    StatusBar->SetText(0, Opt.Panel ? Opt.Panel->PicturesText(SelectedCount())
+                                    : QString::number(SelectedCount()) + Text(QStringLiteral("InSelection")));
 }
 
 void TfrmCreation::LoadModeSettings()

@@ -28,6 +28,9 @@ public:
     virtual QString Load(const QString& section, const QString& folder) = 0;
     // Why the run cannot start with these fields and this destination, or nothing.
     virtual QString Refusal(const QString& destination) const = 0;
+    // What the status bar says of the pictures the run will take, given how
+    // many cells are selected.
+    virtual QString PicturesText(int selectedCount) const = 0;
     // The pictures of the run, from the grid's selection.
     virtual std::vector<TBatchItem> Items(const std::vector<TBatchItem>& selection) const = 0;
     // The run of the fields; Settings holds the destination and the main

@@ -31,6 +31,8 @@ const TVariableText Texts[] = {
     {"GalleryFormats",
      "Formats : avif, webp, jpg ou png séparés par des virgules, chacun une fois, le dernier jpg ou png (par exemple "
      "avif,webp,jpg)."},
+    // After the number of pictures a run without a selection takes.
+    {"InFolder", " dans le dossier"},
     {"GalleryDone", "Galerie web terminée :)"},
     {"OpenGallery", "Ouvrir la galerie dans le navigateur ?"},
 };
@@ -146,6 +148,13 @@ QString TGalleryPanel::Refusal(const QString& destination) const
     if (!Parses(ParseGalleryFormats, editFormats->text()))
         return Text("GalleryFormats");
     return {};
+}
+
+QString TGalleryPanel::PicturesText(int selectedCount) const
+{
+    if (selectedCount > 0)
+        return QString::number(selectedCount) + Text("InSelection");
+    return QString::number(FolderPictures(folder_).size()) + Text("InFolder");
 }
 
 std::vector<TBatchItem> TGalleryPanel::Items(const std::vector<TBatchItem>& selection) const

@@ -32,6 +32,7 @@ public:
     QWidget* Widget() override { return this; }
     QString Load(const QString& section, const QString& folder) override;
     QString Refusal(const QString& destination) const override;
+    QString PicturesText(int selectedCount) const override;
     std::vector<TBatchItem> Items(const std::vector<TBatchItem>& selection) const override;
     std::unique_ptr<TRunEngine> Engine(const TBatchSettings& settings, TBatchUi& ui) const override;
     void Store(const QString& destination) const override;
