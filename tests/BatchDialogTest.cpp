@@ -896,3 +896,31 @@ TEST_F(GalleryMode, DestinationsInsideTheSourceAndBadFieldsAreRefused)
     EXPECT_FALSE(QFileInfo::exists(Out()));
     EXPECT_TRUE(StoredKeys("Gallery").isEmpty());
 }
+
+// The gallery runs on a thread of its own: Cancel, clicked as soon as the run
+// starts, stops it before its first picture, and the previous gallery stays
+// as it was.
+TEST_F(GalleryMode, CancelStopsTheRunAndKeepsThePreviousGallery)
+{
+    AddCell("a.jpg", false, ikJpeg, 200, 150);
+    AddCell("b.jpg", false, ikJpeg, 200, 150);
+    OpenGallery();
+    panel.editWidths->setText("64");
+    panel.editFormats->setText("webp,jpg");
+    dialog.btnOkClick();
+    const QStringList before = FilesEnding("");
+    ASSERT_EQ(FilesEnding(".webp").size(), 2);
+
+    asked = {};
+    OpenGallery();
+    panel.editWidths->setText("128");
+    QMetaObject::invokeMethod(dialog.btnCancel, &QPushButton::click, Qt::QueuedConnection);
+    dialog.btnOkClick();
+
+    const QString stopped = QStringLiteral("Interrompu : 0 fichier(s) écrit(s) sur 2");
+    EXPECT_EQ(asked.Informed, QStringList{stopped});
+    EXPECT_TRUE(asked.Lines.isEmpty());
+    EXPECT_EQ(FilesEnding(""), before);
+    EXPECT_EQ(TMemIniFile(Ini()).ReadString("Gallery", "Widths", ""), "64");
+    EXPECT_TRUE(Idle(stopped));
+}

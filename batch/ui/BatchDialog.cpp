@@ -3,6 +3,7 @@
 #include "widgets/AppPaths.h"
 #include "batch/ui/BatchDestination.h"
 #include "batch/ui/BatchModePanel.h"
+#include "batch/ui/RunOffThread.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchUi.h"
 #include "widgets/Controls.h"
@@ -495,7 +496,7 @@ public:
     void ShowProgress(int done, int) override
     {
         dialog_.StepProgress(done);
-        // Repaints, and the Cancel button's click, between two files.
+        // Repaints, and the Cancel button's click, between two files of a run on the window's thread.
         QCoreApplication::processEvents();
     }
     bool StopRequested() override { return dialog_.StopRequested(); }
@@ -516,9 +517,10 @@ void TfrmCreation::Run()
     stopRequested_ = false;
     const TBatchSettings settings = RunSettings();
     TCreationRunUi ui(*this);
+    TForwardedUi forwarded(ui);
     try {
-        const std::unique_ptr<TRunEngine> engine = NewEngine(settings, ui);
-        const TRunSummary summary = RunItems(*engine, RunPictures(), ui, TFailurePolicy::StopAtWriteFault);
+        const std::unique_ptr<TRunEngine> engine = NewEngine(settings, forwarded);
+        const TRunSummary summary = Drive(*engine, forwarded);
         if (!summary.Declined)
             FinishRun(summary, settings, ui.WriteFault(), NotWrittenList(ui.NotWritten()));
     } catch (const std::exception& e) {
@@ -533,6 +535,21 @@ std::unique_ptr<TRunEngine> TfrmCreation::NewEngine(const TBatchSettings& settin
     if (Opt.Panel)
         return Opt.Panel->Engine(settings, ui);
     return std::make_unique<TBatchRun>(settings, ui);
+}
+
+TRunSummary TfrmCreation::Drive(TRunEngine& engine, TBatchUi& ui)
+{
+    // Taken here: the pictures and the engine read the fields.
+    const std::vector<TBatchItem> items = RunPictures();
+    const auto run = [&] { return RunItems(engine, items, ui, TFailurePolicy::StopAtWriteFault); };
+    if (!Opt.Panel)
+        return run();
+    // Cancel stops the run from now on, rather than closing the dialog under it.
+    running_ = true;
+    const TRunSummary summary = RunOffThread(run);
+    if (summary.Declined)
+        running_ = false;
+    return summary;
 }
 
 std::vector<TBatchItem> TfrmCreation::RunPictures() const

@@ -132,7 +132,12 @@ private:
     // reason), or nothing.
     QString Refusal() const;
     void Run();
+    // Ui: a TForwardedUi, so that a run may work on another thread.
     std::unique_ptr<TRunEngine> NewEngine(const TBatchSettings& settings, TBatchUi& ui) const;
+    // The built-in modes run on the window's thread, events handled between
+    // two files; a panel's mode (a gallery picture's files take seconds) on a
+    // thread of its own, the window live all along.
+    TRunSummary Drive(TRunEngine& engine, TBatchUi& ui);
     std::vector<TBatchItem> RunPictures() const;
     void StoreChoices(const TBatchSettings& settings) const;
     void TellCompleted(const QString& notWritten);
