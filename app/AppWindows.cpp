@@ -43,8 +43,8 @@ TAppWindows CreateAppWindows()
     TBatchHost& host = windows.frmCreation->Host;
     ConnectBatchSelection(host, main->ImagesView);
     host.SelectedFolder = [main] { return main->DirListPath(); };
-    host.SavDir = [main] { return main->SavDir; };
-    host.SavQ = [main] { return main->SavQ; };
-    host.AutoRotate = [main] { return main->AutoRotate; };
+    host.SavDir = [main] { return main->Options.SavDir; };
+    host.SavQ = [main] { return main->Options.SavQ; };
+    host.AutoRotate = [main] { return main->Options.AutoRotate; };
     return windows;
 }

@@ -155,12 +155,19 @@ void TfrmThumbs::CreateActions()
     actQuitter = make("actQuitter", "&Quitter", {}, 0);
     actQuitter->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_Q));
     actAbout = make("actAbout", "À &propos...", {}, 2);
+    actShowHidden = make("actShowHidden", "Afficher les dossiers cachés", {}, -1);
+    actShowHidden->setShortcut(QKeySequence(Qt::CTRL | Qt::Key_H));
+    actShowHidden->setCheckable(true);
     connect(SelectAll, &QAction::triggered, this, [this] { SelectAllExecute(); });
     connect(actQuitter, &QAction::triggered, this, &QWidget::close);
     connect(actRefresh, &QAction::triggered, this, [this] { actRefreshExecute(); });
     connect(actOptions, &QAction::triggered, this, [this] { actOptionsExecute(); });
     connect(actCreateDir, &QAction::triggered, this, [this] { actCreateDirExecute(); });
     connect(actDelDir, &QAction::triggered, this, [this] { actDelDirExecute(); });
+    connect(actShowHidden, &QAction::triggered, this, [this](bool shown) {
+        hiddenChosen_ = shown;
+        ShowHiddenFolders(shown);
+    });
     AskYesNo = [this](const QString& text) {
         return QMessageBox::warning(this, windowTitle(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
     };
@@ -176,6 +183,7 @@ void TfrmThumbs::CreateMenus()
     QMenu* menuFichier = menuBar()->addMenu("&Fichier");
     menuFichier->setObjectName("menuFichier");
     menuFichier->addAction(actOptions);
+    menuFichier->addAction(actShowHidden);
     menuFichier->addSeparator();
     menuFichier->addAction(actQuitter);
     QMenu* menuHelp = menuBar()->addMenu("?");
@@ -228,7 +236,7 @@ QWidget* TfrmThumbs::CreateLeftColumn()
     column->addWidget(ToolBar2);
 
     DirModel = new QFileSystemModel(this);
-    DirModel->setFilter(QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Hidden | QDir::Drives);
+    ShowHiddenFolders(false);
     DirModel->setReadOnly(false);
     DirModel->setRootPath(QDir::rootPath());
     DirList = new TDirTree;
@@ -282,6 +290,9 @@ void TfrmThumbs::CreateGrid()
     ImagesView->OnSearchProgress = [this](QObject*, int percent) { ImagesViewSearchProgress(percent); };
     ImagesView->OnEndSearch = [this](QObject*) { ImagesViewEndSearch(); };
     ImagesView->OnCaseSelect = [this](QObject*) { ImagesViewCaseSelect(); };
+    ImagesView->OnSelectionCount = [this](QObject*) { ShowSelectedCount(); };
+    // The folder's count follows the cells once the grid has followed a change there.
+    ImagesView->OnRelisted = [this](QObject*) { ShowSummary(); };
 }
 
 void TfrmThumbs::CreateStatusBar()
@@ -290,6 +301,7 @@ void TfrmThumbs::CreateStatusBar()
     StatusBar->setObjectName("StatusBar");
     StatusBar->AddPanel(Panel0Width);
     StatusBar->AddPanel(110);
+    StatusBar->AddPanel(0);
     StatusBar->AddPanel(50, true);
     StatusBar->OnDrawPanel = [this](QPainter& canvas, int panel, const QRect& rect) {
         StatusBarDrawPanel(canvas, panel, rect);
@@ -321,6 +333,8 @@ void TfrmThumbs::RegisterVariables()
         {"ByteUnit", "o"},
         // Before the reason a previewed picture is incomplete.
         {"Damaged", "Image endommagée : "},
+        // Before the number of selected pictures.
+        {"Selected", "Sélection : "},
     };
     for (const auto& [key, text] : texts)
         Variables->Register(key, text);
@@ -347,26 +361,44 @@ void TfrmThumbs::FormCreate()
 
 void TfrmThumbs::ReadOptions(const TMemIniFile& ini)
 {
+    cellSideStored_ = ini.ReadInteger("Options", "ThumbSize", ThumbBoxWidth);
+    ImagesView->SetCellSide(cellSideStored_);
+        hiddenStored_ = ini.ReadBool("Options", "ShowHidden", false);
+    hiddenChosen_ = hiddenStored_;
+    actShowHidden->setChecked(hiddenStored_);
+    ShowHiddenFolders(hiddenStored_);
     if (!ini.SectionExists("Options"))
         return;
+    TProgramOptions read;
+    read.OutQ = ini.ReadInteger("Options", "OutQ", 0);
+    read.SavQ = ini.ReadInteger("Options", "SavQ", 7);
+    read.SavDir = ini.ReadString("Options", "SavDir", "thumbnail");
+    read.OutPriority = ini.ReadInteger("Options", "OutPriority", 2);
+    read.Language = ini.ReadInteger("Options", "Language", -1);
+    read.AutoRotate = ini.ReadBool("Options", "AutoRotate", true);
+    read.ThumbnailCache = ini.ReadBool("Options", "ThumbnailCache", true);
+    TakeOptions(read);
+}
+
+void TfrmThumbs::TakeOptions(TProgramOptions options)
+{
     // A hand-edited file may hold any number; the nearest valid one is meant.
-    OutQ = std::clamp(ini.ReadInteger("Options", "OutQ", 0), 0, QualityCount - 1);
-    SavQ = std::clamp(ini.ReadInteger("Options", "SavQ", 7), 0, QualityCount - 1);
-    SavDir = ini.ReadString("Options", "SavDir", "thumbnail");
-    OutPriority = std::clamp(ini.ReadInteger("Options", "OutPriority", 2), 0, PriorityCount - 1);
-    Language = ini.ReadInteger("Options", "Language", -1);
-    AutoRotate = ini.ReadBool("Options", "AutoRotate", true);
-    ThumbnailCache = ini.ReadBool("Options", "ThumbnailCache", true);
+    options.OutQ = std::clamp(options.OutQ, 0, QualityCount - 1);
+    options.SavQ = std::clamp(options.SavQ, 0, QualityCount - 1);
+    options.OutPriority = std::clamp(options.OutPriority, 0, PriorityCount - 1);
+    Options = std::move(options);
 }
 
 void TfrmThumbs::UseThumbnailCache()
 {
-    ImagesView->SetThumbnailCache(ThumbnailCache ? std::make_shared<TThumbnailCache>() : nullptr);
+    ImagesView->SetThumbnailCache(Options.ThumbnailCache ? std::make_shared<TThumbnailCache>() : nullptr);
 }
 
 void TfrmThumbs::ReadMain(const TMemIniFile& ini)
 {
     if (!ini.SectionExists("Main")) {
+        // The design bounds may not fit a small or scaled screen either.
+        setGeometry(PlaceOnScreens(geometry(), AvailableScreens()));
         CurrentPath = DirListPath();
         return;
     }
@@ -391,6 +423,12 @@ void TfrmThumbs::FormDestroy()
     ini.WriteInteger("Main", "SplitH", SplitH());
     ini.WriteInteger("Main", "SplitV", SplitV());
     ini.WriteString("Main", "Path", DirListPath());
+    // Written once chosen (Ctrl+H, the cell size), so that a first start
+    // leaves [Options] to the options dialog.
+    if (hiddenChosen_ != hiddenStored_)
+        ini.WriteBool("Options", "ShowHidden", hiddenChosen_);
+    if (ImagesView->CellSide() != cellSideStored_)
+        ini.WriteInteger("Options", "ThumbSize", ImagesView->CellSide());
     const bool maximized = isMaximized();
     ini.WriteBool("Main", "FullScreen", maximized);
     // A maximized window comes back at fixed bounds when restored.
@@ -432,6 +470,11 @@ bool TfrmThumbs::BrowseTo(const QString& path)
 {
     if (path.isEmpty() || !QFileInfo(path).isDir())
         return false;
+    // A folder asked for by name shows even inside a hidden one (for this run).
+    if (!actShowHidden->isChecked() && AboveHiddenFolders(path) != path) {
+        actShowHidden->setChecked(true);
+        ShowHiddenFolders(true);
+    }
     const QModelIndex node = DirModel->index(path);
     if (!node.isValid())
         return false;
@@ -535,8 +578,8 @@ void TfrmThumbs::DirListChange(const QModelIndex& node)
     ShowGauge();
     LoadStopwatch = std::make_unique<TChronos>();
     LoadStopwatch->Start();
-    ImagesView->LoadOptions.AutoRotate = AutoRotate;
-    ImagesView->Load(ResizeQualities[static_cast<std::size_t>(OutQ)].Method, OutPriority);
+    ImagesView->LoadOptions.AutoRotate = Options.AutoRotate;
+    ImagesView->Load(ResizeQualities[static_cast<std::size_t>(Options.OutQ)].Method, Options.OutPriority);
 }
 
 void TfrmThumbs::ShowFolderDate(const QString& path)
@@ -564,13 +607,18 @@ void TfrmThumbs::ImagesViewEndSearch()
 {
     SelectStartFile();
     startFile_.clear();
-    const QString elapsed = LoadStopwatch ? (LoadStopwatch->Stop(), LoadStopwatch->StrPastTime()) : QString();
+    loadTime_ = LoadStopwatch ? (LoadStopwatch->Stop(), LoadStopwatch->StrPastTime()) : QString();
     LoadStopwatch.reset();
     Gauge1->hide();
+    ShowSummary();
+}
+
+void TfrmThumbs::ShowSummary()
+{
     const QString summary = QString("%1 %2 %3s %4 %5")
                                 .arg(Text("Total"))
                                 .arg(ImagesView->Images.Count())
-                                .arg(Text("Fichier"), Text("In"), elapsed);
+                                .arg(Text("Fichier"), Text("In"), loadTime_);
     // The panel widens rather than cut the time off (longer translations too).
     StatusBar->SetWidth(0, std::max(Panel0Width, GetTextWidth(summary) + 10));
     StatusBar->SetText(0, summary);
@@ -591,6 +639,14 @@ void TfrmThumbs::ImagesViewCaseSelect()
         Preview->setPixmap(file.LargeIcon().pixmap(32, 32));
 }
 
+void TfrmThumbs::ShowSelectedCount()
+{
+    const int count = ImagesView->Images.SelectedCount();
+    const QString text = count > 0 ? Text("Selected") + QString::number(count) : QString();
+    StatusBar->SetWidth(SelectionPanel, text.isEmpty() ? 0 : GetTextWidth(text) + 10);
+    StatusBar->SetText(SelectionPanel, text);
+}
+
 void TfrmThumbs::ShowFileInfo(const TFile& file)
 {
     const QString info = file.SizeText(Text("ByteUnit")) + ", " + FormatFileDate(file.Date);
@@ -602,7 +658,7 @@ void TfrmThumbs::ShowPreview(const QString& fileName)
 {
     if (!PreviewPicture)
         PreviewPicture = std::make_unique<TPreviewPicture>();
-    PreviewPicture->Options.AutoRotate = AutoRotate;
+    PreviewPicture->Options.AutoRotate = Options.AutoRotate;
     try {
         PreviewPicture->Load(fileName, PreviewBox());
         DrawPreviewPicture();
@@ -624,7 +680,7 @@ void TfrmThumbs::ShowDamage(const QString& reason)
 
 void TfrmThumbs::StatusBarDrawPanel(QPainter& canvas, int panel, const QRect& rect)
 {
-    if (panel != 2)
+    if (panel != NamePanel)
         return;
     TImages& cells = ImagesView->Images;
     QIcon icon;
@@ -680,17 +736,10 @@ void TfrmThumbs::actOptionsExecute()
 {
     if (!frmOption)
         return;
-    frmOption->FormShow({OutQ, SavQ, SavDir, OutPriority, Language, AutoRotate, ThumbnailCache});
+    frmOption->FormShow(Options);
     frmOption->exec();
     // Cancel too: the values shown stay in force until the program ends; only OK stored them.
-    const TProgramOptions chosen = frmOption->Values();
-    OutQ = std::clamp(chosen.OutQ, 0, QualityCount - 1);
-    SavQ = std::clamp(chosen.SavQ, 0, QualityCount - 1);
-    SavDir = chosen.SavDir;
-    OutPriority = std::clamp(chosen.OutPriority, 0, PriorityCount - 1);
-    Language = chosen.Language;
-    AutoRotate = chosen.AutoRotate;
-    ThumbnailCache = chosen.ThumbnailCache;
+    TakeOptions(frmOption->Values());
     UseThumbnailCache();
     ApplyChosenLanguage();
 }
@@ -701,8 +750,12 @@ void TfrmThumbs::ApplyChosenLanguage()
         UseQtTranslations(QString::fromLatin1(BuiltInLocale));
         return;
     }
-    LanguageFile = ChooseLanguageFile(Language, LanguageFile);
+    LanguageFile = ChooseLanguageFile(Options.Language, LanguageFile);
     ApplyLanguageFile(LanguageFile);
+    // The status texts made from translated words follow at once.
+    ShowSelectedCount();
+    if (!ImagesView->Loader() && !loadTime_.isEmpty())
+        ShowSummary();
 }
 
 void TfrmThumbs::actRefreshExecute()
@@ -763,6 +816,17 @@ void TfrmThumbs::actDelDirExecute()
     DirListChange(SelectedNode());
 }
 
+void TfrmThumbs::ShowHiddenFolders(bool shown)
+{
+    const QDir::Filters folders = QDir::AllDirs | QDir::NoDotAndDotDot | QDir::Drives;
+    DirModel->setFilter(shown ? folders | QDir::Hidden : folders);
+    if (shown || CurrentPath.isEmpty())
+        return;
+    const QString above = AboveHiddenFolders(CurrentPath);
+    if (above != CurrentPath)
+        BrowseTo(above);
+}
+
 void TfrmThumbs::RebuildPreview()
 {
     if (!PreviewPicture || !PreviewPicture->Picture())
@@ -782,19 +846,19 @@ void TfrmThumbs::DrawPreviewPicture()
     const QSize box = PreviewBox();
     TBitmap shown;
     ResizeToBox(*PreviewPicture->Picture(), shown, box.width(), box.height(),
-                ResizeQualities[static_cast<std::size_t>(OutQ)].Method);
+                ResizeQualities[static_cast<std::size_t>(Options.OutQ)].Method);
     Preview->setPixmap(QPixmap::fromImage(OverCheckerboard(shown.Image())));
 }
 
 void TfrmThumbs::Panel1Resize()
 {
-    if (PreviewPicture && OutQ == 0)
+    if (PreviewPicture && Options.OutQ == 0)
         RebuildPreview();
 }
 
 void TfrmThumbs::Splitter1Moved()
 {
-    if (OutQ != 0 && PreviewPicture)
+    if (Options.OutQ != 0 && PreviewPicture)
         RebuildPreview();
 }
 

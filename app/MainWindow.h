@@ -3,6 +3,8 @@
 // settings file.
 #pragma once
 
+#include "app/OptionsDialog.h"
+
 #include <QMainWindow>
 #include <QMap>
 #include <QString>
@@ -34,6 +36,8 @@ public:
     // Design bounds, also written for a maximized window at exit.
     static constexpr int DesignLeft = 236, DesignTop = 149;
     static constexpr int Panel0Width = 200;
+    // The status bar's panels: load summary, file facts, selected count, the current file's name.
+    enum { SummaryPanel, FilePanel, SelectionPanel, NamePanel };
     static constexpr int StoredLeft = 126, StoredTop = 112, StoredWidth = 784, StoredHeight = 608;
 
     QString CurrentPath;
@@ -42,13 +46,8 @@ public:
     std::unique_ptr<TPreviewPicture> PreviewPicture;
     QString LanguageFile;
     std::unique_ptr<TChronos> LoadStopwatch;
-    int OutQ = 0;
-    int SavQ = 7;
-    QString SavDir = "thumbnail";
-    int OutPriority = 2;
-    int Language = 0;
-    bool ThumbnailCache = true;
-    bool AutoRotate = true;  // pictures shown upright by their EXIF orientation
+    // The program options, as the options dialog shows and returns them.
+    TProgramOptions Options;
     // The windows this one opens (set once all exist).
     class TfrmCreation* frmCreation = nullptr;
     class TfrmAbout* frmAbout = nullptr;
@@ -78,6 +77,8 @@ public:
     QMenu* FilesPopup = nullptr;
     QAction *SelectAll = nullptr, *actOptions = nullptr, *actCreateDir = nullptr, *actRefresh = nullptr,
             *actDelDir = nullptr, *actQuitter = nullptr, *actAbout = nullptr;
+    // Checked: the tree lists hidden folders too (Ctrl+H).
+    QAction* actShowHidden = nullptr;
 
     // The folder tree's selected folder; empty when none is selected.
     QString DirListPath() const;
@@ -108,11 +109,14 @@ public:
     void ToolButton9Click();
     void ToolButton10Click();
     void actOptionsExecute();
-    // Applies the language file chosen by Language, when there is one.
+    // Applies the language file chosen by Options.Language, when there is one.
     void ApplyChosenLanguage();
     void actRefreshExecute();
     void actCreateDirExecute();
     void actDelDirExecute();
+    // The tree lists hidden folders, or not; hiding them while one is shown
+    // goes to the folder above it.
+    void ShowHiddenFolders(bool shown);
 
     // The deletion question (true for Yes) and the failure message; tests
     // answer them without a modal box.
@@ -135,6 +139,8 @@ private:
     void RegisterVariables();
     void FormCreate();
     void ReadOptions(const class TMemIniFile& ini);
+    // Options, each number brought into its range.
+    void TakeOptions(TProgramOptions options);
     // The grid keeps thumbnails in the shared cache, or not, as the option says.
     void UseThumbnailCache();
     void ReadMain(const TMemIniFile& ini);
@@ -153,6 +159,9 @@ private:
     void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image,
                          class TBatchModePanel* panel = nullptr);
     void ShowFileInfo(const class TFile& file);
+    void ShowSelectedCount();
+    // The load's count of files and its time in the first panel.
+    void ShowSummary();
     void ShowPreview(const QString& fileName);
     // Adds why the previewed picture is incomplete to the file's panel.
     void ShowDamage(const QString& reason);
@@ -169,4 +178,11 @@ private:
     QString startFolder_;  // canonical
     int startFileScan_ = 0;
     bool nameEditClosed_ = false;
+    // The user's last choice of Ctrl+H, and the one the settings file holds.
+    bool hiddenChosen_ = false;
+    bool hiddenStored_ = false;
+    // How long the shown folder took to load.
+    QString loadTime_;
+    // The grid's cell side as the settings file holds it.
+    int cellSideStored_ = 0;
 };

@@ -22,10 +22,13 @@ bool TopShows(const QRect& window, const QRect& screen)
 
 QRect PlaceOnScreens(const QRect& stored, const QList<QRect>& screens)
 {
-    if (screens.isEmpty() || std::any_of(screens.begin(), screens.end(),
-                                         [&](const QRect& screen) { return TopShows(stored, screen); }))
+    if (screens.isEmpty())
         return stored;
-    const QRect room = screens.first().adjusted(0, TitleRoom, 0, 0);
+    const auto showing = std::find_if(screens.begin(), screens.end(),
+                                      [&](const QRect& screen) { return TopShows(stored, screen); });
+    const QRect room = (showing != screens.end() ? *showing : screens.first()).adjusted(0, TitleRoom, 0, 0);
+    if (showing != screens.end() && stored.width() <= room.width() && stored.height() <= room.height())
+        return stored;
     QRect placed(QPoint(), stored.size().boundedTo(room.size()));
     placed.moveCenter(room.center());
     return placed;

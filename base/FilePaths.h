@@ -5,3 +5,10 @@
 
 // Folder with a separator at its end, added only when missing.
 QString WithSeparator(const QString& folder);
+
+// Qt decodes a file name that is not UTF-8 with replacement characters, so
+// the decoded path leads nowhere: true for such a path (which must be told
+// apart from a missing file).
+bool NameNotUtf8(const QString& path);
+// Why such a file cannot be read, as every window and the batch tool say it.
+inline constexpr char NameNotUtf8Reason[] = "file name is not valid UTF-8";

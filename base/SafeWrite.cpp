@@ -1,6 +1,7 @@
 #include "base/SafeWrite.h"
 
 #include "base/Errors.h"
+#include "base/FilePaths.h"
 
 #include <QFile>
 #include <QDir>
@@ -68,8 +69,12 @@ int OpenRegularFile(const QString& fileName)
     // put in the file's place since; the descriptor is made blocking again
     // once it proves to be a regular file.
     const int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0)
-        throw EFOpenError(FileOpenErrorText(fileName, QString::fromLocal8Bit(std::strerror(errno))));
+    if (fd < 0) {
+        const int error = errno;
+        const bool notUtf8 = error == ENOENT && NameNotUtf8(fileName);
+        throw EFOpenError(FileOpenErrorText(
+            fileName, notUtf8 ? QString::fromLatin1(NameNotUtf8Reason) : QString::fromLocal8Bit(std::strerror(error))));
+    }
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
         throw notRegular();

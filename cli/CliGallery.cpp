@@ -51,39 +51,38 @@ QString ActionName(TPictureAction action)
 }
 }  // namespace
 
-int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TInputFile>& inputs,
-               TTerminalUi& ui)
+std::vector<TBatchItem> Usable(const std::vector<TInputFile>& inputs)
+{
+    std::vector<TBatchItem> items;
+    for (const TInputFile& input : inputs)
+        if (input.Error.isEmpty())
+            items.push_back(input.Item);
+    return items;
+}
+
+int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TBatchItem>& everyPicture,
+               const std::vector<TBatchItem>& slice, int unusable, TTerminalUi& ui)
 {
     if (const QString holder = FolderHolding(options.Settings.Folder, operands); !holder.isEmpty()) {
         ui.Error(QStringLiteral("the gallery folder \"%1\" is inside the source folder \"%2\"; choose one outside it")
                      .arg(options.Settings.Folder, holder));
         return 2;
     }
-    bool allUsable = true;
-    std::vector<TBatchItem> all;
-    for (const TInputFile& input : inputs)
-        if (input.Error.isEmpty())
-            all.push_back(input.Item);
-    std::vector<TBatchItem> slice;
-    const std::vector<TInputFile> shard = ShardOf(inputs, options.ShardIndex, options.ShardCount);
-    for (const TInputFile& input : options.Gallery.PagesOnly ? std::vector<TInputFile>() : shard) {
-        if (input.Error.isEmpty()) {
-            slice.push_back(input.Item);
-            continue;
-        }
-        ui.ReportFailure(input.Item, {TFileStatus::Failed, input.Error});
-        allUsable = false;
-    }
+    const std::vector<TBatchItem> made = options.Gallery.PagesOnly ? std::vector<TBatchItem>() : slice;
     TGalleryRun run(SettingsOf(options, operands), ui);
-    run.SetAllPictures(all);
-    run.SetSources(slice);
+    run.SetAllPictures(everyPicture);
+    run.SetSources(made);
     if (options.DryRun) {
-        for (const TBatchItem& item : slice)
+        for (const TBatchItem& item : made)
             ui.Print(QStringLiteral("%1 %2 (from %3)").arg(ActionName(run.ActionOf(item)), run.PathsOf(item).back(), item.FullName));
-        return allUsable ? 0 : 1;
+        return unusable == 0 ? 0 : 1;
     }
     if (!run.PrepareFolder())
         return 1;
     const int jobs = options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
-    return RunInParallel(run, slice, jobs).AllDone() && allUsable ? 0 : 1;
+    const TRunSummary summary = RunInParallel(run, made, jobs);
+    if (!summary.EndedBy.isEmpty())
+        ui.Error(QStringLiteral("run ended at \"%1\": the gallery folder takes no more files").arg(summary.EndedBy));
+    ui.Summarize(summary, unusable);
+    return summary.AllDone() && unusable == 0 ? 0 : 1;
 }

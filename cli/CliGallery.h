@@ -7,7 +7,11 @@
 
 class TTerminalUi;
 
-// Inputs: every picture of the gallery (the run handles the shard's slice
-// only); Operands: the paths given. Returns the exit status.
-int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TInputFile>& inputs,
-               TTerminalUi& ui);
+// The usable ones of Inputs, without a word about the others.
+std::vector<TBatchItem> Usable(const std::vector<TInputFile>& inputs);
+
+// EveryPicture: the gallery's (names and albums depend on all of them); Slice:
+// the ones this run makes (a shard's, none with --pages-only); Operands: the
+// paths given; Unusable: inputs reported already. Returns the exit status.
+int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TBatchItem>& everyPicture,
+               const std::vector<TBatchItem>& slice, int unusable, TTerminalUi& ui);

@@ -159,12 +159,14 @@ int Run(const TCliOptions& options, const QStringList& warnings)
     if (!paths.Paths)
         return paths.Exit;
     std::vector<TInputFile> inputs = ExpandInputs(*paths.Paths, options.Recursive);
-    if (options.Command == TCliCommand::Gallery)
-        return RunGallery(options, *paths.Paths, inputs, ui);
+    // A gallery's names and albums depend on all its pictures, also in a shard.
+    const std::vector<TBatchItem> everyPicture = options.Command == TCliCommand::Gallery ? Usable(inputs) : std::vector<TBatchItem>();
     if (options.ShardCount > 1)
         inputs = ShardOf(std::move(inputs), options.ShardIndex, options.ShardCount);
     int unusable = 0;
     const std::vector<TBatchItem> items = UsableItems(inputs, ui, unusable);
+    if (options.Command == TCliCommand::Gallery)
+        return RunGallery(options, *paths.Paths, everyPicture, items, unusable, ui);
     if (options.DryRun)
         return DryRun(options.Settings, items, ui) && unusable == 0 ? 0 : 1;
     if (!MakeFolders(options.Settings.Folder, items, ui))

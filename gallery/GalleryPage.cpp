@@ -31,7 +31,30 @@ int FallbackSrcWidth(const TRenditionPlan& plan)
     return plan.LargestWidth();
 }
 
-QString PictureElement(const TGalleryPageModel& model, const TPagePhoto& photo, const QString& alt, bool eager)
+// How a cell's picture loads, by the cell's place among all cells (albums first).
+enum class TLoading { First, Eager, Lazy };
+
+// The phone's first row comes first; the rest of the widest layout's first
+// row comes at once too, without competing with it; everything else when the
+// reader gets near it.
+TLoading LoadingAt(const TGalleryPageModel& model, size_t cell)
+{
+    if (cell < size_t(model.Layout.Steps.front().Columns))
+        return TLoading::First;
+    return cell < size_t(model.Layout.MostColumns()) ? TLoading::Eager : TLoading::Lazy;
+}
+
+QString LoadingAttributes(TLoading loading)
+{
+    switch (loading) {
+    case TLoading::First: return Attr("fetchpriority", QStringLiteral("high"));
+    case TLoading::Eager: return {};
+    case TLoading::Lazy: return Attr("loading", QStringLiteral("lazy")) + Attr("decoding", QStringLiteral("async"));
+    }
+    return {};
+}
+
+QString PictureElement(const TGalleryPageModel& model, const TPagePhoto& photo, const QString& alt, TLoading loading)
 {
     const TRenditionPlan& plan = photo.Plan;
     const TRendition& largest = plan.Largest(plan.FallbackFormat());
@@ -46,9 +69,7 @@ QString PictureElement(const TGalleryPageModel& model, const TPagePhoto& photo, 
             Attr("srcset", plan.Srcset(plan.FallbackFormat(), photo.FolderUrl)) + Attr("sizes", sizes) +
             Attr("width", QString::number(largest.Width)) + Attr("height", QString::number(largest.Height)) +
             Attr("alt", alt);
-    html += eager ? Attr("fetchpriority", QStringLiteral("high"))
-                  : Attr("loading", QStringLiteral("lazy")) + Attr("decoding", QStringLiteral("async"));
-    return html + QStringLiteral("></picture>");
+    return html + LoadingAttributes(loading) + QStringLiteral("></picture>");
 }
 
 QString CountText(const TPageTexts& texts, int count)
@@ -86,13 +107,13 @@ QString ZipLink(const TGalleryPageModel& model)
            QStringLiteral("</a></p>");
 }
 
-QString AlbumCell(const TGalleryPageModel& model, const TPageAlbum& album, bool eager)
+QString AlbumCell(const TGalleryPageModel& model, const TPageAlbum& album, TLoading loading)
 {
     QString html = QStringLiteral("<li class=\"cell album\"><a") +
                    Attr("href", UrlPath(album.Folder) + QStringLiteral("/index.html")) +
                    (album.Cover ? ColourStyle(album.Cover->Colour) : QString()) + QStringLiteral(">");
     if (album.Cover && !album.Cover->Plan.IsEmpty())
-        html += PictureElement(model, *album.Cover, QString(), eager);
+        html += PictureElement(model, *album.Cover, QString(), loading);
     return html + QStringLiteral("<span class=\"label\"><span class=\"name\">") + HtmlEscape(album.Title) +
            QStringLiteral("</span> <span class=\"count\">") + HtmlEscape(CountText(model.Texts, album.Count)) +
            QStringLiteral("</span></span></a></li>\n");
@@ -105,7 +126,7 @@ QString Albums(const TGalleryPageModel& model)
     QString html = QStringLiteral("<section aria-labelledby=\"albums\"><h2 id=\"albums\">") + HtmlEscape(model.Texts.Albums) +
                    QStringLiteral("</h2>\n<ul class=\"grid\">\n");
     for (size_t i = 0; i < model.Albums.size(); ++i)
-        html += AlbumCell(model, model.Albums[i], int(i) < model.Layout.MostColumns());
+        html += AlbumCell(model, model.Albums[i], LoadingAt(model, i));
     return html + QStringLiteral("</ul></section>\n");
 }
 
@@ -125,14 +146,14 @@ QString Figcaption(const TGalleryPageModel& model, const TPagePhoto& photo)
     return html + QStringLiteral("</figcaption>");
 }
 
-QString PhotoCell(const TGalleryPageModel& model, size_t index, bool eager)
+QString PhotoCell(const TGalleryPageModel& model, size_t index, TLoading loading)
 {
     const TPagePhoto& photo = model.Photos[index];
     const TRendition& largest = photo.Plan.Largest(photo.Plan.FallbackFormat());
     return QStringLiteral("<li class=\"cell\"") + Attr("id", photo.Id) + QStringLiteral("><figure><a") +
            Attr("href", photo.FolderUrl + UrlPathSegment(largest.FileName)) +
            Attr("data-width", QString::number(largest.Width)) + Attr("data-height", QString::number(largest.Height)) +
-           ColourStyle(photo.Colour) + QStringLiteral(">") + PictureElement(model, photo, PhotoAlt(model, index), eager) + QStringLiteral("</a>") +
+           ColourStyle(photo.Colour) + QStringLiteral(">") + PictureElement(model, photo, PhotoAlt(model, index), loading) + QStringLiteral("</a>") +
            Figcaption(model, photo) + QStringLiteral("</figure></li>\n");
 }
 
@@ -143,11 +164,9 @@ QString Photos(const TGalleryPageModel& model)
     QString html = QStringLiteral("<section aria-labelledby=\"photos\"><h2 id=\"photos\"") +
                    (model.Albums.empty() ? QStringLiteral(" class=\"hidden\"") : QString()) + QStringLiteral(">") +
                    HtmlEscape(model.Texts.Photos) + QStringLiteral("</h2>\n<ul class=\"grid photos\">\n");
-    // The first row at the widest layout comes at once, with the albums above.
-    const size_t eager = size_t(std::max(0, model.Layout.MostColumns() - int(model.Albums.size())));
     for (size_t i = 0; i < model.Photos.size(); ++i)
         if (!model.Photos[i].Plan.IsEmpty())
-            html += PhotoCell(model, i, i < eager);
+            html += PhotoCell(model, i, LoadingAt(model, model.Albums.size() + i));
     return html + QStringLiteral("</ul></section>\n");
 }
 

@@ -89,6 +89,7 @@ TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const
     result.Plan = PlanRenditions(loaded.FullSize, options.Renditions, slug);
     result.Caption = MakeCaption(CaptionSourcesOf(loaded.Metadata));
     result.Taken = DateTakenOf(loaded.Metadata);
+    result.JpegScale = loaded.JpegScale;
     TBitmap& decoded = *loaded.Picture;
     // Each width from the decode itself, never from a smaller rendition; the
     // smallest gives the cell's colour.

@@ -31,6 +31,7 @@ struct TRenditions {
     quint32 Colour = 0;  // 0xRRGGBB
     TCaption Caption;
     QString Taken;  // ISO 8601, empty when unknown
+    int JpegScale = 0;  // the JPEG reduction of the one decode (3 = 1/8 ... 0 = none or not a JPEG)
 };
 
 // Writes every planned output of SourceFile into Folder (which must exist),

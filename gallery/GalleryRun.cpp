@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/FilePaths.h"
+#include "batch/BatchRun.h"
 #include "batch/BatchUi.h"
 #include "gallery/AlbumZip.h"
 #include "gallery/GalleryData.h"
@@ -62,10 +63,17 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
     QStringList sources;
     std::vector<TSourceFile> files;
     paths_.clear();
+    sharing_.clear();
     for (const TBatchItem& item : items) {
-        sources << SourceOf(item);
-        files.push_back(StatOf(SourceOf(item), item.FullName));
-        paths_.insert(SourceOf(item), item.FullName);
+        const QString source = SourceOf(item);
+        if (const auto first = paths_.constFind(source); first != paths_.constEnd()) {
+            if (*first != item.FullName)
+                sharing_.insert(item.FullName, SharedOutputReason(*first, item.FullName, source));
+            continue;
+        }
+        sources << source;
+        files.push_back(StatOf(source, item.FullName));
+        paths_.insert(source, item.FullName);
     }
     tree_ = std::make_unique<TAlbumTree>(sources);
     ReadManifests();
@@ -115,6 +123,9 @@ TFileOutcome TGalleryRun::Handle(const TBatchItem& item)
     TFileOutcome outcome;
     try {
         outcome = Process(item);
+    } catch (const EDestinationError& e) {
+        // Its folder gone, no space left: every later picture would fail alike.
+        outcome = {TFileStatus::Failed, e.Message(), true};
     } catch (const EFOpenError& e) {
         outcome = {TFileStatus::Failed, e.Message()};
     } catch (const EFCreateError& e) {
@@ -131,6 +142,8 @@ TFileOutcome TGalleryRun::Handle(const TBatchItem& item)
 
 TFileOutcome TGalleryRun::Process(const TBatchItem& item)
 {
+    if (const auto shared = sharing_.constFind(item.FullName); shared != sharing_.constEnd())
+        return {TFileStatus::Failed, *shared};
     const QString source = SourceOf(item);
     const TPictureDecision decision = decisions_.value(source);
     // A record whose files were deleted behind its back is made again.

@@ -47,7 +47,9 @@ public:
     void Begin(int total) override;
     // Written when its files were made, kept when they were there already
     // (moved ones renamed), skipped or failed as in the other runs; a
-    // failure keeps the picture's previous files and record.
+    // failure keeps the picture's previous files and record. A file given
+    // after another of the same name in the same album (two folders without
+    // -r) fails, naming both.
     TFileOutcome Handle(const TBatchItem& item) override;
     // Removes the files that only pictures gone or rebuilt under other names
     // listed, then writes the manifests, the pages and the page's files, each
@@ -79,7 +81,8 @@ private:
     TBatchUi& ui_;
     TRunTally tally_;
     std::vector<TBatchItem> all_;
-    QHash<QString, QString> paths_;  // source -> its file
+    QHash<QString, QString> paths_;  // source -> its file, the first one given
+    QHash<QString, QString> sharing_;  // a later file given for a source -> the reason it fails
     std::unique_ptr<TAlbumTree> tree_;
     std::map<QString, TManifestPicture> recorded_;  // by source, as the manifests held them
     QStringList manifestFiles_;  // the albums' manifests found, relative to the root

@@ -72,15 +72,8 @@ void TCreateThumb::RequestStop()
 
 void TCreateThumb::List()
 {
-    TSearchFiles finder;
-    finder.Mask = patterns_;
-    finder.SearchPath = folder_;
-    try {
-        finder.Search();
-    } catch (...) {
-        // The patterns were checked before the start; a folder that vanished lists nothing.
-    }
-    files_ = finder.Results();
+    // The patterns were checked before the start.
+    files_ = ListPictures(folder_, patterns_);
 }
 
 void TCreateThumb::run()

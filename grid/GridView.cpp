@@ -1,6 +1,7 @@
 #include "grid/GridView.h"
 
 #include "grid/FolderLoader.h"
+#include "grid/FolderWatch.h"
 #include "base/FilePaths.h"
 #include "imaging/core/Checkerboard.h"
 #include "imaging/ops/PictureOps.h"
@@ -8,6 +9,7 @@
 #include "grid/ThumbJobs.h"
 #include "grid/ThumbMaker.h"
 #include "grid/ThumbSource.h"
+#include "grid/ThumbnailCache.h"
 #include "widgets/TextWidth.h"
 
 #include <QCoreApplication>
@@ -48,10 +50,11 @@ enum : std::uint8_t { PictureHeld = 0, PictureMissing = 1, PictureAsked = 2, Pic
 // would pass Width.
 void PlaceAfter(const TCase& previous, TCase& cell, int width)
 {
-    const int left = previous.Left + TCase::Width + CaseGap;
-    if (left + TCase::Width > width) {
+    const QSize size = cell.Size();
+    const int left = previous.Left + size.width() + CaseGap;
+    if (left + size.width() > width) {
         cell.Left = 2;
-        cell.Top = previous.Top + TCase::Height + RowGap;
+        cell.Top = previous.Top + size.height() + RowGap;
     } else {
         cell.Left = left;
         cell.Top = previous.Top;
@@ -79,13 +82,25 @@ const QPixmap& CheckerTile()
 
 TCase::TCase(TImages* images) : Images(images) {}
 
+QSize TCase::Size() const
+{
+    return Images ? Images->View->CellSize() : QSize(Width, Height);
+}
+
 QRect TCase::PictureRect() const
 {
     // Pictures made for a dense screen carry more pixels than they take.
     const QSize size = Picture.deviceIndependentSize().toSize();
     const int w = size.width();
     const int h = size.height();
-    return {Width / 2 - w / 2, (Height - NameHeight) / 2 - h / 2, w, h};
+    const QSize cell = Size();
+    return {cell.width() / 2 - w / 2, (cell.height() - NameHeight) / 2 - h / 2, w, h};
+}
+
+QRect TCase::NameRect() const
+{
+    const QSize cell = Size();
+    return {1, cell.height() - NameHeight, cell.width() - 2, NameHeight - 1};
 }
 
 QRect TCase::BevelRect() const
@@ -103,24 +118,26 @@ void TCase::SetSelected(bool value)
         PrevIndex = Images->ItemIndex;
         Images->ItemIndex = Index;
         Selected = true;
+        Images->Counted(*this);
         Images->View->MarkCurrent(Index);
         Images->View->UpdateCase(*this);
         Images->Changed();
     } else {
         Selected = false;
+        Images->Counted(*this);
         Images->ItemIndex = Images->MultiSelect ? PrevIndex : -1;
         Images->View->UpdateCase(*this);
     }
 }
 
-QString TCase::FitName(const QString& text)
+QString TCase::FitName(const QString& text, int maxWidth)
 {
-    if (GetTextWidth(text) <= MaxNameWidth)
+    if (GetTextWidth(text) <= maxWidth)
         return text;
     const QString dots = QStringLiteral("...");
     const int dotsWidth = GetTextWidth(dots);
     QString cut = text;
-    while (!cut.isEmpty() && dotsWidth + GetTextWidth(cut) > MaxNameWidth)
+    while (!cut.isEmpty() && dotsWidth + GetTextWidth(cut) > maxWidth)
         cut.chop(1);
     return cut + dots;
 }
@@ -131,7 +148,23 @@ void TImages::Add(std::unique_ptr<TCase> cell)
 {
     cell->Index = Count();
     cell->Images = this;
+    selected_ += cell->Selected ? 1 : 0;
     cases_.push_back(std::move(cell));
+}
+
+std::vector<std::unique_ptr<TCase>> TImages::Exchange(std::vector<std::unique_ptr<TCase>> cells)
+{
+    std::swap(cases_, cells);
+    const int before = selected_;
+    selected_ = 0;
+    for (int i = 0; i < Count(); ++i) {
+        cases_[std::size_t(i)]->Index = i;
+        cases_[std::size_t(i)]->Images = this;
+        selected_ += cases_[std::size_t(i)]->Selected ? 1 : 0;
+    }
+    if (selected_ != before && View->OnSelectionCount)
+        View->OnSelectionCount(View);
+    return cells;
 }
 
 void TImages::Clear()
@@ -139,6 +172,8 @@ void TImages::Clear()
     View->current_ = -1;
     View->anchor_ = -1;
     View->Discard(std::exchange(cases_, {}));
+    if (std::exchange(selected_, 0) != 0 && View->OnSelectionCount)
+        View->OnSelectionCount(View);
 }
 
 void TImages::SelectAll()
@@ -156,12 +191,11 @@ void TImages::ClearSelection()
             cell->SetSelected(false);
 }
 
-int TImages::SelectedCount() const
+void TImages::Counted(const TCase& cell)
 {
-    int count = 0;
-    for (const auto& cell : cases_)
-        count += cell->Selected ? 1 : 0;
-    return count;
+    selected_ += cell.Selected ? 1 : -1;
+    if (View->OnSelectionCount)
+        View->OnSelectionCount(View);
 }
 
 void TImages::Changed()
@@ -181,8 +215,11 @@ TImagesView::TImagesView(QWidget* parent)
       lru_(std::make_unique<TPictureLru>(DefaultPictureCapacity)),
       pictureCapacity_(DefaultPictureCapacity),
       requestTimer_(new QTimer(this)),
-      discardTimer_(new QTimer(this))
+      discardTimer_(new QTimer(this)),
+      watch_(new TFolderWatch(this)),
+      box_(std::make_shared<std::atomic<int>>(0))
 {
+    watch_->OnListed = [this](std::vector<TFile> files) { Relisted(std::move(files)); };
     connect(discardTimer_, &QTimer::timeout, this, [this] { DiscardSlice(); });
     requestTimer_->setInterval(RequestPollMs);
     connect(requestTimer_, &QTimer::timeout, this, [this] { TakeRequested(); });
@@ -239,8 +276,10 @@ void TImagesView::Load(int method, int priority)
     for (const QString& pattern : extentions_)
         TFileMask(pattern, Qt::CaseInsensitive);
     auto* loader = new TCreateThumb(this, this, jobs_);
-    loader->SetFolder(Path.isEmpty() ? WithSeparator(QCoreApplication::applicationDirPath()) : Path, extentions_);
+    const QString folder = Path.isEmpty() ? WithSeparator(QCoreApplication::applicationDirPath()) : Path;
+    loader->SetFolder(folder, extentions_);
     StartLoader(loader, method, priority);
+    watch_->Watch(folder, extentions_);
 }
 
 void TImagesView::LoadFiles(const std::vector<TFile>& files, int method, int priority)
@@ -248,6 +287,7 @@ void TImagesView::LoadFiles(const std::vector<TFile>& files, int method, int pri
     auto* loader = new TCreateThumb(this, this, jobs_);
     loader->SetFiles(files);
     StartLoader(loader, method, priority);
+    watch_->Watch({}, {});
 }
 
 void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
@@ -269,8 +309,12 @@ void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
     if (maker_) {
         make_ = [maker = maker_, method](const TFile& file, TPictureNeed) { return maker(file, method); };
     } else {
-        auto source = std::make_shared<const TThumbSource>(method, CellBox(), cache_, icons_, LoadOptions);
-        make_ = [source](const TFile& file, TPictureNeed need) { return source->Make(file, need); };
+        // Made for the box of the moment: the cell size may change during the load.
+        *box_ = CellBox();
+        make_ = [box = box_, method, cache = cache_, icons = icons_, options = LoadOptions](const TFile& file,
+                                                                                         TPictureNeed need) {
+            return TThumbSource(method, box->load(), cache, icons, options).Make(file, need);
+        };
     }
     loader->SetMaker(make_);
     loader_ = loader;
@@ -290,7 +334,8 @@ void TImagesView::FilesListed(QObject*, int count, const std::vector<TFile>& sam
 std::unique_ptr<TCase> TImagesView::MakeCase(const TFile& file) const
 {
     auto cell = std::make_unique<TCase>(nullptr);
-    cell->NameText = TCase::FitName(file.Name);
+    cell->NameFit = NameWidth();
+    cell->NameText = TCase::FitName(file.Name, cell->NameFit);
     cell->File.Assign(file);
     return cell;
 }
@@ -299,9 +344,9 @@ void TImagesView::SetFacts(TCase& cell, const TThumbResult& thumb)
 {
     cell.PicWidth = thumb.PicWidth;
     cell.PicHeight = thumb.PicHeight;
-    cell.Hint = CaseHint(cell.File, thumb.PicWidth, thumb.PicHeight);
-    if (!thumb.Damage.isEmpty())
-        cell.Hint += QLatin1Char('\n') + thumb.Damage;
+    // An icon cell's size is the icon's, which says nothing about the file.
+    cell.Hint = thumb.Decoded ? CaseHint(cell.File, thumb.PicWidth, thumb.PicHeight)
+                              : IconCaseHint(cell.File, thumb.Damage);
 }
 
 void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThumbResult&& thumb)
@@ -324,7 +369,7 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
         state = PictureMissing;
     } else {
         SetPicture(cell, thumb.Image);
-        state = PictureHeld;
+        state = StateAfter(thumb);
         lru_->Touch(index);
         if (thumb.StandIn && loader_)
             refineLater_.push_back(index);  // the folder's stand-ins first: they show at once
@@ -332,7 +377,7 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
             Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
     }
     UpdateCase(cell);
-    if (firstResult) {
+    if (firstResult && loader_) {
         const int percent = ++made_ * 100 / loadCount_;
         if (percent >= 1 && OnSearchProgress)
             OnSearchProgress(loader, percent);
@@ -349,14 +394,69 @@ void TImagesView::LoadEnded(QObject*)
 void TImagesView::SetPicture(TCase& cell, const QImage& image)
 {
     cell.Picture = QPixmap::fromImage(image);
-    const QSize shown = FitIntoBox(cell.PicWidth, cell.PicHeight, ThumbBoxWidth, ThumbBoxHeight);
-    if (!shown.isEmpty() && image.width() > shown.width())
+    // A picture made for another cell size shows at this one's until it is made again.
+    const QSize shown = FitIntoBox(cell.PicWidth, cell.PicHeight, side_, side_);
+    if (!shown.isEmpty() && image.width() != shown.width())
         cell.Picture.setDevicePixelRatio(double(image.width()) / shown.width());
+}
+
+std::uint8_t TImagesView::StateAfter(const TThumbResult& thumb) const
+{
+    return thumb.Box == 0 || thumb.Box == box_->load() ? PictureHeld : PictureMissing;
 }
 
 int TImagesView::CellBox() const
 {
-    return qRound(ThumbBoxWidth * std::max(1.0, devicePixelRatioF()));
+    return qRound(side_ * std::max(1.0, devicePixelRatioF()));
+}
+
+QSize TImagesView::CellSize() const
+{
+    return {side_ + TCase::Width - ThumbBoxWidth, side_ + TCase::Height - ThumbBoxHeight};
+}
+
+int TImagesView::NameWidth() const
+{
+    return CellSize().width() - (TCase::Width - TCase::MaxNameWidth);
+}
+
+void TImagesView::SetCellSide(int side)
+{
+    side = std::clamp(side, MinCellSide, LargeThumbSize);
+    if (side == side_)
+        return;
+    // The cell at the top of the view stays there.
+    const int top = FirstCaseBelow(ScrollY());
+    side_ = side;
+    *box_ = CellBox();
+    Arrange();
+    UpdateScrollRange();
+    if (top < Images.Count())
+        verticalScrollBar()->setValue(Images[top].Top - RowGap);
+    UpdateWanted();
+    DropPictures();
+    const auto [first, end] = IndexesInView();
+    KeepPictures(first, end);
+    viewport()->update();
+    if (OnCellSide)
+        OnCellSide(this);
+}
+
+void TImagesView::DropPictures()
+{
+    // Requests for the old size are dropped.
+    ++jobs_->Generation;
+    lru_->Clear();
+    const auto [first, end] = IndexesInView();
+    const int count = std::min(Images.Count(), int(pictureState_.size()));
+    for (int i = 0; i < count; ++i) {
+        std::uint8_t& state = pictureState_[std::size_t(i)];
+        if (state != PicturePending)
+            state = PictureMissing;
+        // Those in view show until their new picture comes.
+        if (i < first || i >= end)
+            Images[i].Picture = QPixmap();
+    }
 }
 
 void TImagesView::SetPictureCapacity(int cells)
@@ -371,13 +471,14 @@ int TImagesView::PicturesHeld() const
 
 int TImagesView::PerRow() const
 {
-    return std::max(1, (width() - 2 - TCase::Width) / (TCase::Width + CaseGap) + 1);
+    const int cellWidth = CellSize().width();
+    return std::max(1, (width() - 2 - cellWidth) / (cellWidth + CaseGap) + 1);
 }
 
 std::pair<int, int> TImagesView::IndexesInView() const
 {
     const int perRow = PerRow();
-    const int rowHeight = TCase::Height + RowGap;
+    const int rowHeight = CellSize().height() + RowGap;
     const int firstRow = std::max(0, ScrollY() - 2) / rowHeight;
     const int lastRow = (ScrollY() + viewport()->height()) / rowHeight;
     return {firstRow * perRow, (lastRow + 1) * perRow};
@@ -499,8 +600,113 @@ void TImagesView::LoaderTerminated()
     if (endPending_ != EndNone && Images.Count() > 0)
         FinishEnd();  // files that vanished while listed leave fewer cells
     endPending_ = EndNone;
+    WatchShownFiles();
+    if (std::exchange(relistPending_, false))
+        watch_->Changed();
     if (OnEndSearch)
         OnEndSearch(this);
+}
+
+void TImagesView::WatchShownFiles()
+{
+    QStringList names;
+    if (Images.Count() <= TFolderWatch::MaxWatchedFiles)
+        for (int i = 0; i < Images.Count(); ++i)
+            names << Images[i].File.FullName;
+    watch_->WatchFiles(names);
+}
+
+void TImagesView::Relisted(std::vector<TFile> files)
+{
+    // The load's indexes stay as they are until it ends.
+    if (loader_) {
+        relistPending_ = true;
+        return;
+    }
+    std::vector<const TFile*> shown;
+    shown.reserve(std::size_t(Images.Count()));
+    for (int i = 0; i < Images.Count(); ++i)
+        shown.push_back(&Images[i].File);
+    std::vector<TListedFile> listed = MatchListing(shown, std::move(files));
+    if (SameListing(listed, Images.Count()))
+        return;
+    TakeListing(listed);
+    WatchShownFiles();
+    if (OnRelisted)
+        OnRelisted(this);
+}
+
+void TImagesView::TakeListing(std::vector<TListedFile>& listed)
+{
+    std::vector<int> moved;
+    std::vector<int> remake;
+    std::vector<std::unique_ptr<TCase>> cells = CellsFor(listed, Images.Exchange({}), moved, remake);
+    const auto movedTo = [&](int index) {
+        return index >= 0 && std::size_t(index) < moved.size() ? moved[std::size_t(index)] : -1;
+    };
+    for (auto& cell : cells)
+        cell->PrevIndex = movedTo(cell->PrevIndex);
+    Images.ItemIndex = movedTo(Images.ItemIndex);
+    current_ = movedTo(current_);
+    anchor_ = movedTo(anchor_);
+    Images.Exchange(std::move(cells));
+    KeepListedPictures(remake);
+    if (Images.Count() > 0) {
+        Images[0].Left = 2;
+        Images[0].Top = 2;
+    }
+    Arrange();
+    UpdateScrollRange();
+    viewport()->update();
+    // The current picture was rewritten: the window shows it again.
+    const int current = Images.ItemIndex;
+    if (current >= 0 && listed[std::size_t(current)].Changed && Images[current].Selected)
+        Images.Changed();
+}
+
+std::vector<std::unique_ptr<TCase>> TImagesView::CellsFor(std::vector<TListedFile>& listed,
+                                                          std::vector<std::unique_ptr<TCase>> old,
+                                                          std::vector<int>& moved, std::vector<int>& remake) const
+{
+    moved.assign(old.size(), -1);
+    std::vector<std::unique_ptr<TCase>> cells;
+    for (TListedFile& entry : listed) {
+        const int at = int(cells.size());
+        if (entry.Shown < 0 || entry.Changed)
+            remake.push_back(at);
+        if (entry.Shown < 0) {
+            cells.push_back(MakeCase(entry.File));
+            cells.back()->NameColor = NameColor(entry.File.Name);
+            continue;
+        }
+        moved[std::size_t(entry.Shown)] = at;
+        cells.push_back(std::move(old[std::size_t(entry.Shown)]));
+        if (entry.Changed) {
+            TCase& cell = *cells.back();
+            cell.File.Assign(entry.File);
+            cell.Picture = QPixmap();
+            cell.Hint.clear();
+        }
+    }
+    return cells;
+}
+
+void TImagesView::KeepListedPictures(const std::vector<int>& remake)
+{
+    // Requests for the old indexes are dropped.
+    ++jobs_->Generation;
+    lru_->Clear();
+    loadCount_ = made_ = Images.Count();
+    pictureState_.assign(std::size_t(loadCount_), PictureMissing);
+    for (int i = 0; i < Images.Count(); ++i)
+        if (!Images[i].Picture.isNull()) {
+            pictureState_[std::size_t(i)] = PictureHeld;
+            lru_->Touch(i);
+        }
+    for (const int index : remake) {
+        Request(index, TThumbJobs::InViewPriority, TPictureNeed::Final);
+        pictureState_[std::size_t(index)] = PicturePending;  // its facts and hint come with the picture
+    }
 }
 
 void TImagesView::Discard(std::vector<std::unique_ptr<TCase>>&& cells)
@@ -540,10 +746,11 @@ int TImagesView::ScrollY() const
 
 void TImagesView::UpdateScrollRange()
 {
-    const int placed = Images.Count() == 0 ? 0 : Images[Images.Count() - 1].Top + TCase::Height + RowGap;
+    const int rowHeight = CellSize().height() + RowGap;
+    const int placed = Images.Count() == 0 ? 0 : Images[Images.Count() - 1].Top + rowHeight;
     // Files listed but not placed yet take the rows they will fill.
     const int rows = (loadCount_ + PerRow() - 1) / PerRow();
-    const int contentHeight = std::max(placed, loadCount_ > Images.Count() ? 2 + rows * (TCase::Height + RowGap) : 0);
+    const int contentHeight = std::max(placed, loadCount_ > Images.Count() ? 2 + rows * rowHeight : 0);
     QScrollBar* bar = verticalScrollBar();
     bar->setPageStep(viewport()->height());
     bar->setRange(0, std::max(0, contentHeight - viewport()->height()));
@@ -561,7 +768,7 @@ int TImagesView::FirstCaseBelow(int y) const
     int high = Images.Count();
     while (low < high) {
         const int mid = low + (high - low) / 2;
-        if (Images[mid].Top + TCase::Height <= y)
+        if (Images[mid].Top + CellSize().height() <= y)
             low = mid + 1;
         else
             high = mid;
@@ -583,9 +790,16 @@ void TImagesView::paintEvent(QPaintEvent* event)
     QPainter painter(viewport());
     const int scrollY = ScrollY();
     const QRect area = event->rect().translated(0, scrollY);
+    const int nameWidth = NameWidth();
     for (int i = FirstCaseBelow(area.top()); i < Images.Count() && Images[i].Top <= area.bottom(); ++i)
-        if (Images[i].Geometry().intersects(area))
+        if (Images[i].Geometry().intersects(area)) {
+            // Names are fitted again as they show after the cell size changed.
+            if (Images[i].NameFit != nameWidth) {
+                Images[i].NameText = TCase::FitName(Images[i].File.Name, nameWidth);
+                Images[i].NameFit = nameWidth;
+            }
             PaintCase(painter, Images[i], scrollY);
+        }
     const auto [first, end] = IndexesInView();
     KeepPictures(first, end);
 }
@@ -596,7 +810,7 @@ void TImagesView::PaintCase(QPainter& painter, const TCase& cell, int scrollY) c
     const QColor highlight = pal.color(QPalette::Highlight);
     painter.save();
     painter.translate(cell.Left, cell.Top - scrollY);
-    const QRect own(0, 0, TCase::Width, TCase::Height);
+    const QRect own(QPoint(), CellSize());
     painter.fillRect(own, cell.Selected ? highlight : pal.color(QPalette::Button));
     qDrawShadePanel(&painter, own, pal, false, 1);
     if (!cell.Picture.isNull()) {
@@ -605,7 +819,7 @@ void TImagesView::PaintCase(QPainter& painter, const TCase& cell, int scrollY) c
             painter.drawTiledPixmap(cell.PictureRect(), CheckerTile());
         painter.drawPixmap(cell.PictureRect().topLeft(), cell.Picture);
     }
-    const QRect name = TCase::NameRect();
+    const QRect name = cell.NameRect();
     painter.fillRect(name, cell.Selected ? highlight : cell.NameColor);
     qDrawShadePanel(&painter, name, pal, true, 1);
     painter.setPen(cell.Selected ? Qt::white : Qt::black);
@@ -634,6 +848,12 @@ void TImagesView::scrollContentsBy(int, int)
 
 void TImagesView::wheelEvent(QWheelEvent* event)
 {
+    if (event->modifiers() & Qt::ControlModifier) {
+        if (event->angleDelta().y() != 0)
+            SetCellSide(side_ + (event->angleDelta().y() > 0 ? CellSideStep : -CellSideStep));
+        event->accept();
+        return;
+    }
     QScrollBar* bar = verticalScrollBar();
     const int step = WheelIncrements * bar->singleStep();
     bar->setValue(bar->value() + (event->angleDelta().y() > 0 ? -step : step));
@@ -655,6 +875,12 @@ void TImagesView::mousePressEvent(QMouseEvent* event)
 
 void TImagesView::keyPressEvent(QKeyEvent* event)
 {
+    if (event->modifiers() & Qt::ControlModifier)
+        if (const int side = ZoomTarget(event->key())) {
+            SetCellSide(side);
+            event->accept();
+            return;
+        }
     // Other keys, and these with Ctrl or Alt, belong to the window's shortcuts.
     if (event->modifiers() & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier)) {
         event->ignore();
@@ -681,6 +907,17 @@ void TImagesView::keyPressEvent(QKeyEvent* event)
     event->accept();
 }
 
+int TImagesView::ZoomTarget(int key) const
+{
+    switch (key) {
+    case Qt::Key_Plus:
+    case Qt::Key_Equal: return side_ + CellSideStep;
+    case Qt::Key_Minus: return side_ - CellSideStep;
+    case Qt::Key_0: return ThumbBoxWidth;
+    default: return 0;
+    }
+}
+
 int TImagesView::ColumnCount() const
 {
     int columns = 1;
@@ -697,7 +934,7 @@ int TImagesView::KeyTarget(int key) const
     const int last = count - 1;
     const int current = current_ >= 0 && current_ < count ? current_ : -1;
     const int columns = ColumnCount();
-    const int page = std::max(1, viewport()->height() / (TCase::Height + RowGap)) * columns;
+    const int page = std::max(1, viewport()->height() / (CellSize().height() + RowGap)) * columns;
     switch (key) {
     case Qt::Key_Home: return 0;
     case Qt::Key_End: return last;
@@ -760,6 +997,7 @@ void TImagesView::SelectRange(int from, int to)
         const bool wanted = i >= low && i <= high && i != to;
         if (cell.Selected != wanted) {
             cell.Selected = wanted;
+            Images.Counted(cell);
             UpdateCase(cell);
         }
     }
@@ -775,8 +1013,8 @@ void TImagesView::EnsureVisible(int index)
     QScrollBar* bar = verticalScrollBar();
     if (cell.Top < bar->value())
         bar->setValue(cell.Top - RowGap);
-    else if (cell.Top + TCase::Height > bar->value() + viewport()->height())
-        bar->setValue(cell.Top + TCase::Height + RowGap - viewport()->height());
+    else if (cell.Top + CellSize().height() > bar->value() + viewport()->height())
+        bar->setValue(cell.Top + CellSize().height() + RowGap - viewport()->height());
 }
 
 void TImagesView::focusInEvent(QFocusEvent* event)
@@ -797,7 +1035,7 @@ void TImagesView::focusOutEvent(QFocusEvent* event)
 void TImagesView::PressOnCase(TCase& cell, QMouseEvent* event)
 {
     const QPoint inCase = event->position().toPoint() + QPoint(0, ScrollY()) - cell.Geometry().topLeft();
-    const bool onContent = cell.PictureRect().contains(inCase) || TCase::NameRect().contains(inCase);
+    const bool onContent = cell.PictureRect().contains(inCase) || cell.NameRect().contains(inCase);
     setFocus(Qt::MouseFocusReason);
     bool toggle = false;
     if (onContent) {
@@ -837,9 +1075,22 @@ bool TImagesView::viewportEvent(QEvent* event)
     return QAbstractScrollArea::viewportEvent(event);
 }
 
+namespace {
+
+QString HintLines(const TFile& file, const QString& shown)
+{
+    return QStringList{file.Name, file.SizeText(QStringLiteral("B")), shown, FormatFileDate(file.Date)}.join(
+        QLatin1Char('\n'));
+}
+
+}  // namespace
+
 QString CaseHint(const TFile& file, int picWidth, int picHeight)
 {
-    return QStringList{file.Name, file.SizeText(QStringLiteral("B")),
-                       QStringLiteral("%1x%2").arg(picWidth).arg(picHeight), FormatFileDate(file.Date)}
-        .join(QLatin1Char('\n'));
+    return HintLines(file, QStringLiteral("%1x%2").arg(picWidth).arg(picHeight));
+}
+
+QString IconCaseHint(const TFile& file, const QString& reason)
+{
+    return HintLines(file, reason.isEmpty() ? QStringLiteral("The picture cannot be read") : reason);
 }

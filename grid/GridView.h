@@ -14,6 +14,7 @@
 #include <QPointer>
 #include <QRect>
 #include <QStringList>
+#include <atomic>
 #include <cstdint>
 #include <functional>
 #include <memory>
@@ -26,7 +27,9 @@ class TImages;
 class TImagesView;
 class TPictureLru;
 class TThumbJobs;
+class TFolderWatch;
 class TThumbnailCache;
+struct TListedFile;
 struct TThumbResult;
 enum class TPictureNeed;
 
@@ -36,6 +39,8 @@ using TOnProgress = std::function<void(QObject* sender, int percent)>;
 // One cell: geometry in the grid's content coordinates, state and what it shows.
 class TCase {
 public:
+    // The size of a cell for pictures of ThumbBoxWidth pixels, the grid's
+    // first size; a grid of another picture side adds the same margins.
     static constexpr int Width = 140;
     static constexpr int Height = 160;
     // Room of the name strip below the picture area.
@@ -61,20 +66,24 @@ public:
     QString Hint;
     // The name strip's background while the cell is not selected.
     QColor NameColor;
+    // The width NameText was fitted to.
+    int NameFit = MaxNameWidth;
 
-    QRect Geometry() const { return {Left, Top, Width, Height}; }
+    // The grid's cell size (Width x Height for a cell in no grid).
+    QSize Size() const;
+    QRect Geometry() const { return {QPoint(Left, Top), Size()}; }
     // Within the cell: the picture, centred in the upper part; its one-pixel
     // frame just outside; the name strip.
     QRect PictureRect() const;
     QRect BevelRect() const;
-    static QRect NameRect() { return {1, 140, 138, 19}; }
+    QRect NameRect() const;
 
     // Selecting colours the cell, records the list's ItemIndex in PrevIndex,
     // makes this cell current and raises the list's change events.
     void SetSelected(bool value);
 
-    // Text unchanged when it fits MaxNameWidth pixels, else cut and ended with "...".
-    static QString FitName(const QString& text);
+    // Text unchanged when it fits MaxWidth pixels, else cut and ended with "...".
+    static QString FitName(const QString& text, int maxWidth = MaxNameWidth);
 };
 
 // The owning list of cells with the selection.
@@ -93,24 +102,35 @@ public:
     const TCase& operator[](int index) const { return *cases_[static_cast<std::size_t>(index)]; }
 
     void Add(std::unique_ptr<TCase> cell);
+    // Takes Cells in place of the list's, renumbered, with the selection
+    // counted again (and told when its count changed); returns the old cells.
+    std::vector<std::unique_ptr<TCase>> Exchange(std::vector<std::unique_ptr<TCase>> cells);
     // Frees every cell (a big list a slice at a time, on later turns of the
     // event loop); ItemIndex keeps its value, the grid forgets its current cell.
     void Clear();
 
     void SelectAll();
     void ClearSelection();
-    int SelectedCount() const;
+    // Counted as cells change, so that a big selection costs nothing to tell.
+    int SelectedCount() const { return selected_; }
     bool IsSelected(int index) const { return (*this)[index].Selected; }
     void SetSelected(int index, bool value) { (*this)[index].SetSelected(value); }
     // A cell became selected: the list's OnChange, then the grid's OnCaseSelect.
     void Changed();
+    // Cell was selected or deselected (already set): counts it and raises
+    // the grid's OnSelectionCount.
+    void Counted(const TCase& cell);
 
 private:
     std::vector<std::unique_ptr<TCase>> cases_;
+    int selected_ = 0;
 };
 
 // The cell's hint: name, size, dimensions and date on four lines.
 QString CaseHint(const TFile& file, int picWidth, int picHeight);
+// An icon cell's hint: the same with why the picture cannot be shown (a
+// general reason when none is known) in place of the dimensions.
+QString IconCaseHint(const TFile& file, const QString& reason);
 
 class TImagesView : public QAbstractScrollArea, private TThumbSink {
     Q_OBJECT
@@ -120,6 +140,10 @@ public:
 
     QString Path;
     TNotifyEvent OnCaseSelect;
+    // The number of selected cells changed (any change, deselecting too).
+    TNotifyEvent OnSelectionCount;
+    // The cells followed a change in the shown folder (files added, removed or rewritten).
+    TNotifyEvent OnRelisted;
     TNotifyEvent OnEndSearch;
     // Sender is the loader.
     TOnProgress OnSearchProgress;
@@ -164,6 +188,19 @@ public:
 
     // Places every cell after its predecessor again, for the current width.
     void Arrange();
+
+    // The side of the cells' picture area (ThumbBoxWidth at first), from
+    // MinCellSide to the cache entries' LargeThumbSize, which keeps every
+    // size sharp; Ctrl+wheel and Ctrl+plus/minus step it, Ctrl+0 resets it.
+    static constexpr int MinCellSide = 64;
+    static constexpr int CellSideStep = 16;
+    int CellSide() const { return side_; }
+    void SetCellSide(int side);
+    QSize CellSize() const;
+    // The widest name a cell's strip shows whole.
+    int NameWidth() const;
+    // The cell side changed.
+    TNotifyEvent OnCellSide;
     // The cell under a point of the viewport, or -1.
     int CaseAt(QPoint viewportPos) const;
     int ScrollY() const;
@@ -198,12 +235,27 @@ private:
     void LoadEnded(QObject* loader) override;
 
     void StartLoader(TCreateThumb* loader, int method, int priority);
+    // The shown folder's listing now: cells of files added, removed or
+    // rewritten follow it, the others keep their picture (after the load).
+    void Relisted(std::vector<TFile> files);
+    void TakeListing(std::vector<TListedFile>& listed);
+    // The cells of Listed: Old's cells moved (Moved gives each old index its
+    // new one, or -1), new ones made; Remake gets the cells whose picture is to make.
+    std::vector<std::unique_ptr<TCase>> CellsFor(std::vector<TListedFile>& listed,
+                                                 std::vector<std::unique_ptr<TCase>> old, std::vector<int>& moved,
+                                                 std::vector<int>& remake) const;
+    // Cells keep the pictures they hold (the others come as they show); Remake's are asked for.
+    void KeepListedPictures(const std::vector<int>& remake);
+    void WatchShownFiles();
     std::unique_ptr<TCase> MakeCase(const TFile& file) const;
     // The picture's size and the hint.
     static void SetFacts(TCase& cell, const TThumbResult& thumb);
     // Shows Image in Cell at the size the picture has in a 130 x 130 box,
     // with as many device pixels as it brings.
     void SetPicture(TCase& cell, const QImage& image);
+    // The state of a cell just given Thumb's picture: held, or to make again
+    // when it was made for another cell size.
+    std::uint8_t StateAfter(const TThumbResult& thumb) const;
     // Cells in view without their picture ask for it; pictures of cells far
     // from the view go.
     void KeepPictures(int first, int end);
@@ -211,6 +263,10 @@ private:
     void TakeRequested();
     // Side of the cells' picture area in device pixels.
     int CellBox() const;
+    // Pictures made for another cell size go; cells in view ask again.
+    void DropPictures();
+    // Ctrl with a zoom key: the cell side it asks for, or 0.
+    int ZoomTarget(int key) const;
     // Index range of the cells a viewport shows at this scroll position and
     // width (cells need not exist yet).
     std::pair<int, int> IndexesInView() const;
@@ -260,4 +316,10 @@ private:
     QTimer* requestTimer_ = nullptr;
     std::vector<std::unique_ptr<TCase>> discarded_;
     QTimer* discardTimer_ = nullptr;
+    TFolderWatch* watch_ = nullptr;
+    int side_ = ThumbBoxWidth;
+    // The box the makers make pictures for, read at each picture.
+    std::shared_ptr<std::atomic<int>> box_;
+    // The folder changed while it loaded: listed again once the load ends.
+    bool relistPending_ = false;
 };

@@ -91,3 +91,16 @@ void TSearchFiles::Take(TFile& record)
     totalSize_ += record.Size;
     results_.push_back(std::move(record));
 }
+
+std::vector<TFile> ListPictures(const QString& folder, const QStringList& patterns)
+{
+    TSearchFiles finder;
+    finder.Mask = patterns;
+    finder.SearchPath = folder;
+    try {
+        finder.Search();
+    } catch (...) {
+        // A folder that vanished lists nothing.
+    }
+    return finder.Results();
+}

@@ -67,3 +67,7 @@ private:
     std::int64_t totalSize_ = 0;
     bool searching_ = false;
 };
+
+// The files of Folder whose names match one of Patterns, in name order; none
+// when the folder cannot be listed or a pattern is malformed.
+std::vector<TFile> ListPictures(const QString& folder, const QStringList& patterns);

@@ -1,5 +1,6 @@
 #include "grid/ThumbMaker.h"
 
+#include "base/FilePaths.h"
 #include "imaging/core/Bitmap.h"
 #include "imaging/ops/PictureOps.h"
 #include "imaging/core/Picture.h"
@@ -121,10 +122,13 @@ TThumbResult MakeThumb(const TFile& file, const TIconImages& icons,
     try {
         if (auto result = make())
             return *std::move(result);
-    } catch (const EDamagedPicture& e) {
+    } catch (const EFOpenError& e) {
+        // The name Qt decoded leads nowhere: say so rather than "no such file".
+        damage = NameNotUtf8(file.FullName) ? QString::fromLatin1(NameNotUtf8Reason) : e.Message();
+    } catch (const EImageError& e) {
         damage = e.Message();  // told in the cell's hint
     } catch (...) {
-        // Unreadable, vanished or not a file: shown as its icon.
+        // Anything else (out of memory): shown as its icon.
     }
     TThumbResult result = IconThumb(file, icons);
     result.Damage = damage;

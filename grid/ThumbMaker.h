@@ -30,13 +30,16 @@ struct TThumbResult {
     bool Decoded = false;
     // The JPEG reduction used (3 = 1/8, 2 = 1/4, 1 = 1/2, 0 = full size or not a JPEG).
     int JpegScale = 0;
-    // For the icon cell of a picture whose data ends early or is corrupt: why.
+    // For an icon cell: why the picture cannot be shown (its data ends early
+    // or is corrupt, an unknown format, a file that cannot be opened).
     QString Damage;
     // A quick stand-in (a JPEG's own small thumbnail) that the real picture replaces later.
     bool StandIn = false;
     // Nothing yet: the cell takes its place now (a later one in view is
     // ready), its picture and facts follow.
     bool Pending = false;
+    // The cell box the picture was made for (0: any).
+    int Box = 0;
 };
 
 // Ready-made icon cells (the 32 x 32 icon drawn on the button-face colour),
@@ -88,7 +91,7 @@ std::optional<TThumbResult> DecodeIntoBox(const QString& fileName, int method, i
 TThumbResult IconThumb(const TFile& file, const TIconImages& icons) noexcept;
 
 // Any thread: what Make gives, or File's icon cell when it gives nothing or
-// throws (a damaged picture's cell then says why). Never throws.
+// throws (the cell then says why). Never throws.
 TThumbResult MakeThumb(const TFile& file, const TIconImages& icons,
                        const std::function<std::optional<TThumbResult>()>& make) noexcept;
 

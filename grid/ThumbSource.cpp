@@ -44,12 +44,14 @@ TThumbSource::TThumbSource(int method, int cellBox, std::shared_ptr<const TThumb
 
 TThumbResult TThumbSource::Make(const TFile& file, TPictureNeed need) const noexcept
 {
-    return MakeThumb(file, *icons_, [&]() -> std::optional<TThumbResult> {
+    TThumbResult made = MakeThumb(file, *icons_, [&]() -> std::optional<TThumbResult> {
         if (cache_ && cache_->Covers(file.FullName))
             if (const auto stamp = TPictureStamp::Of(file.FullName))
                 return FromCache(file, *stamp, need);
         return DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_, options_);
     });
+    made.Box = cellBox_;
+    return made;
 }
 
 TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& stamp, TPictureNeed need) const
@@ -84,7 +86,7 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
         large = DecodeIntoBox(name, LargeMethod, LargeThumbSize, LargeThumbSize, options_);
     } catch (const EFOpenError&) {
         throw;  // gone or unreadable now: nothing to remember
-    } catch (const EDamagedPicture& e) {
+    } catch (const EImageError& e) {
         cache_->StoreFailure(name, stamp, e.Message());
         throw;  // the cell tells why
     } catch (...) {

@@ -27,7 +27,8 @@ public:
                  std::shared_ptr<const TIconImages> icons, const TLoadOptions& options = {});
 
     // Never throws: what cannot be shown becomes its icon cell. With
-    // FactsOnly, a result may come without Image (its sizes filled).
+    // FactsOnly, a result may come without Image (its sizes filled). Its Box
+    // is CellBox.
     TThumbResult Make(const TFile& file, TPictureNeed need) const noexcept;
 
     int CellBox() const { return cellBox_; }

@@ -9,6 +9,7 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QFile>
 #include <QElapsedTimer>
 #include <QLocale>
 #include <QScrollBar>
@@ -17,6 +18,7 @@
 #include <QTimeZone>
 #include <QKeyEvent>
 #include <gtest/gtest.h>
+#include <cstdio>
 #include <mutex>
 
 namespace {
@@ -180,15 +182,16 @@ TEST_F(CreateThumbTest, BadFilesShowAsIconsAndTheLoadGoesOn)
 
     LoadFolder(dir.Path());
     ASSERT_EQ(Names(), (std::vector<QString>{"a-bad.png", "b-bad.jpg", "c-folder.jpg", "d-good.gif"}));
+    const QString reasons[] = {"Error reading PNG: ", "Error reading JPEG",
+                               "Cannot open file \"" + dir.Path("c-folder.jpg") + "\". Not a regular file"};
     EXPECT_EQ(progress, (std::vector<int>{25, 50, 75, 100}));
     for (int i = 0; i < 3; ++i) {
         SCOPED_TRACE(i);
         const TCase& cell = view->Images[i];
         EXPECT_FALSE(cell.Picture.isNull());
-        // The icon's own size stands as the picture's.
-        EXPECT_EQ(cell.Hint.split('\n').value(2),
-                  QStringLiteral("%1x%2").arg(cell.PicWidth).arg(cell.PicHeight));
+        // The icon's own size stands as the picture's; the hint says why instead.
         EXPECT_EQ(QSize(cell.PicWidth, cell.PicHeight), cell.Picture.size());
+        EXPECT_TRUE(cell.Hint.split('\n').value(2).startsWith(reasons[i])) << cell.Hint.toStdString();
     }
     EXPECT_EQ(view->Images[3].Hint.split('\n').value(2), "20x30");
 }
@@ -204,6 +207,64 @@ TEST_F(CreateThumbTest, VanishedFileShowsAsIcon)
     ASSERT_EQ(view->Images.Count(), 2);
     EXPECT_FALSE(view->Images[0].Picture.isNull());
     EXPECT_EQ(view->Images[1].Picture.size(), QSize(8, 8));
+}
+
+// The grid follows the shown folder: files added, removed and rewritten (by
+// rename as a batch writes, or in place) show within a moment, and the other
+// cells keep their picture and selection.
+TEST_F(CreateThumbTest, TheGridFollowsChangesInTheShownFolder)
+{
+    for (const char* name : {"a.png", "b.png", "c.png", "d.png"})
+        MakePicture(dir.Path(name), ikPng, 8, 6);
+    view->SetMultiSelect(true);
+    LoadFolder(dir.Path());
+    ASSERT_EQ(Names(), (std::vector<QString>{"a.png", "b.png", "c.png", "d.png"}));
+    view->Images.SetSelected(0, true);
+    view->Images.SetSelected(2, true);
+    const qint64 kept = view->Images[0].Picture.cacheKey();
+    int relisted = 0;
+    view->OnRelisted = [&](QObject*) { ++relisted; };
+
+    QFile::remove(dir.Path("c.png"));
+    QFile::rename(MakePicture(dir.Path("new.tmp"), ikPng, 20, 10), dir.Path("b2.png"));
+    // Over the old file, as a safe write does.
+    ASSERT_EQ(std::rename(QFile::encodeName(MakePicture(dir.Path("b.tmp"), ikPng, 40, 30)).constData(),
+                          QFile::encodeName(dir.Path("b.png")).constData()),
+              0);
+    const QByteArray rewritten = ReadBytes(MakePicture(dir.Path("d.tmp"), ikPng, 12, 12));
+    QFile::remove(dir.Path("d.tmp"));
+    QFile inPlace(dir.Path("d.png"));
+    ASSERT_TRUE(inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    inPlace.write(rewritten);
+    inPlace.close();
+
+    const auto shown = [this] {
+        QStringList sizes;
+        for (int i = 0; i < view->Images.Count(); ++i)
+            sizes << view->Images[i].File.Name + " " + view->Images[i].Hint.split('\n').value(2);
+        return sizes;
+    };
+    const QStringList expected = {"a.png 8x6", "b.png 40x30", "b2.png 20x10", "d.png 12x12"};
+    ASSERT_TRUE(WaitUntil([&] { return shown() == expected; })) << shown().join(", ").toStdString();
+    EXPECT_EQ(view->Images[0].Picture.cacheKey(), kept) << "an unchanged cell is not made again";
+    EXPECT_EQ(view->Images.SelectedCount(), 1);
+    EXPECT_TRUE(view->Images[0].Selected);
+    EXPECT_EQ(view->Images[1].Left, 146);
+    EXPECT_EQ(view->Images[3].Left, 2);
+    EXPECT_EQ(view->Images[3].Top, 164);
+    EXPECT_EQ(view->Images[2].Picture.size(), QSize(20, 10));
+    EXPECT_EQ(ends, 1) << "no load again";
+    EXPECT_GE(relisted, 1);
+
+    // The current picture rewritten is told as a new choice, so that its preview follows.
+    view->Images.SetSelected(3, true);
+    int chosen = 0;
+    view->OnCaseSelect = [&](QObject*) { ++chosen; };
+    ASSERT_TRUE(inPlace.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    inPlace.write(ReadBytes(view->Images[2].File.FullName));
+    inPlace.close();
+    ASSERT_TRUE(WaitUntil([&] { return chosen == 1; }));
+    EXPECT_EQ(view->Images[3].File.Size, view->Images[2].File.Size);
 }
 
 TEST(CaseHint, FourLinesWithTheTimeLeftOutAtMidnight)

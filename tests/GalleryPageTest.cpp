@@ -114,9 +114,13 @@ TEST(GalleryPage, PictureMarkupPerPhoto)
     EXPECT_TRUE(page.contains("alt=\"Photo 2\""));
     EXPECT_EQ(Count(page, "alt=\"\""), 0);
     // The first row at the widest layout comes first and at once; the rest waits.
-    EXPECT_EQ(Count(page, "fetchpriority=\"high\""), model.Layout.MostColumns());
+    // The phone's first row comes first, the rest of the widest first row at
+    // once, everything below when the reader gets near it.
+    EXPECT_EQ(Count(page, "fetchpriority=\"high\""), 2);
     EXPECT_EQ(Count(page, "loading=\"lazy\" decoding=\"async\""), 7 - model.Layout.MostColumns());
-    EXPECT_LT(page.indexOf("fetchpriority"), page.indexOf("loading=\"lazy\""));
+    EXPECT_EQ(Count(page, "<img"), 7);
+    EXPECT_LT(page.lastIndexOf("fetchpriority"), page.indexOf("alt=\"Photo 3\""));
+    EXPECT_LT(page.indexOf("alt=\"Photo 5\""), page.indexOf("loading=\"lazy\""));
     // Nothing is fetched from elsewhere.
     EXPECT_FALSE(page.contains("http:"));
     EXPECT_FALSE(page.contains("https:"));
@@ -135,8 +139,9 @@ TEST(GalleryPage, HeaderCrumbsAlbumsAndTemplate)
     EXPECT_TRUE(page.contains("<span class=\"name\">Day one</span> <span class=\"count\">1 photo</span>"));
     EXPECT_TRUE(page.contains("<span class=\"count\">0 photos</span>"));
     EXPECT_TRUE(page.contains("href=\"day-one/index.html\""));
-    // Album covers count in the first row.
-    EXPECT_EQ(Count(page, "fetchpriority=\"high\""), model.Layout.MostColumns() - 1);
+    // Album covers count in the first rows.
+    EXPECT_EQ(Count(page, "fetchpriority=\"high\""), 1) << "the first album's cover; the second has none";
+    EXPECT_EQ(Count(page, "loading=\"lazy\""), 4) << "the photos after the widest first row";
 
     // A field's value is never read for fields again; an unknown field is a fault.
     model.Title = QStringLiteral("{{photos}}");

@@ -70,8 +70,8 @@ protected:
         return items;
     }
 
-    // Runs the gallery over the sources, or slice K of N of them, or (none)
-    // only its pages; returns the action decided per source name.
+    // Runs the gallery over the sources (and More), or slice K of N of them,
+    // or (none) only its pages; returns the action decided per source name.
     enum class TPart { All, Slice, PagesOnly };
     std::map<QString, TPictureAction> Run(TPart part = TPart::All, int index = 0, int count = 1)
     {
@@ -84,7 +84,8 @@ protected:
         settings.Pages.Title = "My <trip>";
         settings.DataFolder = VIGNAR_GALLERY_DATA;
         TGalleryRun run(settings, ui_);
-        const std::vector<TBatchItem> items = Items();
+        std::vector<TBatchItem> items = Items();
+        items.insert(items.end(), more_.begin(), more_.end());
         run.SetAllPictures(items);
         run.SetSources(items);
         std::map<QString, TPictureAction> actions;
@@ -112,6 +113,7 @@ protected:
     TempDir dir_;
     QString out_ = "out";
     bool zip_ = false;
+    std::vector<TBatchItem> more_;
     TQuietUi ui_;
     TRunSummary summary_;
 };
@@ -277,4 +279,18 @@ TEST_F(GalleryRun, EachAlbumOffersItsPicturesAsOneZip)
     PhotoJpeg(Source("harbour.jpg"), Quadrants(200, 100), 0);
     Run();
     EXPECT_TRUE(entries(Out(kGalleryZipFile)).contains(line("harbour.jpg")));
+}
+
+TEST_F(GalleryRun, ASecondFileForTheSamePictureFailsNamingBoth)
+{
+    // Two folders given without -r: both harbour.jpg land in the same album.
+    QDir().mkpath(dir_.Path("other"));
+    const QString other = PhotoJpeg(dir_.Path("other/harbour.jpg"), Quadrants(200, 100), 0);
+    more_ = {ItemForFile(other)};
+    Run();
+    ASSERT_EQ(ui_.Failures.size(), 1);
+    EXPECT_TRUE(ui_.Failures[0].contains(Source("harbour.jpg")) && ui_.Failures[0].contains(other))
+        << ui_.Failures[0].toStdString();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 4);
+    EXPECT_EQ(SizeOf(Out("vg_pics/harbour-400.jpg")), QSize(400, 300)) << "the first one given";
 }

@@ -13,6 +13,7 @@
 #include <QToolTip>
 #include <QWheelEvent>
 #include <gtest/gtest.h>
+#include <functional>
 
 namespace {
 
@@ -258,6 +259,52 @@ TEST_F(ImagesViewTest, WheelNotchMovesThreeIncrements)
     // Presses find cells in scrolled coordinates.
     Press(view, 9);
     EXPECT_EQ(Selected(), std::vector<int>{9});
+}
+
+// Ctrl with the wheel or plus/minus steps the cells' size; Ctrl+0 gives the
+// first size back; the side stays between its bounds, the cells follow.
+TEST_F(ImagesViewTest, CtrlWheelAndKeysScaleTheCells)
+{
+    view.resize(800, 400);
+    AddCells(view, 7);
+    int told = 0;
+    view.OnCellSide = [&](QObject*) { ++told; };
+    const auto wheel = [&](int delta) {
+        QWheelEvent event(QPointF(10, 10), view.viewport()->mapToGlobal(QPointF(10, 10)), QPoint(), QPoint(0, delta),
+                          Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
+        QApplication::sendEvent(view.viewport(), &event);
+    };
+    const auto key = [&](int code) {
+        QKeyEvent press(QEvent::KeyPress, code, Qt::ControlModifier);
+        QApplication::sendEvent(&view, &press);
+    };
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        int side;
+    } steps[] = {
+        {"wheel up", [&] { wheel(120); }, 146},
+        {"plus", [&] { key(Qt::Key_Plus); }, 162},
+        {"minus", [&] { key(Qt::Key_Minus); }, 146},
+        {"wheel down", [&] { wheel(-120); }, 130},
+        {"far up", [&] { for (int i = 0; i < 20; ++i) wheel(120); }, 256},
+        {"reset", [&] { key(Qt::Key_0); }, 130},
+        {"far down", [&] { for (int i = 0; i < 20; ++i) key(Qt::Key_Minus); }, 64},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        EXPECT_EQ(view.CellSide(), step.side);
+        EXPECT_EQ(view.ScrollY(), 0) << "Ctrl+wheel does not scroll";
+        const int width = step.side + 10;
+        const int perRow = (800 - 2 - width) / (width + 4) + 1;
+        const TCase& last = view.Images[6];
+        EXPECT_EQ(last.Geometry(), QRect(2 + (6 % perRow) * (width + 4), 2 + (6 / perRow) * (step.side + 32),
+                                         width, step.side + 30));
+        EXPECT_EQ(last.NameRect(), QRect(1, step.side + 10, width - 2, 19));
+        EXPECT_EQ(last.PictureRect().center().x(), width / 2 - 1);
+    }
+    EXPECT_EQ(told, 18) << "once per step taken, none at a bound";
 }
 
 TEST(ImagesView, FitNameShortensWithDots)

@@ -22,6 +22,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 #include <QStatusBar>
+#include <QStandardItemModel>
 #include <QStatusTipEvent>
 #include <QProgressBar>
 #include <QPushButton>
@@ -67,11 +68,11 @@ TEST_F(MainWindowTest, FirstStartUsesDesignBoundsAndDefaultsThenWritesMain)
         EXPECT_TRUE(window.CurrentPath.isEmpty());
         EXPECT_TRUE(window.DirListPath().isEmpty());
         EXPECT_EQ(window.ImagesView->Images.Count(), 0);
-        EXPECT_EQ(window.OutQ, 0);
-        EXPECT_EQ(window.SavQ, 7);
-        EXPECT_EQ(window.SavDir, "thumbnail");
-        EXPECT_EQ(window.OutPriority, 2);
-        EXPECT_EQ(window.Language, 0);
+        EXPECT_EQ(window.Options.OutQ, 0);
+        EXPECT_EQ(window.Options.SavQ, 7);
+        EXPECT_EQ(window.Options.SavDir, "thumbnail");
+        EXPECT_EQ(window.Options.OutPriority, 2);
+        EXPECT_EQ(window.Options.Language, 0);
         EXPECT_FALSE(window.Gauge1->isVisibleTo(&window));
         EXPECT_EQ(window.ImagesView->NameColor("a.JPG"), QColor(0xED, 0xED, 0xCA));
         EXPECT_EQ(window.ImagesView->NameColor("a.bmp"), QColor(0xE3, 0xE3, 0xFF));
@@ -125,10 +126,10 @@ TEST_F(MainWindowTest, StoredValuesReadAsDecimalHexOrDefault)
         TfrmThumbs window;
         EXPECT_EQ(window.geometry().x(), c.left);
         EXPECT_EQ(window.geometry().width(), c.width);
-        EXPECT_EQ(window.OutQ, c.outQ);
-        EXPECT_EQ(window.SavQ, c.savQ);
-        EXPECT_EQ(window.OutPriority, c.priority);
-        EXPECT_EQ(window.Language, c.language);
+        EXPECT_EQ(window.Options.OutQ, c.outQ);
+        EXPECT_EQ(window.Options.SavQ, c.savQ);
+        EXPECT_EQ(window.Options.OutPriority, c.priority);
+        EXPECT_EQ(window.Options.Language, c.language);
         EXPECT_TRUE(window.CurrentPath.isEmpty()) << "no Path key, no folder";
     }
 }
@@ -156,7 +157,7 @@ TEST_F(MainWindowTest, UnreadableSettingsFileGivesDefaultsAndStaysUntouched)
     {
         TfrmThumbs window;
         EXPECT_EQ(window.geometry(), QRect(236, 149, 784, 608));
-        EXPECT_EQ(window.SavQ, 7);
+        EXPECT_EQ(window.Options.SavQ, 7);
     }
     EXPECT_TRUE(QFileInfo(Ini()).isDir());
 }
@@ -268,6 +269,36 @@ TEST(DirTreeSearch, ComparesOverTheShorterText)
     EXPECT_EQ(CompareTypedName("Z", "Photos"), 1);
 }
 
+// A deep folder's name keeps its room after the indent, and shows when chosen.
+TEST(DirTree, ADeepRowShowsItsWholeName)
+{
+    QStandardItemModel model;
+    QStandardItem* parent = model.invisibleRootItem();
+    for (int level = 0; level < 14; ++level) {
+        auto* item = new QStandardItem(QString("Folder of level %1").arg(level));
+        parent->appendRow(item);
+        parent = item;
+    }
+    auto* shallow = new QStandardItem("top");
+    model.appendRow(shallow);
+    TDirTree tree;
+    tree.setModel(&model);
+    tree.setHeaderHidden(true);
+    tree.resize(220, 300);
+    tree.show();
+    tree.expandAll();
+    const QModelIndex deep = parent->index();
+    tree.setCurrentIndex(deep);
+    QApplication::processEvents();
+    tree.scrollTo(deep);
+    const QRect label = tree.visualRect(deep);
+    const int nameWidth = tree.sizeHintForIndex(deep).width();
+    EXPECT_GE(label.width(), nameWidth) << "the column holds the name after the indent";
+    EXPECT_GE(label.left(), 0);
+    EXPECT_LE(label.left() + nameWidth, tree.viewport()->width()) << "scrolled sideways to the name";
+    EXPECT_GE(tree.columnWidth(0), tree.viewport()->width()) << "a shallow row is highlighted across the view";
+}
+
 TEST_F(MainWindowTest, TypingChoosesTheMatchingFolder)
 {
     for (const char* name : {"Archives", "Photos", "Zoo"})
@@ -335,6 +366,62 @@ TEST_F(MainWindowTest, SelectedCellShowsPreviewAndFileInfo)
     EXPECT_FALSE(window.Preview->pixmap().isNull());
 }
 
+TEST_F(MainWindowTest, StatusBarCountsTheSelectedPictures)
+{
+    const QString photos = PictureFolder("photos", 4);
+    TfrmThumbs window;
+    window.resize(900, 700);
+    window.show();
+    window.DirList->setCurrentIndex(window.DirModel->index(photos));
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    TImagesView& grid = *window.ImagesView;
+    const auto shown = [&] { return window.StatusBar->Panel(TfrmThumbs::SelectionPanel).Text; };
+    EXPECT_EQ(shown(), "");
+    const struct {
+        const char* step;
+        std::function<void()> act;
+        QString text;
+    } steps[] = {
+        {"select all", [&] { window.SelectAll->trigger(); }, "Sélection : 4"},
+        {"one deselected", [&] { grid.Images.SetSelected(1, false); }, "Sélection : 3"},
+        {"range", [&] {
+             grid.MoveTo(0, false);
+             grid.MoveTo(1, true);
+         }, "Sélection : 2"},
+        {"cleared", [&] { grid.Images.ClearSelection(); }, ""},
+        {"one again", [&] { grid.MoveTo(3, false); }, "Sélection : 1"},
+        {"folder loaded again", [&] { window.actRefresh->trigger(); }, ""},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.step);
+        step.act();
+        EXPECT_EQ(shown(), step.text);
+        EXPECT_EQ(grid.Images.SelectedCount(), step.text.isEmpty() ? 0 : step.text.right(1).toInt());
+    }
+    // Another language words it again at once.
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    grid.MoveTo(0, false);
+    QDir().mkpath(dir.Path("langues"));
+    WriteFile(dir.Path("langues/en.xml"),
+              R"(<L><frmThumbs><Variables><Item Name="Selected" Value="Selected: "/></Variables></frmThumbs></L>)");
+    SetLanguagesFolder(dir.Path("langues"));
+    window.ApplyChosenLanguage();
+    EXPECT_EQ(shown(), "Selected: 1");
+    SetLanguagesFolder({});
+}
+
+TEST_F(MainWindowTest, TheFolderCountFollowsPicturesAddedToTheShownFolder)
+{
+    const QString photos = PictureFolder("photos", 2);
+    TfrmThumbs window;
+    window.DirList->setCurrentIndex(window.DirModel->index(photos));
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    ASSERT_TRUE(Summary(window).startsWith("Total 2 "));
+    MakePicture(photos + "/p9.png", ikPng, 8, 6);
+    ASSERT_TRUE(ProcessUntil([&] { return Summary(window).startsWith("Total 3 "); })) << Summary(window).toStdString();
+    EXPECT_EQ(window.ImagesView->Images.Count(), 3);
+}
+
 TEST_F(MainWindowTest, EmptyAndOnePictureFoldersEndWithTheirCount)
 {
     for (int count : {0, 1}) {
@@ -399,7 +486,7 @@ TEST_F(MainWindowTest, LanguageAtStartAndOptionsTakenOverAfterCancel)
         windows.frmOption->reject();
     });
     window.actOptions->trigger();
-    EXPECT_EQ(window.OutQ, 7);
+    EXPECT_EQ(window.Options.OutQ, 7);
     EXPECT_EQ(window.actRefresh->text(), "Reload B");
     EXPECT_FALSE(TMemIniFile(Ini()).SectionExists("Options"));
     SetLanguagesFolder({});
@@ -471,6 +558,77 @@ TEST(WindowPlace, AStoredPlaceOffTheScreensComesBack)
             EXPECT_EQ(placed.size(), c.stored.size().boundedTo(QSize(1280, 900 - 32)));
         }
     }
+}
+
+// A window that shows but is larger than its screen (a first start at scale 2
+// on a 1600 x 1000 screen: 800 x 500) is shrunk onto that screen.
+TEST(WindowPlace, AWindowLargerThanItsScreenIsShrunkOntoIt)
+{
+    const QRect scaled(0, 0, 800, 500);
+    const QRect second(800, 0, 640, 400);
+    const struct {
+        QRect stored;
+        QRect screen;
+    } cases[] = {
+        {{236, 149, 784, 608}, scaled},
+        {{126, 112, 784, 608}, scaled},
+        {{900, 100, 784, 608}, second},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << c.stored.x() << "," << c.stored.y());
+        const QRect placed = PlaceOnScreens(c.stored, {scaled, second});
+        EXPECT_TRUE(c.screen.contains(placed)) << placed.x() << "," << placed.y() << " " << placed.width();
+        EXPECT_GE(placed.top(), c.screen.top() + 32) << "room for the title bar";
+        EXPECT_EQ(placed.size(), c.stored.size().boundedTo(c.screen.size() - QSize(0, 32)));
+    }
+}
+
+TEST(FolderNames, AboveHiddenFolders)
+{
+    EXPECT_EQ(AboveHiddenFolders("/home/u/photos"), "/home/u/photos");
+    EXPECT_EQ(AboveHiddenFolders("/home/u/.config/x"), "/home/u");
+    EXPECT_EQ(AboveHiddenFolders("/.hidden"), "/");
+    EXPECT_EQ(AboveHiddenFolders("/home/u/my.photos/.thumbs"), "/home/u/my.photos");
+}
+
+TEST_F(MainWindowTest, HiddenFoldersShowOnlyWithCtrlH)
+{
+    const QString root = dir.Path("tree");
+    QDir().mkpath(root + "/shown");
+    QDir().mkpath(root + "/.hidden/inside");
+    const auto listed = [](const TfrmThumbs& window, const QString& folder) {
+        QStringList names;
+        const QModelIndex parent = window.DirModel->index(folder);
+        for (int row = 0; row < window.DirModel->rowCount(parent); ++row)
+            names << window.DirModel->index(row, 0, parent).data().toString();
+        return names;
+    };
+    {
+        TfrmThumbs window;
+        EXPECT_EQ(window.actShowHidden->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_H));
+        ASSERT_TRUE(window.BrowseTo(root));
+        ASSERT_TRUE(ProcessUntil([&] { return listed(window, root) == QStringList{"shown"}; }));
+        window.actShowHidden->trigger();
+        ASSERT_TRUE(ProcessUntil([&] { return listed(window, root) == QStringList({".hidden", "shown"}); }));
+    }
+    EXPECT_TRUE(TMemIniFile(Ini()).ReadBool("Options", "ShowHidden", false)) << "the choice is kept";
+    {
+        TfrmThumbs window;
+        EXPECT_TRUE(window.actShowHidden->isChecked());
+        ASSERT_TRUE(window.BrowseTo(root + "/.hidden/inside"));
+        ASSERT_TRUE(ProcessUntil([&] { return window.CurrentPath == root + "/.hidden/inside"; }));
+        // Hiding them leaves the hidden folder for the one above it.
+        window.actShowHidden->trigger();
+        ASSERT_TRUE(ProcessUntil([&] { return window.CurrentPath == root; }));
+        EXPECT_EQ(window.DirListPath(), root);
+    }
+    EXPECT_FALSE(TMemIniFile(Ini()).ReadBool("Options", "ShowHidden", true));
+    // A folder asked for by name opens even inside a hidden one.
+    TfrmThumbs window;
+    window.OpenAtStart(root + "/.hidden/inside");
+    window.show();
+    ASSERT_TRUE(ProcessUntil([&] { return window.DirListPath() == root + "/.hidden/inside"; }));
+    EXPECT_TRUE(window.actShowHidden->isChecked());
 }
 
 TEST_F(MainWindowTest, DesktopHabitsOfTheWindow)

@@ -1,6 +1,8 @@
 // The shared thumbnail cache: entry names and keys as other programs expect
 // them, validity, stale and foreign entries, failures, a cache that cannot be
 // written, and the EXIF thumbnail that stands in until the real one is made.
+#include "base/Errors.h"
+#include "base/SafeWrite.h"
 #include "imaging/core/Checkerboard.h"
 #include "imaging/formats/FormatDetect.h"
 #include "grid/GridView.h"
@@ -15,8 +17,10 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QImageReader>
+#include <cstdio>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
+#include <unistd.h>
 #include <utime.h>
 
 namespace {
@@ -204,6 +208,23 @@ TEST_F(ThumbnailCacheTest, ForeignEntryIsShownWithoutDecodingThePicture)
     EXPECT_EQ(QColor(CentreOf(view.Images[0].Picture.toImage())), QColor(Qt::magenta));
 }
 
+// Larger cells show sharp pictures made from the cache's 256-pixel entries:
+// as many pixels as they take.
+TEST_F(ThumbnailCacheTest, LargerCellsAreMadeSharpFromTheEntries)
+{
+    MakePicture(dir.Path("wide.jpg"), ikJpeg, 1000, 500);
+    TImagesView view;
+    ASSERT_TRUE(LoadThroughGrid(view, dir.Path(), "*.jpg", cache));
+    ASSERT_EQ(view.Images[0].Picture.size(), QSize(130, 65));
+    for (const int side : {256, 194}) {
+        SCOPED_TRACE(side);
+        view.SetCellSide(side);
+        ASSERT_TRUE(ProcessUntil([&] { return view.Images[0].Picture.size() == QSize(side, side / 2); }))
+            << view.Images[0].Picture.width();
+        EXPECT_EQ(view.Images[0].PictureRect().size(), QSize(side, side / 2));
+    }
+}
+
 // What the grid paints of a folder's first cell, loaded through the cache.
 QImage ShownCell(const QString& folder, const std::shared_ptr<TThumbnailCache>& cache)
 {
@@ -280,6 +301,43 @@ TEST_F(ThumbnailCacheTest, FailureEntryKeepsWhyThePictureCannotBeShown)
     const QString foreign = QString::fromUtf8("Нет места на устройстве");
     cache->StoreFailure(picture, stamp, foreign);
     EXPECT_EQ(cache->Failure(picture, stamp), foreign);
+}
+
+// A cell that shows its icon says why, in place of the icon's size, on the
+// first visit and on the next one (read from the failure entries).
+TEST_F(ThumbnailCacheTest, IconCellHintsSayWhyInsteadOfTheIconSize)
+{
+    QByteArray cut = ReadBytes(MakePicture(dir.Path("a-cut.jpg"), ikJpeg, 300, 200));
+    WriteFile(dir.Path("a-cut.jpg"), cut.left(cut.size() / 2));
+    WriteFile(dir.Path("b-text.jpg"), "plain text, not a picture");
+    // A name the system holds but Qt cannot decode: its decoded path leads nowhere.
+    const QByteArray badName = QFile::encodeName(dir.Path("c-caf")) + "\xE9.jpg";
+    ASSERT_EQ(std::rename(QFile::encodeName(MakePicture(dir.Path("tmp.png"), ikPng, 30, 20)).constData(),
+                          badName.constData()),
+              0);
+    const QString reasons[] = {"Error reading JPEG: the picture's data ends early", "Unsupported format",
+                               "file name is not valid UTF-8"};
+    for (int visit = 0; visit < 2; ++visit) {
+        SCOPED_TRACE(visit);
+        TImagesView view;
+        ASSERT_TRUE(LoadThroughGrid(view, dir.Path(), "*.jpg", cache));
+        ASSERT_EQ(view.Images.Count(), 3);
+        for (int i = 0; i < 3; ++i) {
+            SCOPED_TRACE(view.Images[i].Hint.toStdString());
+            const QStringList lines = view.Images[i].Hint.split('\n');
+            ASSERT_EQ(lines.size(), 4);
+            EXPECT_EQ(lines[2], reasons[i]);
+        }
+    }
+    // A batch that reads the file says the same.
+    const QString decoded = QFile::decodeName(badName);
+    try {
+        CheckReadable(decoded);
+        ADD_FAILURE() << "opened a path that leads nowhere";
+    } catch (const EFOpenError& e) {
+        EXPECT_EQ(e.Message(), "Cannot open file \"" + decoded + "\". file name is not valid UTF-8");
+    }
+    ::unlink(badName.constData());  // beyond what the temporary folder's removal can name
 }
 
 TEST_F(ThumbnailCacheTest, CacheThatCannotBeWrittenOnlyCostsSpeed)

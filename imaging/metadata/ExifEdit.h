@@ -1,6 +1,6 @@
 // EXIF blocks (TIFF structure, without the "Exif\0\0" prefix) trimmed for a
-// written picture, through libexif. Each returns an empty block when nothing
-// is left or the block cannot be read.
+// written picture, and their texts read, through libexif. Each trimming
+// returns an empty block when nothing is left or the block cannot be read.
 #pragma once
 
 #include <QByteArray>

@@ -1,5 +1,5 @@
-// IPTC-IIM records: the copyright subset, and the Photoshop resource block
-// that carries them in a JPEG's APP13 segment.
+// IPTC-IIM records: the copyright subset, the Photoshop resource block that
+// carries them in a JPEG's APP13 segment, and their texts.
 #pragma once
 
 #include <QByteArray>

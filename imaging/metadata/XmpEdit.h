@@ -1,5 +1,6 @@
-// XMP packets trimmed for a written picture. Each returns an empty packet
-// when nothing is left or the packet is not well-formed XML.
+// XMP packets trimmed for a written picture, and their Dublin Core texts.
+// Each trimming returns an empty packet when nothing is left or the packet is
+// not well-formed XML.
 #pragma once
 
 #include <QByteArray>

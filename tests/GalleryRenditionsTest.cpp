@@ -1,0 +1,56 @@
+// One picture's files: one decode at the strongest JPEG reduction that still
+// covers the ladder's top width, every width and format made from it, upright.
+#include "gallery/GalleryRenditions.h"
+#include "imaging/load/PictureForBox.h"
+#include "tests/PhotoFixtures.h"
+#include "tests/TestUtil.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <gtest/gtest.h>
+
+TEST(GalleryRenditions, OneDecodeAtTheReductionTheTopWidthAllows)
+{
+    TempDir dir;
+    const QString photo = PhotoJpeg(dir.Path("photo.jpg"), Quadrants(4000, 3000), 0);
+    const QString turned = PhotoJpeg(dir.Path("turned.jpg"), StoredForOrientation(Quadrants(3000, 4000), 6), 6);
+    struct Row {
+        QString source;
+        std::vector<int> widths;
+        int scale;  // 1/2^scale
+        int top;  // the largest width made
+    };
+    const Row rows[] = {
+        {photo, {160, 480}, 3, 480},  // 500 px wide at 1/8 covers 480
+        {photo, {160, 500}, 3, 500},
+        {photo, {160, 501}, 2, 501},
+        {photo, {320, 1600}, 1, 1600},
+        {photo, {320, 2001}, 0, 2001},
+        {photo, {320, 8000}, 0, 4000},  // its own width on top, from the whole picture
+        // Turned: the upright width (the stored height) decides.
+        {turned, {160, 375}, 3, 375},
+        {turned, {160, 376}, 2, 376},
+    };
+    TGalleryPictureOptions options;
+    options.Renditions.Formats = {TGalleryFormat::Webp, TGalleryFormat::Jpeg};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1 %2").arg(QFileInfo(row.source).fileName()).arg(row.widths.back()).toStdString());
+        options.Renditions.Widths = row.widths;
+        const QString out = dir.Path(QString::number(row.widths.back()) + QFileInfo(row.source).baseName());
+        QDir().mkpath(out);
+        const TRenditions made = MakeRenditions(row.source, "p", options, out);
+        EXPECT_EQ(made.JpegScale, row.scale);
+        EXPECT_EQ(made.Plan.LargestWidth(), row.top);
+        EXPECT_EQ(made.Files.size(), 4);
+        for (const TRendition& output : made.Plan.Outputs)
+            EXPECT_EQ(LoadPictureForBox(out + "/" + output.FileName, {}).FullSize, QSize(output.Width, output.Height))
+                << output.FileName.toStdString();
+    }
+    // Upright pixels: the top left quadrant of the turned photo is red.
+    options.Renditions.Widths = {300};
+    const TRenditions upright = MakeRenditions(turned, "u", options, dir.Path());
+    EXPECT_EQ(upright.Upright, QSize(3000, 4000));
+    const TLoadedPicture small = LoadPictureForBox(dir.Path("u-300.jpg"), {});
+    EXPECT_EQ(small.FullSize, QSize(300, 400));
+    EXPECT_LE(ColourDistance(QuadrantColour(small.Picture->Image(), 0), QuadrantColours[0]), 24);
+}
