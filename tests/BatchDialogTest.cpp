@@ -15,6 +15,7 @@
 #include "widgets/Variables.h"
 #include "batch/ui/BatchDialog.h"
 #include "gallery/RenditionPlan.h"
+#include "gallery/ui/GalleryChoices.h"
 #include "gallery/ui/GalleryPanel.h"
 
 #include <QCheckBox>
@@ -923,4 +924,48 @@ TEST_F(GalleryMode, CancelStopsTheRunAndKeepsThePreviousGallery)
     EXPECT_EQ(FilesEnding(""), before);
     EXPECT_EQ(TMemIniFile(Ini()).ReadString("Gallery", "Widths", ""), "64");
     EXPECT_TRUE(Idle(stopped));
+}
+
+// A picture that cannot be read is left out of the page and named in the
+// closing question; the rest of the gallery is made.
+TEST_F(GalleryMode, APictureThatCannotBeReadIsListedAndLeftOut)
+{
+    AddCell("a.jpg", true, ikJpeg, 200, 150);
+    AddFileCell(WriteFile(Photos() + "/text.jpg", "words"));
+    OpenGallery();
+    panel.editWidths->setText("64");
+    panel.editFormats->setText("jpg");
+    dialog.btnOkClick();
+
+    ASSERT_EQ(asked.Lines.size(), 2);
+    const QString question = asked.Lines[1];
+    EXPECT_TRUE(question.startsWith("yes/no: Galerie web terminée :)\n\nFichiers non écrits :\ntext.jpg: ")) << qPrintable(question);
+    EXPECT_TRUE(question.endsWith("\n\nOuvrir la galerie dans le navigateur ?")) << qPrintable(question);
+    EXPECT_EQ(FilesEnding(".jpg").size(), 1);
+    const QByteArray page = ReadBytes(Gallery("index.html"));
+    EXPECT_TRUE(page.contains("a-64.jpg"));
+    EXPECT_FALSE(page.contains("text-64"));
+}
+
+// Each quality button opens the format options dialog on its format's panel
+// for [Gallery], whose JPEG quality starts at the gallery's 82.
+TEST_F(GalleryMode, QualityButtonsOpenTheirFormatsPanelForTheGallerySection)
+{
+    OpenGallery();
+    struct Row {
+        QPushButton* button;
+        QFrame* shown;
+    };
+    const Row rows[] = {
+        {panel.btnAvif, options.pAVIF}, {panel.btnWebp, options.pWebP}, {panel.btnJpeg, options.pJPG}, {panel.btnPng, options.pPNG}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(qPrintable(row.button->objectName()));
+        QTimer::singleShot(0, &options, [this] { options.close(); });
+        row.button->click();
+        for (QFrame* frame : {options.pAVIF, options.pWebP, options.pJPG, options.pPNG})
+            EXPECT_EQ(frame->isHidden(), frame != row.shown) << qPrintable(frame->objectName());
+        EXPECT_EQ(options.IniSection, "Gallery");
+        EXPECT_EQ(options.barQuality->value(), 82);
+    }
+    EXPECT_EQ(GallerySaveOptions(Ini(), "Gallery").JpgQuality, 82);
 }
