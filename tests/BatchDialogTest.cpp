@@ -794,6 +794,17 @@ TEST_F(GalleryMode, LayoutAndBackToTheOtherModes)
         EXPECT_TRUE(hidden->isHidden()) << qPrintable(hidden->objectName());
     EXPECT_EQ(dialog.grpDest->y(), panel.height());
     EXPECT_LE(dialog.btnExplorer->geometry().bottom(), dialog.grpDest->height());
+    // Tab goes down the panel's fields, then to the destination.
+    const std::vector<QWidget*> tabs{panel.editTitle, panel.editWidths, panel.editFormats, panel.btnAvif,
+                                     panel.btnWebp, panel.btnJpeg, panel.btnPng, dialog.Repertoire};
+    const auto nextTab = [](QWidget* widget) {
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus) || widget->isHidden());
+        return widget;
+    };
+    for (std::size_t i = 0; i + 1 < tabs.size(); ++i)
+        EXPECT_EQ(nextTab(tabs[i]), tabs[i + 1]) << qPrintable(tabs[i]->objectName());
 
     dialog.Opt.Panel = nullptr;
     Open(TBatchMode::Thumbnails);

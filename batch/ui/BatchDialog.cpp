@@ -250,6 +250,22 @@ void TfrmCreation::ShowPanel(QWidget* panel)
         panel->setParent(grp1);
     panel->move(0, 0);
     panel->show();
+    PutInTabChain(panel);
+}
+
+// A panel made after the dialog comes last in its focus chain: Tab goes down
+// its fields before the destination, as they show.
+void TfrmCreation::PutInTabChain(QWidget* panel)
+{
+    QWidget* before = Repertoire->previousInFocusChain();
+    while (panel->isAncestorOf(before))
+        before = before->previousInFocusChain();
+    for (QWidget* field : panel->findChildren<QWidget*>())
+        if (field->focusPolicy() & Qt::TabFocus) {
+            QWidget::setTabOrder(before, field);
+            before = field;
+        }
+    QWidget::setTabOrder(before, Repertoire);
 }
 
 void TfrmCreation::ApplyPanelLayout(QWidget* panel)

@@ -121,6 +121,7 @@ private:
     void ShowLowerDestRows(bool prefixed, bool replaceChoice);
     // The panel in place of the format and size group; null: that group.
     void ShowPanel(QWidget* panel);
+    void PutInTabChain(QWidget* panel);
     void ApplyPanelLayout(QWidget* panel);
     void ApplyLayout(TBatchMode mode);
     void FitTexts();
