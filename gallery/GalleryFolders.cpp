@@ -2,6 +2,7 @@
 
 #include "base/FileMask.h"
 #include "base/FolderListing.h"
+#include "gallery/GalleryNames.h"
 #include "imaging/formats/FormatDetect.h"
 
 #include <QDir>
@@ -20,6 +21,12 @@ QString FolderHolding(const QString& destination, const QStringList& sources)
         if (QFileInfo(source).isDir() && target.startsWith(CleanAbsolute(source) + QLatin1Char('/')))
             return source;
     return {};
+}
+
+bool HoldsForeignPage(const QString& folder)
+{
+    const QDir dir(folder);
+    return QFileInfo::exists(dir.filePath(kGalleryPageFile)) && !QFileInfo::exists(dir.filePath(kGalleryManifestFile));
 }
 
 std::vector<TBatchItem> FolderPictures(const QString& folder)

@@ -11,6 +11,10 @@
 // it, if any: a gallery there would take its own pictures in on the next run.
 QString FolderHolding(const QString& destination, const QStringList& sources);
 
+// True when Folder holds an index.html that no gallery manifest goes with: a
+// page of another site's, which a gallery made there would replace.
+bool HoldsForeignPage(const QString& folder);
+
 // The pictures of a folder, as vignar-batch takes a folder without -r: its
 // files with a picture's name, hidden ones and names that are not UTF-8 left
 // out, in the listing's order (the run sorts them).

@@ -876,6 +876,9 @@ TEST_F(GalleryMode, WritesTheFolderGalleryStoresItsChoicesAndOffersToOpenIt)
 TEST_F(GalleryMode, DestinationsInsideTheSourceAndBadFieldsAreRefused)
 {
     AddCell("a.jpg", true, ikJpeg, 64, 48);
+    const QString site = dir.Path("site");
+    QDir().mkpath(site);
+    WriteFile(site + "/index.html", "<p>mine</p>");
     struct Row {
         QString destination;
         const char* widths;
@@ -887,6 +890,8 @@ TEST_F(GalleryMode, DestinationsInsideTheSourceAndBadFieldsAreRefused)
         {Photos(), "64", "webp,jpg", inside.arg(Photos(), Photos())},
         {Photos() + "/web/site", "64", "webp,jpg", inside.arg(Photos() + "/web/site", Photos())},
         {" ", "64", "webp,jpg", "Choisissez le dossier de la galerie."},
+        {site, "64", "webp,jpg",
+         "Le dossier « " + site + " » contient déjà une page index.html qui n'est pas celle d'une galerie : choisissez-en un autre."},
         {Out(), "64,abc", "webp,jpg", "Largeurs : des nombres de 1 à 16384 séparés par des virgules, par exemple 480,960,1600."},
         {Out(), "64", "jpg,webp", "Formats : avif, webp, jpg ou png séparés par des virgules, chacun une fois, le dernier jpg ou png (par exemple avif,webp,jpg)."},
     };
@@ -906,6 +911,7 @@ TEST_F(GalleryMode, DestinationsInsideTheSourceAndBadFieldsAreRefused)
     }
     EXPECT_FALSE(QFileInfo::exists(Photos() + "/web"));
     EXPECT_FALSE(QFileInfo::exists(Out()));
+    EXPECT_EQ(QDir(site).entryList(QDir::Files), QStringList{"index.html"});
     EXPECT_TRUE(StoredKeys("Gallery").isEmpty());
 }
 

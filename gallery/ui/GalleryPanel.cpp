@@ -4,6 +4,7 @@
 #include "batch/ui/BatchPrompts.h"
 #include "batch/ui/FormatOptionsDialog.h"
 #include "gallery/GalleryFolders.h"
+#include "gallery/GalleryNames.h"
 #include "gallery/GalleryRun.h"
 #include "gallery/ui/GalleryChoices.h"
 #include "widgets/AppPaths.h"
@@ -27,6 +28,9 @@ const TVariableText Texts[] = {
     {"GalleryNoFolder", "Choisissez le dossier de la galerie."},
     // %1 the destination, %2 the source folder.
     {"GalleryInside", "Le dossier de la galerie « %1 » est dans le dossier source « %2 » : choisissez-en un en dehors."},
+    // %1 the destination.
+    {"GalleryForeignPage",
+     "Le dossier « %1 » contient déjà une page index.html qui n'est pas celle d'une galerie : choisissez-en un autre."},
     {"GalleryWidths", "Largeurs : des nombres de 1 à 16384 séparés par des virgules, par exemple 480,960,1600."},
     {"GalleryFormats",
      "Formats : avif, webp, jpg ou png séparés par des virgules, chacun une fois, le dernier jpg ou png (par exemple "
@@ -143,6 +147,8 @@ QString TGalleryPanel::Refusal(const QString& destination) const
         return Text("GalleryNoFolder");
     if (const QString holder = FolderHolding(destination, {folder_}); !holder.isEmpty())
         return Text("GalleryInside").arg(destination, holder);
+    if (HoldsForeignPage(destination))
+        return Text("GalleryForeignPage").arg(destination);
     if (!Parses(ParseGalleryWidths, editWidths->text()))
         return Text("GalleryWidths");
     if (!Parses(ParseGalleryFormats, editFormats->text()))
@@ -196,7 +202,7 @@ void TGalleryPanel::Store(const QString& destination) const
 void TGalleryPanel::Completed(const QString& destination, const QString& notWritten, TBatchPrompts& prompts)
 {
     const QString text = Text("GalleryDone") + notWritten;
-    const QFileInfo page(QDir(destination).filePath(QStringLiteral("index.html")));
+    const QFileInfo page(QDir(destination).filePath(kGalleryPageFile));
     if (!page.isFile()) {
         prompts.Inform(text);
         return;
