@@ -28,7 +28,7 @@ QIcon IconFromSizes(const QString& name, std::initializer_list<int> sizes)
 QIcon ImageListIcon(int index)
 {
     static constexpr const char* names[ImageListCount] = {
-        "quit", "thumbnails", "about", "options", "newfolder", "refresh", "delfolder", "convert", "resize"};
+        "quit", "thumbnails", "about", "options", "newfolder", "refresh", "delfolder", "convert", "resize", "gallery"};
     if (index < 0 || index >= ImageListCount)
         return {};
     return IconFromSizes(names[index], {16, 24, 32, 48});

@@ -1,4 +1,4 @@
-// The program's own pictures: the nine images of the actions and tool buttons
+// The program's own pictures: the ten images of the actions and tool buttons
 // and the window's icon, compiled into the program.
 #pragma once
 
@@ -16,11 +16,12 @@ enum TImageListIndex {
     imgDeleteFolder = 6,
     imgConvert = 7,
     imgResize = 8,
-    ImageListCount = 9
+    imgGallery = 9,
+    ImageListCount = 10
 };
 
 // The image at Index (drawn for 16, 24, 32 and 48 pixels); a null icon for an
-// index outside 0 to 8.
+// index outside 0 to 9.
 QIcon ImageListIcon(int index);
 // The program's icon, from 16 to 256 pixels.
 QIcon WindowIcon();

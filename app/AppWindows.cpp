@@ -5,6 +5,7 @@
 #include "batch/ui/FormatOptionsDialog.h"
 #include "app/AboutBox.h"
 #include "batch/ui/BatchDialog.h"
+#include "gallery/ui/GalleryPanel.h"
 #include "grid/GridView.h"
 
 void ConnectBatchSelection(TBatchHost& host, const TImagesView* grid)
@@ -36,6 +37,9 @@ TAppWindows CreateAppWindows()
     main->frmAbout = windows.frmAbout;
     main->frmOption = frmOption;
     main->frmCreation = windows.frmCreation;
+    // A child of the dialog from the start, so that language files reach its controls.
+    main->GalleryPanel =
+        new TGalleryPanel(windows.frmOptions, windows.frmCreation->Variables, windows.frmCreation->grp1);
     TBatchHost& host = windows.frmCreation->Host;
     ConnectBatchSelection(host, main->ImagesView);
     host.SelectedFolder = [main] { return main->DirListPath(); };

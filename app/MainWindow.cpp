@@ -211,7 +211,8 @@ void TfrmThumbs::CreateToolBars()
         void (TfrmThumbs::*click)();
     } batch[] = {{"ToolButton1", "Miniaturiser", 1, &TfrmThumbs::ToolButton1Click},
                  {"ToolButton8", "Convertir", 7, &TfrmThumbs::ToolButton8Click},
-                 {"ToolButton9", "Redimentionner", 8, &TfrmThumbs::ToolButton9Click}};
+                 {"ToolButton9", "Redimentionner", 8, &TfrmThumbs::ToolButton9Click},
+                 {"ToolButton10", "Galerie web", imgGallery, &TfrmThumbs::ToolButton10Click}};
     for (const auto& button : batch) {
         QAction* action = ToolBar1->addAction(ImageListIcon(button.image), button.caption);
         action->setObjectName(button.name);
@@ -327,6 +328,7 @@ void TfrmThumbs::RegisterVariables()
         {"DoThumbs", "Options pour la création des miniatures"},
         {"Convert", "Convertion"},
         {"ReSize", "Redimentionner"},
+        {"Gallery", "Galerie web"},
         // The unit after a file's size in the status bar (octets).
         {"ByteUnit", "o"},
         // Before the reason a previewed picture is incomplete.
@@ -713,7 +715,10 @@ void TfrmThumbs::ToolButton8Click() { ShowBatchDialog(1, "Convert", "Convert", 7
 // The section is "Resize", its title's key "ReSize": two distinct names.
 void TfrmThumbs::ToolButton9Click() { ShowBatchDialog(2, "ReSize", "Resize", 8); }
 
-void TfrmThumbs::ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image)
+void TfrmThumbs::ToolButton10Click() { ShowBatchDialog(0, "Gallery", "Gallery", imgGallery, GalleryPanel); }
+
+void TfrmThumbs::ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image,
+                                 TBatchModePanel* panel)
 {
     if (!frmCreation)
         return;
@@ -721,6 +726,7 @@ void TfrmThumbs::ShowBatchDialog(int mode, const QString& captionKey, const QStr
     frmCreation->Opt.Caption = Text(captionKey);
     frmCreation->Opt.Section = section;
     frmCreation->Opt.Icon = ImageListIcon(image);
+    frmCreation->Opt.Panel = panel;
     frmCreation->exec();
 }
 

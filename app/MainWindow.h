@@ -52,6 +52,8 @@ public:
     class TfrmCreation* frmCreation = nullptr;
     class TfrmAbout* frmAbout = nullptr;
     class TfrmOption* frmOption = nullptr;
+    // The batch dialog's web gallery mode.
+    class TBatchModePanel* GalleryPanel = nullptr;
     // A batch run works (the batch dialog's OK button is disabled): folder
     // changes are then ignored.
     bool BatchRunning() const;
@@ -105,6 +107,7 @@ public:
     void ToolButton1Click();
     void ToolButton8Click();
     void ToolButton9Click();
+    void ToolButton10Click();
     void actOptionsExecute();
     // Applies the language file chosen by Options.Language, when there is one.
     void ApplyChosenLanguage();
@@ -152,7 +155,9 @@ private:
     QString StartFolder();
     // Selects the start file once the loader has made its cell.
     void SelectStartFile();
-    void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image);
+    // Panel: a mode made outside the dialog (Mode is then unused), or null.
+    void ShowBatchDialog(int mode, const QString& captionKey, const QString& section, int image,
+                         class TBatchModePanel* panel = nullptr);
     void ShowFileInfo(const class TFile& file);
     void ShowSelectedCount();
     // The load's count of files and its time in the first panel.

@@ -2,6 +2,7 @@
 
 #include "batch/ParallelRun.h"
 #include "cli/TerminalUi.h"
+#include "gallery/GalleryFolders.h"
 #include "gallery/GalleryRun.h"
 
 #include <QDir>
@@ -11,17 +12,6 @@
 
 namespace {
 QString CleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
-
-// The source folder that holds the destination, if any: a gallery there would
-// take its own pictures in on the next run.
-QString FolderHolding(const QString& destination, const QStringList& operands)
-{
-    const QString target = CleanAbsolute(destination) + QLatin1Char('/');
-    for (const QString& operand : operands)
-        if (QFileInfo(operand).isDir() && target.startsWith(CleanAbsolute(operand) + QLatin1Char('/')))
-            return operand;
-    return {};
-}
 
 // The first folder given, else the first file's folder.
 QString DefaultTitle(const QStringList& operands)

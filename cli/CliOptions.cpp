@@ -3,6 +3,7 @@
 #include "base/BuildVersion.h"
 #include "base/Errors.h"
 #include "batch/TargetFormats.h"
+#include "gallery/GalleryRenditions.h"
 #include "imaging/formats/FormatDetect.h"
 #include "imaging/ops/PictureOps.h"
 
@@ -300,14 +301,6 @@ std::optional<TCliCommand> CommandOf(const QString& word)
 constexpr std::array<const char*, 8> BatchOnly{"--format", "--size", "--filter", "--clever",
                                                "--no-clever", "--no-enlarge", "--prefix", "--replace"};
 constexpr std::array<const char*, 6> GalleryOnly{"--title", "--widths", "--formats", "--sort", "--zip", "--pages-only"};
-
-// A gallery is for the web: a JPEG quality of 100 would only make it heavy.
-constexpr int GalleryJpegQuality = 82;
-// AV1 at speed 8 takes a quarter of speed 6's time for about the same bytes
-// and SSIM on photos: a gallery writes five widths of each.
-constexpr int GalleryAvifSpeed = 8;
-// At 81 WebP matches a JPEG of 82 in SSIM on photos, with fewer bytes.
-constexpr int GalleryWebpQuality = 81;
 
 // An option with its value attached: "--size=64x48", or "-j4", "-oDIR" for the short ones.
 const TOption* MatchAttached(const QString& arg, QString& value)

@@ -32,6 +32,7 @@ QString RenditionFileName(const QString& slug, int width, TGalleryFormat format)
 inline const QString kGalleryAssetsFolder = QStringLiteral("vg_assets");  // at the root only
 inline const QString kGalleryPicturesFolder = QStringLiteral("vg_pics");  // per album
 inline const QString kGalleryManifestFile = QStringLiteral("vg_manifest.json");  // per album
+inline const QString kGalleryPageFile = QStringLiteral("index.html");  // per album
 inline const QString kGalleryZipFile = QStringLiteral("vg_album.zip");  // per album, when asked
 // What slice K of N of a run records in an album, until a run over all of
 // them (--pages-only) takes it into the album's manifest.

@@ -11,6 +11,14 @@
 #include <QString>
 #include <QStringList>
 
+// A gallery is for the web: a JPEG quality of 100 would only make it heavy.
+constexpr int GalleryJpegQuality = 82;
+// At 81 WebP matches a JPEG of 82 in SSIM on photos, with fewer bytes.
+constexpr int GalleryWebpQuality = 81;
+// AV1 at speed 8 takes a quarter of speed 6's time for about the same bytes
+// and SSIM on photos: a gallery writes five widths of each.
+constexpr int GalleryAvifSpeed = 8;
+
 // Everything that shapes a picture's files; Key() is what a manifest records,
 // so that a change of any of them rebuilds the picture.
 struct TGalleryPictureOptions {

@@ -1,6 +1,6 @@
 // The batch dialog: per-mode layout, stored choices, the proposed destination,
 // the Options button and browse rules, the logo's address, and runs driven
-// through the dialog with scripted answers.
+// through the dialog with scripted answers; its web gallery mode.
 #include "app/AppWindows.h"
 #include "widgets/AppPaths.h"
 #include "batch/BatchRun.h"
@@ -14,11 +14,15 @@
 #include "tests/TestUtil.h"
 #include "widgets/Variables.h"
 #include "batch/ui/BatchDialog.h"
+#include "gallery/RenditionPlan.h"
+#include "gallery/ui/GalleryChoices.h"
+#include "gallery/ui/GalleryPanel.h"
 
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
 #include <QDir>
+#include <QDirIterator>
 #include <QFile>
 #include <QFileInfo>
 #include <QFrame>
@@ -30,6 +34,7 @@
 #include <QRadioButton>
 #include <QSpinBox>
 #include <QTimer>
+#include <QUrl>
 #include <csignal>
 #include <deque>
 #include <optional>
@@ -730,4 +735,254 @@ TEST_F(BatchDialog, AFileThatCannotBeWrittenEndsTheRunNamingIt)
         EXPECT_TRUE(Idle());
         QCoreApplication::processEvents();
     }
+}
+
+namespace {
+
+// The dialog in its web gallery mode, the open-in-browser question answered by Open.
+class GalleryMode : public BatchDialog {
+protected:
+    void SetUp() override
+    {
+        BatchDialog::SetUp();
+        panel.DataFolder = QStringLiteral(VIGNAR_GALLERY_DATA);
+        dialog.Prompts.AskYesNo = [this](const QString& text) {
+            asked.Lines << "yes/no: " + text;
+            return openPage;
+        };
+    }
+
+    void OpenGallery()
+    {
+        dialog.Opt.Caption = QStringLiteral("Galerie web");
+        dialog.Opt.Section = QStringLiteral("Gallery");
+        dialog.Opt.Panel = &panel;
+        dialog.FormShow();
+    }
+    QString Gallery(const QString& name = {}) const
+    {
+        return dir.Path("photos-galerie") + (name.isEmpty() ? "" : "/" + name);
+    }
+    // The files below the gallery whose names end so, relative to it.
+    QStringList FilesEnding(const QString& suffix) const
+    {
+        QStringList files;
+        QDirIterator it(Gallery(), QDir::Files, QDirIterator::Subdirectories);
+        while (it.hasNext())
+            if (const QString path = it.next(); path.endsWith(suffix))
+                files << QDir(Gallery()).relativeFilePath(path);
+        files.sort();
+        return files;
+    }
+
+    TGalleryPanel panel{&options, dialog.Variables, dialog.grp1};
+    bool openPage = false;
+};
+
+const QString OpenQuestion = QStringLiteral("yes/no: Galerie web terminée :)\n\nOuvrir la galerie dans le navigateur ?");
+
+}  // namespace
+
+// The panel takes the place of the format and size group, the destination
+// keeps its folder row only; the other modes get their own back.
+TEST_F(GalleryMode, LayoutAndBackToTheOtherModes)
+{
+    OpenGallery();
+    EXPECT_FALSE(panel.isHidden());
+    EXPECT_TRUE(dialog.Miniature->isHidden());
+    for (QWidget* hidden : std::initializer_list<QWidget*>{dialog.Prefixe, dialog.Oui, dialog.Non, dialog.Demander})
+        EXPECT_TRUE(hidden->isHidden()) << qPrintable(hidden->objectName());
+    EXPECT_EQ(dialog.grpDest->y(), panel.height());
+    EXPECT_LE(dialog.btnExplorer->geometry().bottom(), dialog.grpDest->height());
+    // Tab goes down the panel's fields, then to the destination.
+    const std::vector<QWidget*> tabs{panel.editTitle, panel.editWidths, panel.editFormats, panel.btnAvif,
+                                     panel.btnWebp, panel.btnJpeg, panel.btnPng, dialog.Repertoire};
+    const auto nextTab = [](QWidget* widget) {
+        do
+            widget = widget->nextInFocusChain();
+        while (!(widget->focusPolicy() & Qt::TabFocus) || widget->isHidden());
+        return widget;
+    };
+    for (std::size_t i = 0; i + 1 < tabs.size(); ++i)
+        EXPECT_EQ(nextTab(tabs[i]), tabs[i + 1]) << qPrintable(tabs[i]->objectName());
+
+    dialog.Opt.Panel = nullptr;
+    Open(TBatchMode::Thumbnails);
+    EXPECT_TRUE(panel.isHidden());
+    EXPECT_FALSE(dialog.Miniature->isHidden());
+    EXPECT_FALSE(dialog.Prefixe->isHidden());
+    EXPECT_FALSE(dialog.Demander->isHidden());
+}
+
+// With no cell selected, the whole folder makes the gallery beside it; the
+// choices are stored in [Gallery] and proposed again for that folder, the
+// widths and formats for any folder; the user is offered to open the page.
+TEST_F(GalleryMode, WritesTheFolderGalleryStoresItsChoicesAndOffersToOpenIt)
+{
+    for (const char* name : {"a.jpg", "b.jpg", "c.png"})
+        AddCell(name, false, QString(name).endsWith("png") ? ikPng : ikJpeg, 200, 150);
+    // Left out, as vignar-batch leaves them out of a folder given without -r.
+    MakePicture(Photos() + "/.hidden.jpg", ikJpeg, 200, 150);
+    QDir().mkpath(Photos() + "/sub");
+    MakePicture(Photos() + "/sub/d.jpg", ikJpeg, 200, 150);
+    QDir().mkpath(dir.Path("elsewhere"));
+    OpenGallery();
+    EXPECT_EQ(Status(), "3 dans le dossier");
+    EXPECT_EQ(dialog.Repertoire->text(), Gallery());
+    EXPECT_EQ(panel.editTitle->text(), "photos");
+    EXPECT_EQ(panel.editWidths->text(), GalleryWidthsText(DefaultGalleryWidths()));
+    EXPECT_EQ(panel.editFormats->text(), GalleryFormatsText(DefaultGalleryFormats()));
+
+    panel.editTitle->setText("Vacances");
+    panel.editWidths->setText("64, 128");
+    panel.editFormats->setText("webp,jpg");
+    dialog.btnOkClick();
+
+    EXPECT_TRUE(asked.Errors.isEmpty()) << qPrintable(asked.Errors.join('\n'));
+    EXPECT_EQ(asked.Lines, (QStringList{"folder: Le répertoire " + Gallery() + " n'existe pas.\nVoulez vous le créer ?",
+                                        OpenQuestion}));
+    EXPECT_TRUE(QFileInfo(Gallery("index.html")).isFile());
+    EXPECT_EQ(FilesEnding(".webp").size(), 6);  // 3 pictures at 64 and 128 pixels
+    EXPECT_EQ(FilesEnding(".jpg").size(), 6);
+    EXPECT_TRUE(Idle(QStringLiteral("Attente")));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+    const TMemIniFile ini(Ini());
+    EXPECT_EQ(ini.ReadString("Gallery", "Title", ""), "Vacances");
+    EXPECT_EQ(ini.ReadString("Gallery", "Widths", ""), "64,128");
+    EXPECT_EQ(ini.ReadString("Gallery", "Formats", ""), "webp,jpg");
+    EXPECT_EQ(ini.ReadString("Gallery", "Folder", ""), Gallery());
+    EXPECT_EQ(ini.ReadString("Gallery", "Source", ""), Photos());
+
+    // Read back for the same folder; a second run finds nothing to make and opens the page.
+    panel.editTitle->clear();
+    asked = {};
+    openPage = true;
+    OpenGallery();
+    EXPECT_EQ(panel.editTitle->text(), "Vacances");
+    EXPECT_EQ(panel.editWidths->text(), "64,128");
+    EXPECT_EQ(dialog.Repertoire->text(), Gallery());
+    dialog.btnOkClick();
+    EXPECT_EQ(asked.Lines, (QStringList{OpenQuestion, "open: " + QUrl::fromLocalFile(Gallery("index.html")).toString()}));
+
+    // Another folder: its own name and a folder beside it, the same widths and formats.
+    dialog.Host.SelectedFolder = [this] { return dir.Path("elsewhere"); };
+    OpenGallery();
+    EXPECT_EQ(panel.editTitle->text(), "elsewhere");
+    EXPECT_EQ(dialog.Repertoire->text(), dir.Path("elsewhere-galerie"));
+    EXPECT_EQ(panel.editFormats->text(), "webp,jpg");
+}
+
+// Refused before the run, the dialog left open: nothing is asked, written or stored.
+TEST_F(GalleryMode, DestinationsInsideTheSourceAndBadFieldsAreRefused)
+{
+    AddCell("a.jpg", true, ikJpeg, 64, 48);
+    const QString site = dir.Path("site");
+    QDir().mkpath(site);
+    WriteFile(site + "/index.html", "<p>mine</p>");
+    struct Row {
+        QString destination;
+        const char* widths;
+        const char* formats;
+        QString error;
+    };
+    const QString inside = QStringLiteral("Le dossier de la galerie « %1 » est dans le dossier source « %2 » : choisissez-en un en dehors.");
+    const Row rows[] = {
+        {Photos(), "64", "webp,jpg", inside.arg(Photos(), Photos())},
+        {Photos() + "/web/site", "64", "webp,jpg", inside.arg(Photos() + "/web/site", Photos())},
+        {" ", "64", "webp,jpg", "Choisissez le dossier de la galerie."},
+        {site, "64", "webp,jpg",
+         "Le dossier « " + site + " » contient déjà une page index.html qui n'est pas celle d'une galerie : choisissez-en un autre."},
+        {Out(), "64,abc", "webp,jpg", "Largeurs : des nombres de 1 à 16384 séparés par des virgules, par exemple 480,960,1600."},
+        {Out(), "64", "jpg,webp", "Formats : avif, webp, jpg ou png séparés par des virgules, chacun une fois, le dernier jpg ou png (par exemple avif,webp,jpg)."},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(qPrintable(row.destination + " " + row.widths + " " + row.formats));
+        asked = {};
+        dialog.setResult(QDialog::Rejected);
+        OpenGallery();
+        dialog.Repertoire->setText(row.destination);
+        panel.editWidths->setText(row.widths);
+        panel.editFormats->setText(row.formats);
+        dialog.btnOkClick();
+        EXPECT_EQ(asked.Errors, QStringList{row.error});
+        EXPECT_TRUE(asked.Lines.isEmpty());
+        EXPECT_EQ(dialog.result(), QDialog::Rejected);
+        EXPECT_TRUE(Idle(QStringLiteral("1 dans la sélection")));
+    }
+    EXPECT_FALSE(QFileInfo::exists(Photos() + "/web"));
+    EXPECT_FALSE(QFileInfo::exists(Out()));
+    EXPECT_EQ(QDir(site).entryList(QDir::Files), QStringList{"index.html"});
+    EXPECT_TRUE(StoredKeys("Gallery").isEmpty());
+}
+
+// The gallery runs on a thread of its own: Cancel, clicked as soon as the run
+// starts, stops it before its first picture, and the previous gallery stays
+// as it was.
+TEST_F(GalleryMode, CancelStopsTheRunAndKeepsThePreviousGallery)
+{
+    AddCell("a.jpg", false, ikJpeg, 200, 150);
+    AddCell("b.jpg", false, ikJpeg, 200, 150);
+    OpenGallery();
+    panel.editWidths->setText("64");
+    panel.editFormats->setText("webp,jpg");
+    dialog.btnOkClick();
+    const QStringList before = FilesEnding("");
+    ASSERT_EQ(FilesEnding(".webp").size(), 2);
+
+    asked = {};
+    OpenGallery();
+    panel.editWidths->setText("128");
+    QMetaObject::invokeMethod(dialog.btnCancel, &QPushButton::click, Qt::QueuedConnection);
+    dialog.btnOkClick();
+
+    const QString stopped = QStringLiteral("Interrompu : 0 fichier(s) écrit(s) sur 2");
+    EXPECT_EQ(asked.Informed, QStringList{stopped});
+    EXPECT_TRUE(asked.Lines.isEmpty());
+    EXPECT_EQ(FilesEnding(""), before);
+    EXPECT_EQ(TMemIniFile(Ini()).ReadString("Gallery", "Widths", ""), "64");
+    EXPECT_TRUE(Idle(stopped));
+}
+
+// A picture that cannot be read is left out of the page and named in the
+// closing question; the rest of the gallery is made.
+TEST_F(GalleryMode, APictureThatCannotBeReadIsListedAndLeftOut)
+{
+    AddCell("a.jpg", true, ikJpeg, 200, 150);
+    AddFileCell(WriteFile(Photos() + "/text.jpg", "words"));
+    OpenGallery();
+    panel.editWidths->setText("64");
+    panel.editFormats->setText("jpg");
+    dialog.btnOkClick();
+
+    ASSERT_EQ(asked.Lines.size(), 2);
+    const QString question = asked.Lines[1];
+    EXPECT_TRUE(question.startsWith("yes/no: Galerie web terminée :)\n\nFichiers non écrits :\ntext.jpg: ")) << qPrintable(question);
+    EXPECT_TRUE(question.endsWith("\n\nOuvrir la galerie dans le navigateur ?")) << qPrintable(question);
+    EXPECT_EQ(FilesEnding(".jpg").size(), 1);
+    const QByteArray page = ReadBytes(Gallery("index.html"));
+    EXPECT_TRUE(page.contains("a-64.jpg"));
+    EXPECT_FALSE(page.contains("text-64"));
+}
+
+// Each quality button opens the format options dialog on its format's panel
+// for [Gallery], whose JPEG quality starts at the gallery's 82.
+TEST_F(GalleryMode, QualityButtonsOpenTheirFormatsPanelForTheGallerySection)
+{
+    OpenGallery();
+    struct Row {
+        QPushButton* button;
+        QFrame* shown;
+    };
+    const Row rows[] = {
+        {panel.btnAvif, options.pAVIF}, {panel.btnWebp, options.pWebP}, {panel.btnJpeg, options.pJPG}, {panel.btnPng, options.pPNG}};
+    for (const Row& row : rows) {
+        SCOPED_TRACE(qPrintable(row.button->objectName()));
+        QTimer::singleShot(0, &options, [this] { options.close(); });
+        row.button->click();
+        for (QFrame* frame : {options.pAVIF, options.pWebP, options.pJPG, options.pPNG})
+            EXPECT_EQ(frame->isHidden(), frame != row.shown) << qPrintable(frame->objectName());
+        EXPECT_EQ(options.IniSection, "Gallery");
+        EXPECT_EQ(options.barQuality->value(), 82);
+    }
+    EXPECT_EQ(GallerySaveOptions(Ini(), "Gallery").JpgQuality, 82);
 }

@@ -502,6 +502,7 @@ bool SameInEnglish(const TShownText& shown)
         "Normal", "Box", "B-Spline", "Bell", "Triangle", "Hermite", "Mitchell", "Lanczos3", "Minimum", "Beta", "x",
         "TN-", "thumbnail", "ToolBar1", "ToolBar2", " Destination ", "JPG - JPEG", "GIF - CompuServe GIF",
         "PNG - Portable Network Graphics", "BMP - Windows Bitmap", "WEBP - WebP", "AVIF - AV1 Image File Format",
+        "AVIF", "WebP", "JPEG", "PNG",
     };
     static const QRegularExpression letter("[A-Za-zÀ-ÿ]");
     return same.contains(shown.Text) || !shown.Text.contains(letter) || shown.Text.contains('@') ||

@@ -2,6 +2,12 @@
 
 TVariables::TVariables(QObject* owner) : QObject(owner) { setObjectName("Variables"); }
 
+void TVariables::Register(std::span<const TVariableText> texts)
+{
+    for (const TVariableText& text : texts)
+        Register(QString::fromLatin1(text.Key), QString::fromUtf8(text.Default));
+}
+
 void TVariables::Register(const QString& key, const QString& defaultText)
 {
     if (TEntry* entry = Find(key))

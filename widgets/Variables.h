@@ -6,13 +6,21 @@
 #include <QObject>
 #include <QString>
 #include <QStringList>
+#include <span>
 #include <vector>
+
+// A key and its French default (UTF-8), for tables of texts.
+struct TVariableText {
+    const char* Key;
+    const char* Default;
+};
 
 class TVariables : public QObject {
 public:
     explicit TVariables(QObject* owner);
 
     void Register(const QString& key, const QString& defaultText);
+    void Register(std::span<const TVariableText> texts);
     // The current text of Key; empty for a key never registered.
     QString Text(const QString& key) const;
     // Replaces the text of a registered key (case ignored); false for an unknown key.

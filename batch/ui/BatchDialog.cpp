@@ -2,6 +2,8 @@
 
 #include "widgets/AppPaths.h"
 #include "batch/ui/BatchDestination.h"
+#include "batch/ui/BatchModePanel.h"
+#include "batch/ui/RunOffThread.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchUi.h"
 #include "widgets/Controls.h"
@@ -15,7 +17,6 @@
 #include "widgets/Variables.h"
 
 #include <QAction>
-#include <array>
 #include <QCheckBox>
 #include <QCoreApplication>
 #include <QCloseEvent>
@@ -48,6 +49,8 @@ struct TModeLayout {
     int MiniatureHeight;
 };
 constexpr TModeLayout ModeLayouts[] = {{290, 113}, {230, 80}, {260, 113}};
+// A mode from outside keeps only the folder row of the destination group.
+constexpr int FolderOnlyDestHeight = 50;
 
 // A label vertically centred on a control of the given top and height.
 QLabel* NewLabel(QWidget* parent, const char* name, const QString& text, int left, int top, int height)
@@ -77,12 +80,8 @@ QSpinBox* NewSpin(QWidget* parent, const char* name, int left, int value)
     return spin;
 }
 
-struct TText {
-    const char* Key;
-    const char* Default;
-};
 // The run's messages and the per-mode captions, replaceable by a language file.
-const TText Texts[] = {
+const TVariableText Texts[] = {
     {"DestDir", "Répertoire de destination"},
     {"Dir", "Le répertoire "},
     {"NotExist", " n'existe pas."},
@@ -142,8 +141,7 @@ TfrmCreation::TfrmCreation(TfrmOptions* options, QWidget* parent) : QDialog(pare
 void TfrmCreation::RegisterVariables()
 {
     Variables = new TVariables(this);
-    for (const TText& text : Texts)
-        Variables->Register(QString::fromLatin1(text.Key), QString::fromUtf8(text.Default));
+    Variables->Register(Texts);
 }
 
 QString TfrmCreation::Text(const QString& key) const { return Variables->Text(key); }
@@ -218,18 +216,71 @@ void TfrmCreation::BuildBottom()
     ProgressBar->hide();
 }
 
-void TfrmCreation::ApplyLayout(TBatchMode mode)
+void TfrmCreation::PlaceBands(int clientHeight, int upperHeight)
 {
-    const TModeLayout& layout = ModeLayouts[std::size_t(mode)];
-    const int clientHeight = layout.WindowHeight - FrameHeight;
     const int allHeight = clientHeight - BottomHeight - StatusHeight;
     setFixedSize(ClientWidth, clientHeight);
     grpAll->setGeometry(0, 0, ClientWidth, allHeight);
-    grp1->setGeometry(0, 0, ClientWidth, layout.MiniatureHeight);
-    Miniature->setGeometry(0, 0, 249, layout.MiniatureHeight);
-    grpDest->setGeometry(0, layout.MiniatureHeight, ClientWidth, allHeight - layout.MiniatureHeight);
+    grp1->setGeometry(0, 0, ClientWidth, upperHeight);
+    grpDest->setGeometry(0, upperHeight, ClientWidth, allHeight - upperHeight);
     grpBottom->setGeometry(0, allHeight, ClientWidth, BottomHeight);
     StatusBar->setGeometry(0, clientHeight - StatusHeight, ClientWidth, StatusHeight);
+}
+
+// The destination group's rows below its folder: the prefix and the overwrite choice.
+void TfrmCreation::ShowLowerDestRows(bool prefixed, bool replaceChoice)
+{
+    labPrefix->setVisible(prefixed);
+    Prefixe->setVisible(prefixed);
+    for (QWidget* widget : {static_cast<QWidget*>(labEcrase), static_cast<QWidget*>(Oui), static_cast<QWidget*>(Non),
+                            static_cast<QWidget*>(Demander)})
+        widget->setVisible(replaceChoice);
+}
+
+void TfrmCreation::ShowPanel(QWidget* panel)
+{
+    if (shownPanel_ && shownPanel_ != panel)
+        shownPanel_->hide();
+    shownPanel_ = panel;
+    Miniature->setVisible(!panel);
+    chkNoEnlarge->setVisible(false);
+    if (!panel)
+        return;
+    if (panel->parentWidget() != grp1)
+        panel->setParent(grp1);
+    panel->move(0, 0);
+    panel->show();
+    PutInTabChain(panel);
+}
+
+// A panel made after the dialog comes last in its focus chain: Tab goes down
+// its fields before the destination, as they show.
+void TfrmCreation::PutInTabChain(QWidget* panel)
+{
+    QWidget* before = Repertoire->previousInFocusChain();
+    while (panel->isAncestorOf(before))
+        before = before->previousInFocusChain();
+    for (QWidget* field : panel->findChildren<QWidget*>())
+        if (field->focusPolicy() & Qt::TabFocus) {
+            QWidget::setTabOrder(before, field);
+            before = field;
+        }
+    QWidget::setTabOrder(before, Repertoire);
+}
+
+void TfrmCreation::ApplyPanelLayout(QWidget* panel)
+{
+    ShowPanel(panel);
+    PlaceBands(panel->height() + FolderOnlyDestHeight + BottomHeight + StatusHeight, panel->height());
+    ShowLowerDestRows(false, false);
+}
+
+void TfrmCreation::ApplyLayout(TBatchMode mode)
+{
+    const TModeLayout& layout = ModeLayouts[std::size_t(mode)];
+    ShowPanel(nullptr);
+    PlaceBands(layout.WindowHeight - FrameHeight, layout.MiniatureHeight);
+    Miniature->setGeometry(0, 0, 249, layout.MiniatureHeight);
 
     // Kept at the bottom of their groups, whose height changes with the mode.
     chkClever->setGeometry(8, layout.MiniatureHeight - 25, 145, 17);
@@ -249,8 +300,7 @@ void TfrmCreation::ApplyLayout(TBatchMode mode)
                             static_cast<QWidget*>(chkClever)})
         widget->setVisible(sized);
     chkNoEnlarge->setVisible(mode == TBatchMode::Resize);
-    labPrefix->setVisible(prefixed);
-    Prefixe->setVisible(prefixed);
+    ShowLowerDestRows(prefixed, true);
     labSize->setText(Text(prefixed ? QStringLiteral("ThumbSize") : QStringLiteral("Size")));
     chkClever->setText(Text(prefixed ? QStringLiteral("Clever") : QStringLiteral("Aspect")));
     FitTexts();
@@ -290,11 +340,13 @@ void TfrmCreation::FormShow()
 {
     setWindowTitle(Opt.Caption);
     setWindowIcon(Opt.Icon);
-    if (Opt.Mode <= TBatchMode::Resize) {
+    if (Opt.Panel) {
+        ApplyPanelLayout(Opt.Panel->Widget());
+        Repertoire->setText(Opt.Panel->Load(Opt.Section, SelectedFolder()));
+    } else if (Opt.Mode <= TBatchMode::Resize) {
         ApplyLayout(Opt.Mode);
         LoadModeSettings();
-        Repertoire->setText(ProposedDestination(Opt.Mode, Host.SelectedFolder ? Host.SelectedFolder() : QString(),
-                                                SavDir()));
+        Repertoire->setText(ProposedDestination(Opt.Mode, SelectedFolder(), SavDir()));
         comboFormatChange();
     }
     imgLogo->setPixmap(GalleryLogo(Text(QStringLiteral("Gallery"))));
@@ -303,7 +355,8 @@ void TfrmCreation::FormShow()
     actGotoWeb->setData(url);
     imgLogo->setToolTip(url);
     Repertoire->setToolTip(Repertoire->text());
-    StatusBar->SetText(0, QString::number(SelectedCount()) + Text(QStringLiteral("InSelection")));
+    StatusBar->SetText(0, Opt.Panel ? Opt.Panel->PicturesText(SelectedCount())
+                                    : QString::number(SelectedCount()) + Text(QStringLiteral("InSelection")));
 }
 
 void TfrmCreation::LoadModeSettings()
@@ -336,28 +389,15 @@ void TfrmCreation::comboFormatChange()
 
 void TfrmCreation::btnOptionsClick()
 {
-    if (!options_)
-        return;
-    const int format = comboFormat->currentIndex();
-    // One panel per format that has settings (rows of the format list).
-    const std::array<QFrame*, 6> panels{options_->pJPG, nullptr, options_->pPNG, nullptr, options_->pWebP,
-                                        options_->pAVIF};
-    if (format >= 0 && format < int(panels.size()) && panels[std::size_t(format)])
-        for (std::size_t row = 0; row < panels.size(); ++row)
-            if (panels[row])
-                panels[row]->setVisible(int(row) == format);
-    TSaveOptions saveOptions;
-    options_->SaveOptions = &saveOptions;
-    options_->IniSection = Opt.Section;
-    options_->exec();
-    options_->SaveOptions = nullptr;
+    if (options_)
+        options_->ExecFor(comboFormat->currentIndex(), Opt.Section);
 }
 
 void TfrmCreation::btnExplorerClick()
 {
     const QString title = Text(QStringLiteral("DestDir"));
     const QString field = Repertoire->text();
-    if (Opt.Mode == TBatchMode::Thumbnails) {
+    if (!Opt.Panel && Opt.Mode == TBatchMode::Thumbnails) {
         const QString chosen = Prompts.BrowseFolder(title, ThumbnailBrowseStart(field, SavDir()));
         Repertoire->setText(ThumbnailBrowseResult(chosen, field, SavDir()));
     } else {
@@ -378,6 +418,8 @@ bool TfrmCreation::eventFilter(QObject* watched, QEvent* event)
 }
 
 int TfrmCreation::SelectedCount() const { return Host.SelectedCount ? Host.SelectedCount() : 0; }
+
+QString TfrmCreation::SelectedFolder() const { return Host.SelectedFolder ? Host.SelectedFolder() : QString(); }
 
 QString TfrmCreation::SavDir() const { return Host.SavDir ? Host.SavDir() : QStringLiteral("thumbnail"); }
 
@@ -404,22 +446,25 @@ TBatchSettings TfrmCreation::RunSettings() const
     return settings;
 }
 
-bool TfrmCreation::SizeRefused() const
+QString TfrmCreation::Refusal() const
 {
-    return Opt.Mode != TBatchMode::Convert && (spinWidth->value() < 1 || spinHeight->value() < 1);
+    if (Opt.Panel)
+        return Opt.Panel->Refusal(Repertoire->text());
+    const bool sizeRefused = Opt.Mode != TBatchMode::Convert && (spinWidth->value() < 1 || spinHeight->value() < 1);
+    return sizeRefused ? Text(QStringLiteral("MinSize")) : QString();
 }
 
 void TfrmCreation::btnOkClick()
 {
     if (running_)
         return;
-    if (Opt.Mode > TBatchMode::Resize) {
+    if (!Opt.Panel && Opt.Mode > TBatchMode::Resize) {
         accept();
         return;
     }
-    // Left open, so the user can correct the size.
-    if (SizeRefused()) {
-        Prompts.ShowError(Text(QStringLiteral("MinSize")));
+    // Left open, so the user can correct the fields.
+    if (const QString refusal = Refusal(); !refusal.isEmpty()) {
+        Prompts.ShowError(refusal);
         return;
     }
     Run();
@@ -467,7 +512,7 @@ public:
     void ShowProgress(int done, int) override
     {
         dialog_.StepProgress(done);
-        // Repaints, and the Cancel button's click, between two files.
+        // Repaints, and the Cancel button's click, between two files of a run on the window's thread.
         QCoreApplication::processEvents();
     }
     bool StopRequested() override { return dialog_.StopRequested(); }
@@ -488,9 +533,10 @@ void TfrmCreation::Run()
     stopRequested_ = false;
     const TBatchSettings settings = RunSettings();
     TCreationRunUi ui(*this);
+    TForwardedUi forwarded(ui);
     try {
-        const std::vector<TBatchItem> items = Host.Selection ? Host.Selection() : std::vector<TBatchItem>();
-        const TRunSummary summary = RunBatch(settings, items, ui, TFailurePolicy::StopAtWriteFault);
+        const std::unique_ptr<TRunEngine> engine = NewEngine(settings, forwarded);
+        const TRunSummary summary = Drive(*engine, forwarded);
         if (!summary.Declined)
             FinishRun(summary, settings, ui.WriteFault(), NotWrittenList(ui.NotWritten()));
     } catch (const std::exception& e) {
@@ -498,6 +544,51 @@ void TfrmCreation::Run()
             ReturnToIdle();
         Prompts.ShowError(QString::fromStdString(e.what()));
     }
+}
+
+std::unique_ptr<TRunEngine> TfrmCreation::NewEngine(const TBatchSettings& settings, TBatchUi& ui) const
+{
+    if (Opt.Panel)
+        return Opt.Panel->Engine(settings, ui);
+    return std::make_unique<TBatchRun>(settings, ui);
+}
+
+TRunSummary TfrmCreation::Drive(TRunEngine& engine, TBatchUi& ui)
+{
+    // Taken here: the pictures and the engine read the fields.
+    const std::vector<TBatchItem> items = RunPictures();
+    const auto run = [&] { return RunItems(engine, items, ui, TFailurePolicy::StopAtWriteFault); };
+    if (!Opt.Panel)
+        return run();
+    // Cancel stops the run from now on, rather than closing the dialog under it.
+    running_ = true;
+    const TRunSummary summary = RunOffThread(run);
+    if (summary.Declined)
+        running_ = false;
+    return summary;
+}
+
+std::vector<TBatchItem> TfrmCreation::RunPictures() const
+{
+    std::vector<TBatchItem> selection = Host.Selection ? Host.Selection() : std::vector<TBatchItem>();
+    return Opt.Panel ? Opt.Panel->Items(selection) : selection;
+}
+
+void TfrmCreation::StoreChoices(const TBatchSettings& settings) const
+{
+    if (Opt.Panel)
+        Opt.Panel->Store(Repertoire->text());
+    else
+        StoreRunSettings(SettingsFilePath(), Opt.Section, settings);
+}
+
+void TfrmCreation::TellCompleted(const QString& notWritten)
+{
+    if (Opt.Panel)
+        Opt.Panel->Completed(Repertoire->text(), notWritten, Prompts);
+    else
+        Prompts.Inform(Text(Opt.Mode == TBatchMode::Convert ? QStringLiteral("EndConvert") : QStringLiteral("EndThumb")) +
+                       notWritten);
 }
 
 QString TfrmCreation::NotWrittenList(const QStringList& lines) const
@@ -515,8 +606,8 @@ void TfrmCreation::FinishRun(const TRunSummary& summary, const TBatchSettings& s
 {
     if (summary.Completed) {
         StatusBar->SetText(0, Text(QStringLiteral("Finish")));
-        Prompts.Inform(Text(Opt.Mode == TBatchMode::Convert ? QStringLiteral("EndConvert") : QStringLiteral("EndThumb")) +
-                       notWritten);
+        StoreChoices(settings);
+        TellCompleted(notWritten);
     } else if (!summary.Stopped) {
         Prompts.ShowError(writeFault + notWritten);
     }
@@ -528,8 +619,6 @@ void TfrmCreation::FinishRun(const TRunSummary& summary, const TBatchSettings& s
         StatusBar->SetText(0, text);
         Prompts.Inform(text + notWritten);
     }
-    if (summary.Completed)
-        StoreRunSettings(SettingsFilePath(), Opt.Section, settings);
 }
 
 void TfrmCreation::StartRun(int total)
@@ -566,6 +655,8 @@ void TfrmCreation::ReturnToIdle()
 void TfrmCreation::LockFields(bool locked)
 {
     Miniature->setEnabled(!locked);
+    if (shownPanel_)
+        shownPanel_->setEnabled(!locked);
     grpDest->setEnabled(!locked);
 }
 

@@ -11,6 +11,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <memory>
 #include <vector>
 
 class QAction;
@@ -24,7 +25,10 @@ class QProgressBar;
 class QPushButton;
 class QRadioButton;
 class QSpinBox;
+class TBatchModePanel;
+class TBatchUi;
 class TfrmOptions;
+class TRunEngine;
 class TStatusPanels;
 class TVariables;
 struct TBatchItem;
@@ -44,8 +48,10 @@ struct TBatchHost {
 struct TOpt {
     TBatchMode Mode = TBatchMode::Thumbnails;
     QString Caption;
-    QString Section;  // "DoThumbs", "Convert" or "Resize"
+    QString Section;  // "DoThumbs", "Convert", "Resize", or the panel's
     QIcon Icon;
+    // A mode made outside the dialog (its panel, its run), or null for Mode.
+    TBatchModePanel* Panel = nullptr;
 };
 
 class TfrmCreation : public QDialog {
@@ -111,13 +117,31 @@ private:
     void BuildUpperBand();
     void BuildDestination();
     void BuildBottom();
+    void PlaceBands(int clientHeight, int upperHeight);
+    void ShowLowerDestRows(bool prefixed, bool replaceChoice);
+    // The panel in place of the format and size group; null: that group.
+    void ShowPanel(QWidget* panel);
+    void PutInTabChain(QWidget* panel);
+    void ApplyPanelLayout(QWidget* panel);
     void ApplyLayout(TBatchMode mode);
     void FitTexts();
     void LockFields(bool locked);
     int SelectedCount() const;
+    QString SelectedFolder() const;
     QString SavDir() const;
-    bool SizeRefused() const;
+    // Why the fields cannot be run (a size below one pixel, or the panel's
+    // reason), or nothing.
+    QString Refusal() const;
     void Run();
+    // Ui: a TForwardedUi, so that a run may work on another thread.
+    std::unique_ptr<TRunEngine> NewEngine(const TBatchSettings& settings, TBatchUi& ui) const;
+    // The built-in modes run on the window's thread, events handled between
+    // two files; a panel's mode (a gallery picture's files take seconds) on a
+    // thread of its own, the window live all along.
+    TRunSummary Drive(TRunEngine& engine, TBatchUi& ui);
+    std::vector<TBatchItem> RunPictures() const;
+    void StoreChoices(const TBatchSettings& settings) const;
+    void TellCompleted(const QString& notWritten);
     // Empty, or the files not written under their heading, each with its reason.
     QString NotWrittenList(const QStringList& lines) const;
     // WriteFault: the file that ended the run with its reason; NotWritten: the
@@ -126,6 +150,7 @@ private:
                    const QString& notWritten);
 
     TfrmOptions* options_;
+    QWidget* shownPanel_ = nullptr;
     bool running_ = false;
     bool stopRequested_ = false;
 };

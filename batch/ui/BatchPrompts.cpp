@@ -39,6 +39,9 @@ TBatchPrompts DesktopPrompts(QWidget* parent)
     prompts.AskOverwrite = [parent](const QString& text, bool offerAll) {
         return AskOverwriteBox(parent, text, offerAll);
     };
+    prompts.AskYesNo = [parent](const QString& text) {
+        return QMessageBox::question(parent, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;
+    };
     prompts.Inform = [parent](const QString& text) { QMessageBox::information(parent, QString(), text); };
     prompts.ShowError = [parent](const QString& text) { QMessageBox::critical(parent, QString(), text); };
     prompts.BrowseFolder = [parent](const QString& title, const QString& startFolder) {

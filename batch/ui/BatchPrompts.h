@@ -16,6 +16,8 @@ struct TBatchPrompts {
     std::function<bool(const QString& text)> AskOkCancel;
     // Warning box with Yes and No, and Yes to All and No to All when OfferAll is set.
     std::function<TOverwriteAnswer(const QString& text, bool offerAll)> AskOverwrite;
+    // Question box with Yes and No: true for Yes.
+    std::function<bool(const QString& text)> AskYesNo;
     // Plain message with one OK button.
     std::function<void(const QString& text)> Inform;
     // Error box with one OK button.

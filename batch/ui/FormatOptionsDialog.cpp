@@ -12,6 +12,7 @@
 #include <QPushButton>
 #include <QScreen>
 #include <algorithm>
+#include <array>
 #include <vector>
 
 namespace {
@@ -215,6 +216,21 @@ QPushButton* TfrmOptions::ShownOk() const
 QPushButton* TfrmOptions::ShownCancel() const
 {
     return this->*ShownPanel().Cancel;
+}
+
+void TfrmOptions::ExecFor(int formatRow, const QString& section)
+{
+    // One panel per format that has settings (rows of the format list).
+    const std::array<QFrame*, 6> panels{pJPG, nullptr, pPNG, nullptr, pWebP, pAVIF};
+    if (formatRow >= 0 && formatRow < int(panels.size()) && panels[std::size_t(formatRow)])
+        for (std::size_t row = 0; row < panels.size(); ++row)
+            if (panels[row])
+                panels[row]->setVisible(int(row) == formatRow);
+    TSaveOptions saveOptions;
+    SaveOptions = &saveOptions;
+    IniSection = section;
+    exec();
+    SaveOptions = nullptr;
 }
 
 void TfrmOptions::showEvent(QShowEvent* event)

@@ -65,6 +65,10 @@ public:
 
     // The encoder settings the controls hold now.
     TSaveOptions CurrentSaveOptions() const;
+    // Shown modally with the panel of that row of the batch format list
+    // (JPEG, GIF, PNG, BMP, WebP, AVIF; the panel on show stays for a row
+    // without one), reading and storing the encoder settings of Section.
+    void ExecFor(int formatRow, const QString& section);
 
     void FormShow();
     void Button2Click();

@@ -1,4 +1,4 @@
-// Draws the program's pictures into this folder: the nine action images at
+// Draws the program's pictures into this folder: the ten action images at
 // 16, 24, 32 and 48 pixels, the program icon from 16 to 256 pixels, and the
 // about box's banner. Run once when a picture changes; the PNGs are kept in
 // the repository. Build and run from this folder:
@@ -284,6 +284,16 @@ void DrawResize(const Canvas& c)
     Arrow(c, {8, 8}, {14.5, 1.5}, QColor(40, 110, 210), 1.8, 4);
 }
 
+// A browser window holding two photos: the web gallery.
+void DrawGallery(const Canvas& c)
+{
+    FramedRect(c, c.R(0, 1, 16, 14), Qt::white);
+    c.p.setBrush(QColor(40, 110, 210));
+    c.p.drawRect(c.R(0, 1, 16, 3.5).adjusted(1, 1, -1, 0));
+    Photo(c, 1.5, 6, 6.5, 7.5);
+    Photo(c, 8, 6, 6.5, 7.5, QColor(240, 150, 90), QColor(150, 80, 40));
+}
+
 void DrawProgram(const Canvas& c)
 {
     c.p.save();
@@ -337,7 +347,8 @@ int main(int argc, char* argv[])
     const std::pair<const char*, void (*)(const Canvas&)> actions[] = {
         {"quit", DrawQuit},       {"thumbnails", DrawThumbnails}, {"about", DrawAbout},
         {"options", DrawOptions}, {"newfolder", DrawNewFolder},   {"refresh", DrawRefresh},
-        {"delfolder", DrawDeleteFolder}, {"convert", DrawConvert}, {"resize", DrawResize}};
+        {"delfolder", DrawDeleteFolder}, {"convert", DrawConvert}, {"resize", DrawResize},
+        {"gallery", DrawGallery}};
     for (const auto& [name, draw] : actions)
         for (int size : {16, 24, 32, 48})
             Save(folder, name, size, draw);

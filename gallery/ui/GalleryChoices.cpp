@@ -1,0 +1,70 @@
+#include "gallery/ui/GalleryChoices.h"
+
+#include "base/IniFile.h"
+#include "gallery/GalleryRenditions.h"
+
+#include <QDir>
+#include <QFileInfo>
+
+namespace {
+
+const QString JpgQualityKey = QStringLiteral("JpgQuality");
+
+QString CleanAbsolute(const QString& path)
+{
+    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
+}
+
+}  // namespace
+
+TGalleryChoices ReadGalleryChoices(const QString& iniFileName, const QString& section, const QString& source,
+                                   const QString& siblingName)
+{
+    const TMemIniFile ini(iniFileName);
+    TGalleryChoices choices;
+    const TRenditionOptions defaults;
+    choices.Widths = ini.ReadString(section, QStringLiteral("Widths"), GalleryWidthsText(defaults.Widths));
+    choices.Formats = ini.ReadString(section, QStringLiteral("Formats"), GalleryFormatsText(defaults.Formats));
+    const QFileInfo folder(CleanAbsolute(source));
+    const bool sameSource = !source.isEmpty() && CleanAbsolute(ini.ReadString(section, QStringLiteral("Source"), {})) ==
+                                                     folder.filePath();
+    choices.Title = sameSource ? ini.ReadString(section, QStringLiteral("Title"), folder.fileName()) : folder.fileName();
+    choices.Folder = sameSource ? ini.ReadString(section, QStringLiteral("Folder"), {}) : QString();
+    if (choices.Folder.isEmpty() && !source.isEmpty())
+        choices.Folder = folder.dir().filePath(siblingName.arg(folder.fileName()));
+    return choices;
+}
+
+void StoreGalleryChoices(const QString& iniFileName, const QString& section, const QString& source,
+                         const TGalleryChoices& choices)
+{
+    TMemIniFile ini(iniFileName);
+    ini.WriteString(section, QStringLiteral("Title"), choices.Title);
+    ini.WriteString(section, QStringLiteral("Widths"), choices.Widths);
+    ini.WriteString(section, QStringLiteral("Formats"), choices.Formats);
+    ini.WriteString(section, QStringLiteral("Folder"), choices.Folder);
+    ini.WriteString(section, QStringLiteral("Source"), CleanAbsolute(source));
+    ini.UpdateFile();
+}
+
+TSaveOptions GallerySaveOptions(const QString& iniFileName, const QString& section)
+{
+    TSaveOptions options(iniFileName, section);
+    const TMemIniFile ini(iniFileName);
+    if (!ini.ValueExists(section, JpgQualityKey))
+        options.JpgQuality = GalleryJpegQuality;
+    if (!ini.ValueExists(section, QStringLiteral("WebpQuality")))
+        options.WebpQuality = GalleryWebpQuality;
+    if (!ini.ValueExists(section, QStringLiteral("AvifSpeed")))
+        options.AvifSpeed = GalleryAvifSpeed;
+    return options;
+}
+
+void SeedGalleryJpegQuality(const QString& iniFileName, const QString& section)
+{
+    TMemIniFile ini(iniFileName);
+    if (ini.ValueExists(section, JpgQualityKey))
+        return;
+    ini.WriteInteger(section, JpgQualityKey, GalleryJpegQuality);
+    ini.UpdateFile();
+}

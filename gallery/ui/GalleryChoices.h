@@ -1,0 +1,32 @@
+// The gallery mode's choices in its section of the settings file: the widths
+// and formats of the last completed run for every folder, its title and
+// destination for the folder it was made from only, since another folder's
+// gallery in that destination would take the place of the first.
+#pragma once
+
+#include "imaging/formats/SaveOptions.h"
+
+#include <QString>
+
+struct TGalleryChoices {
+    QString Title;
+    QString Widths;   // "320,640,1280"
+    QString Formats;  // "avif,webp,jpg"
+    QString Folder;   // the destination
+};
+
+// For a run on Source: the stored widths and formats, else the tool's
+// defaults; the stored title and destination when the last run was made from
+// Source, else Source's name and the folder beside it that SiblingName names
+// ("%1" is Source's name).
+TGalleryChoices ReadGalleryChoices(const QString& iniFileName, const QString& section, const QString& source,
+                                   const QString& siblingName);
+// Title, Widths, Formats, Folder, and Source: the folder the run was made from.
+void StoreGalleryChoices(const QString& iniFileName, const QString& section, const QString& source,
+                         const TGalleryChoices& choices);
+
+// The section's encoder settings; a JPEG quality never set is the gallery's own.
+TSaveOptions GallerySaveOptions(const QString& iniFileName, const QString& section);
+// Writes the gallery's JPEG quality into a section that has none, so that the
+// format options dialog shows what the run will use.
+void SeedGalleryJpegQuality(const QString& iniFileName, const QString& section);
