@@ -21,15 +21,8 @@ TBatchRun::TBatchRun(const TBatchSettings& settings, TBatchUi& ui)
 {
 }
 
-bool TBatchRun::PrepareFolder()
-{
-    if (QFileInfo(settings_.Folder).isDir())
-        return true;
-    if (!ui_.AskCreateFolder(settings_.Folder))
-        return false;
-    QDir().mkdir(settings_.Folder);
-    return true;
-}
+// One level only: the dialog proposes a folder below the pictures'.
+bool TBatchRun::PrepareFolder() { return PrepareDestination(settings_.Folder, ui_, false); }
 
 void TBatchRun::SetSources(const std::vector<TBatchItem>& items)
 {

@@ -2,6 +2,19 @@
 
 #include "batch/BatchUi.h"
 
+#include <QDir>
+#include <QFileInfo>
+
+bool PrepareDestination(const QString& folder, TBatchUi& ui, bool parents)
+{
+    if (QFileInfo(folder).isDir())
+        return true;
+    if (!ui.AskCreateFolder(folder))
+        return false;
+    parents ? QDir().mkpath(folder) : QDir().mkdir(folder);
+    return true;
+}
+
 void TRunTally::Begin(int total)
 {
     total_ = total;

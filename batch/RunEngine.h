@@ -77,6 +77,11 @@ private:
 // Summary with Item named as the file whose failure ended the run.
 TRunSummary EndedBy(TRunSummary summary, const TBatchItem& item);
 
+// The destination of a run: true when Folder is there, or when the user, asked,
+// has it made (with its missing parents when Parents; a failed creation shows
+// at the first write). False when the user declines.
+bool PrepareDestination(const QString& folder, TBatchUi& ui, bool parents);
+
 // The whole run, one item after another in list order; the UI's stop request
 // is honoured between items.
 TRunSummary RunItems(TRunEngine& engine, const std::vector<TBatchItem>& items, TBatchUi& ui, TFailurePolicy policy);

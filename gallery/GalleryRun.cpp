@@ -34,15 +34,7 @@ TGalleryRun::TGalleryRun(const TGalleryRunSettings& settings, TBatchUi& ui) : se
         settings_.DataFolder = GalleryDataFolder();
 }
 
-bool TGalleryRun::PrepareFolder()
-{
-    if (QFileInfo(settings_.Folder).isDir())
-        return true;
-    if (!ui_.AskCreateFolder(settings_.Folder))
-        return false;
-    QDir().mkpath(settings_.Folder);
-    return true;
-}
+bool TGalleryRun::PrepareFolder() { return PrepareDestination(settings_.Folder, ui_, true); }
 
 QString TGalleryRun::SourceOf(const TBatchItem& item) { return Joined(item.SubFolder, item.Name); }
 
