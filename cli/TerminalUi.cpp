@@ -115,7 +115,7 @@ void TTerminalUi::RunEnded(const TRunSummary&)
 void TTerminalUi::Summarize(const TRunSummary& summary, int unusable)
 {
     const std::lock_guard lock(mutex_);
-    if (bar_.Shown())
+    if (verbosity_ != TVerbosity::Quiet)
         PutLine(QStringLiteral("vignar-batch: ") + RunSummaryText(summary, unusable));
 }
 

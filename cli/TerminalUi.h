@@ -34,8 +34,8 @@ public:
     void ShowProgress(int done, int total) override;
     void RunEnded(const TRunSummary& summary) override;
 
-    // The run's counts on standard error, where the progress bar shows (a
-    // terminal, not Quiet). Unusable: inputs that never reached the run.
+    // The run's counts on standard error, unless Quiet. Unusable: inputs that
+    // never reached the run.
     void Summarize(const TRunSummary& summary, int unusable);
     // A message line of the tool on standard error.
     void Error(const QString& message);

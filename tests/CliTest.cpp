@@ -17,6 +17,7 @@
 #include <QStandardPaths>
 #include <QFile>
 #include <QProcess>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <cstdio>
 #include <sys/mount.h>
@@ -24,6 +25,16 @@
 #include <unistd.h>
 
 namespace {
+
+// What a run reported on standard error before its closing counts
+// ("9 written, 2 kept, 1 failed"), which every run without -q ends with.
+QString Reports(const TToolRun& run)
+{
+    static const QRegularExpression counts(QStringLiteral("vignar-batch: \\d+ written, \\d+ kept, \\d+ failed\n$"));
+    const QRegularExpressionMatch match = counts.match(run.Err);
+    EXPECT_TRUE(match.hasMatch()) << run.Err.toStdString();
+    return match.hasMatch() ? run.Err.left(match.capturedStart()) : run.Err;
+}
 
 // Every file below Folder, by relative path, with its bytes.
 QMap<QString, QByteArray> Tree(const QString& folder)
@@ -98,9 +109,10 @@ TEST(Cli, FailedFilesAreReportedAndTheOthersWritten)
     EXPECT_EQ(run.Exit, 1);
     EXPECT_TRUE(run.Out.isEmpty());
     // Two workers: the lines may come in either order.
-    QStringList lines = run.Err.split('\n', Qt::SkipEmptyParts);
+    QStringList lines = Reports(run).split('\n', Qt::SkipEmptyParts);
     lines.sort();
     ASSERT_EQ(lines.size(), 2) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.endsWith("vignar-batch: 2 written, 0 kept, 2 failed\n")) << run.Err.toStdString();
     EXPECT_TRUE(lines[0].startsWith("vignar-batch: " + dir.Path("gone.jpg") + ": "));
     EXPECT_EQ(lines[1], "vignar-batch: " + dir.Path("text.jpg") + ": Unsupported format");
     EXPECT_EQ(SizeOf(out + "/TN-one.jpg"), QSize(30, 20));
@@ -126,7 +138,7 @@ TEST(Cli, HostileFilesFailAloneAndTheRunEnds)
     const TToolRun run = RunTool({"thumbs", "-j", "2", dir.Path("pipe.png"), cut("cut.jpg", ikJpeg),
                                   MakePicture(dir.Path("good.png"), ikPng, 30, 20), cut("cut.gif", ikGif), "-o", out});
     EXPECT_EQ(run.Exit, 1);
-    QStringList lines = run.Err.split('\n', Qt::SkipEmptyParts);
+    QStringList lines = Reports(run).split('\n', Qt::SkipEmptyParts);
     lines.sort();
     ASSERT_EQ(lines.size(), 3) << run.Err.toStdString();
     EXPECT_EQ(lines[0], "vignar-batch: " + dir.Path("cut.gif") + ": Error reading GIF: the picture's data ends early");
@@ -152,8 +164,8 @@ TEST(Cli, SharedOutputsInParallelKeepTheOrderOfTheCommandLine)
                                      + QStringList{"-o", dir.Path("out")});
         const bool yes = QString(replace) == "yes";
         EXPECT_EQ(run.Exit, yes ? 0 : 1);
-        EXPECT_EQ(run.Err.count("give the same output"), yes ? 0 : 6) << run.Err.toStdString();
-        EXPECT_EQ(run.Err.count('\n'), yes ? 0 : 6) << run.Err.toStdString();
+        EXPECT_EQ(Reports(run).count("give the same output"), yes ? 0 : 6) << run.Err.toStdString();
+        EXPECT_EQ(Reports(run).count('\n'), yes ? 0 : 6) << run.Err.toStdString();
         for (int i = 0; i < 6; ++i)
             EXPECT_EQ(SizeOf(dir.Path(QStringLiteral("out/TN-a%1.jpg").arg(i))),
                       QString(replace) == "ask" ? QSize(40, 20) : QSize(20, 40)) << i;
@@ -341,7 +353,7 @@ TEST(Cli, AFullDestinationEndsTheRun)
     for (int i = 0; i < 6; ++i)
         sources << MakePicture(dir.Path(QStringLiteral("p%1.png").arg(i)), ikPng, 200, 200);  // 160 KB as BMP
     const TToolRun run = RunTool(QStringList{"convert", "--format", "bmp", "-j", "2"} + sources + QStringList{"-o", dir.Path("small")});
-    const QStringList lines = run.Err.split('\n', Qt::SkipEmptyParts);
+    const QStringList lines = Reports(run).split('\n', Qt::SkipEmptyParts);
     ::umount2(small.constData(), MNT_DETACH);
     EXPECT_EQ(run.Exit, 1);
     ASSERT_FALSE(lines.isEmpty());
@@ -391,7 +403,7 @@ TEST(Cli, AnOriginalKeptSaysWhy)
     const QByteArray before = ReadBytes(source);
     TToolRun run = RunTool({"resize", "--replace", "yes", "--size", "20x10", source, "-o", dir.Path()});
     EXPECT_EQ(run.Exit, 0);
-    EXPECT_EQ(run.Err, "vignar-batch: kept \"" + source + "\": it is one of the pictures this run reads, which are never replaced\n");
+    EXPECT_EQ(Reports(run), "vignar-batch: kept \"" + source + "\": it is one of the pictures this run reads, which are never replaced\n");
     run = RunTool({"resize", "-q", "--replace", "yes", "--size", "20x10", source, "-o", dir.Path()});
     EXPECT_EQ(run.Exit, 0);
     EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
@@ -404,7 +416,7 @@ TEST(Cli, AnIgnoredKeepLocationIsSaid)
     const QString source = MakePicture(dir.Path("a.jpg"), ikJpeg, 40, 20);
     TToolRun run = RunTool({"convert", "--keep-location", source, "-o", dir.Path("out")});
     EXPECT_EQ(run.Exit, 0);
-    EXPECT_EQ(run.Err, "vignar-batch: --keep-location is ignored without --metadata all\n");
+    EXPECT_EQ(Reports(run), "vignar-batch: --keep-location is ignored without --metadata all\n");
     run = RunTool({"convert", "-q", "--replace", "yes", "--keep-location", source, "-o", dir.Path("out")});
     EXPECT_EQ(run.Exit, 0);
     EXPECT_TRUE(run.Err.isEmpty()) << run.Err.toStdString();
@@ -431,7 +443,7 @@ TEST(Cli, ReportsForScripts)
     run = RunTool({"thumbs", "-v", "-j", "1", a, b, "-o", out});
     EXPECT_EQ(run.Exit, 0);
     EXPECT_EQ(run.Out, "written " + outA + " (from " + a + ")\nwritten " + outB + " (from " + b + ")\n");
-    EXPECT_TRUE(run.Err.isEmpty());
+    EXPECT_TRUE(Reports(run).isEmpty());
 
     // Outputs that exist now: what each --replace would do, then what ask does
     // without a terminal: it keeps each file and says so once.
@@ -448,7 +460,7 @@ TEST(Cli, ReportsForScripts)
 
     run = RunTool({"thumbs", "-v", "-j", "1", a, b, "-o", out});
     EXPECT_EQ(run.Exit, 0);
-    EXPECT_EQ(run.Err, "vignar-batch: kept \"" + outA + "\": it exists and there is no terminal to ask\n"
+    EXPECT_EQ(Reports(run), "vignar-batch: kept \"" + outA + "\": it exists and there is no terminal to ask\n"
                        "vignar-batch: kept \"" + outB + "\": it exists and there is no terminal to ask\n");
     EXPECT_EQ(run.Out, "kept " + outA + "\nkept " + outB + "\n");
     run = RunTool({"thumbs", "-q", a, b, WriteFile(dir.Path("c.jpg"), "text"), "-o", out});
@@ -473,7 +485,7 @@ TEST(Cli, NamesThatAreNotUtf8)
     for (const TToolRun& run : {named, listed}) {
         EXPECT_EQ(run.Exit, 1);
         EXPECT_TRUE(run.Err.contains(": file name is not valid UTF-8")) << run.Err.toStdString();
-        EXPECT_EQ(run.Err.count('\n'), 1) << run.Err.toStdString();
+        EXPECT_EQ(Reports(run).count('\n'), 1) << run.Err.toStdString();
     }
     EXPECT_EQ(Tree(dir.Path("out")).keys(), QStringList{"TN-ok.jpg"});
     ::unlink(badName.constData());  // beyond what the temporary folder's removal can name
