@@ -6,6 +6,16 @@
 // Folder with a separator at its end, added only when missing.
 QString WithSeparator(const QString& folder);
 
+// Path made absolute and clean ("a/../b" is "b"); empty stays empty.
+QString CleanAbsolutePath(const QString& path);
+
+// The folder of the running program (vignar-batch has no Qt application object).
+QString ProgramFolder();
+// A data folder of the program's, Name: beside the executable (the build tree
+// copies it there), else that of an installed program,
+// <prefix>/share/vignar/Name for <prefix>/bin/vignar.
+QString ProgramDataFolder(const QString& name);
+
 // Qt decodes a file name that is not UTF-8 with replacement characters, so
 // the decoded path leads nowhere: true for such a path (which must be told
 // apart from a missing file).

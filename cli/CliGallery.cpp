@@ -1,5 +1,6 @@
 #include "cli/CliGallery.h"
 
+#include "base/FilePaths.h"
 #include "batch/ParallelRun.h"
 #include "cli/TerminalUi.h"
 #include "gallery/GalleryFolders.h"
@@ -7,19 +8,16 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <algorithm>
-#include <thread>
 
 namespace {
-QString CleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
 
 // The first folder given, else the first file's folder.
 QString DefaultTitle(const QStringList& operands)
 {
     for (const QString& operand : operands)
         if (QFileInfo(operand).isDir())
-            return QFileInfo(CleanAbsolute(operand)).fileName();
-    return operands.isEmpty() ? QString() : QFileInfo(CleanAbsolute(operands.front())).dir().dirName();
+            return QFileInfo(CleanAbsolutePath(operand)).fileName();
+    return operands.isEmpty() ? QString() : QFileInfo(CleanAbsolutePath(operands.front())).dir().dirName();
 }
 
 TGalleryRunSettings SettingsOf(const TCliOptions& options, const QStringList& operands)
@@ -79,8 +77,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     }
     if (!run.PrepareFolder())
         return 1;
-    const int jobs = options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
-    const TRunSummary summary = RunInParallel(run, made, jobs);
+    const TRunSummary summary = RunInParallel(run, made, options.JobCount());
     if (!summary.EndedBy.isEmpty())
         ui.Error(QStringLiteral("run ended at \"%1\": the gallery folder takes no more files").arg(summary.EndedBy));
     ui.Summarize(summary, unusable);

@@ -12,6 +12,7 @@
 #include <array>
 #include <functional>
 #include <optional>
+#include <thread>
 
 namespace {
 
@@ -569,4 +570,9 @@ QString HelpText()
 QString ToolVersionText()
 {
     return QStringLiteral("vignar-batch " VIGNAR_VERSION "\n");
+}
+
+int TCliOptions::JobCount() const
+{
+    return Jobs > 0 ? Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
 }

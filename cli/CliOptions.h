@@ -37,6 +37,9 @@ struct TCliOptions {
     int Jobs = 0;  // files handled at once; 0 for the number of cores
     bool Help = false;
     bool Version = false;
+
+    // Jobs, the number of cores for 0.
+    int JobCount() const;
 };
 
 struct TParsedCommandLine {

@@ -16,7 +16,6 @@
 #include <QSet>
 #include <cstdio>
 #include <optional>
-#include <thread>
 
 namespace {
 
@@ -174,10 +173,9 @@ int Run(const TCliOptions& options, const QStringList& warnings)
         return DryRun(options.Settings, items, ui) && unusable == 0 ? 0 : 1;
     if (!MakeFolders(options.Settings.Folder, items, ui))
         return 1;
-    const int jobs = options.Jobs > 0 ? options.Jobs : int(std::max(1u, std::thread::hardware_concurrency()));
     TBatchRun run(options.Settings, ui);
     run.SetSources(items);
-    const TRunSummary summary = RunInParallel(run, items, jobs);
+    const TRunSummary summary = RunInParallel(run, items, options.JobCount());
     if (!summary.EndedBy.isEmpty())
         ui.Error(EndedRunText(summary));
     ui.Summarize(summary, unusable);

@@ -1,32 +1,17 @@
 #include "gallery/GalleryData.h"
 
+#include "base/FilePaths.h"
 #include "base/SafeWrite.h"
 
-#include <QCoreApplication>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
 
 namespace {
 const QString kTemplate = QStringLiteral("page.html");
-
-// vignar-batch starts without a Qt application object, for speed.
-QString ProgramFolder()
-{
-    if (QCoreApplication::instance())
-        return QCoreApplication::applicationDirPath();
-    return QFileInfo(QFileInfo(QStringLiteral("/proc/self/exe")).canonicalFilePath()).absolutePath();
-}
 }  // namespace
 
-QString GalleryDataFolder()
-{
-    const QString program = ProgramFolder();
-    const QString besideProgram = program + QStringLiteral("/gallery");
-    if (QFileInfo(besideProgram).isDir())
-        return besideProgram;
-    return QDir::cleanPath(program + QStringLiteral("/../share/vignar/gallery"));
-}
+QString GalleryDataFolder() { return ProgramDataFolder(QStringLiteral("gallery")); }
 
 QString ReadPageTemplate(const QString& dataFolder)
 {

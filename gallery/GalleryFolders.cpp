@@ -1,5 +1,6 @@
 #include "gallery/GalleryFolders.h"
 
+#include "base/FilePaths.h"
 #include "base/FileMask.h"
 #include "base/FolderListing.h"
 #include "gallery/GalleryNames.h"
@@ -8,17 +9,11 @@
 #include <QDir>
 #include <QFileInfo>
 
-namespace {
-
-QString CleanAbsolute(const QString& path) { return QDir::cleanPath(QFileInfo(path).absoluteFilePath()); }
-
-}  // namespace
-
 QString FolderHolding(const QString& destination, const QStringList& sources)
 {
-    const QString target = CleanAbsolute(destination) + QLatin1Char('/');
+    const QString target = CleanAbsolutePath(destination) + QLatin1Char('/');
     for (const QString& source : sources)
-        if (QFileInfo(source).isDir() && target.startsWith(CleanAbsolute(source) + QLatin1Char('/')))
+        if (QFileInfo(source).isDir() && target.startsWith(CleanAbsolutePath(source) + QLatin1Char('/')))
             return source;
     return {};
 }

@@ -1,5 +1,7 @@
 #include "widgets/AppPaths.h"
 
+#include "base/FilePaths.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFileInfo>
@@ -24,7 +26,6 @@ QString& FirstFolderOverride()
     return path;
 }
 
-QString ExecutableFolder() { return QCoreApplication::applicationDirPath(); }
 } // namespace
 
 QString SettingsFileFor(const QString& executablePath, const QString& configFolder)
@@ -52,11 +53,7 @@ QString LanguagesFolder()
 {
     if (!LanguagesOverride().isEmpty())
         return LanguagesOverride();
-    const QString besideProgram = ExecutableFolder() + "/langues";
-    if (QFileInfo(besideProgram).isDir())
-        return besideProgram;
-    // An installed program: <prefix>/bin/vignar with <prefix>/share/vignar/langues.
-    return QDir::cleanPath(ExecutableFolder() + "/../share/vignar/langues");
+    return ProgramDataFolder(QStringLiteral("langues"));
 }
 
 void SetLanguagesFolder(const QString& path) { LanguagesOverride() = path; }

@@ -1,5 +1,6 @@
 #include "gallery/ui/GalleryChoices.h"
 
+#include "base/FilePaths.h"
 #include "base/IniFile.h"
 #include "gallery/GalleryRenditions.h"
 
@@ -9,11 +10,6 @@
 namespace {
 
 const QString JpgQualityKey = QStringLiteral("JpgQuality");
-
-QString CleanAbsolute(const QString& path)
-{
-    return path.isEmpty() ? QString() : QDir::cleanPath(QFileInfo(path).absoluteFilePath());
-}
 
 }  // namespace
 
@@ -25,8 +21,8 @@ TGalleryChoices ReadGalleryChoices(const QString& iniFileName, const QString& se
     const TRenditionOptions defaults;
     choices.Widths = ini.ReadString(section, QStringLiteral("Widths"), GalleryWidthsText(defaults.Widths));
     choices.Formats = ini.ReadString(section, QStringLiteral("Formats"), GalleryFormatsText(defaults.Formats));
-    const QFileInfo folder(CleanAbsolute(source));
-    const bool sameSource = !source.isEmpty() && CleanAbsolute(ini.ReadString(section, QStringLiteral("Source"), {})) ==
+    const QFileInfo folder(CleanAbsolutePath(source));
+    const bool sameSource = !source.isEmpty() && CleanAbsolutePath(ini.ReadString(section, QStringLiteral("Source"), {})) ==
                                                      folder.filePath();
     choices.Title = sameSource ? ini.ReadString(section, QStringLiteral("Title"), folder.fileName()) : folder.fileName();
     choices.Folder = sameSource ? ini.ReadString(section, QStringLiteral("Folder"), {}) : QString();
@@ -43,7 +39,7 @@ void StoreGalleryChoices(const QString& iniFileName, const QString& section, con
     ini.WriteString(section, QStringLiteral("Widths"), choices.Widths);
     ini.WriteString(section, QStringLiteral("Formats"), choices.Formats);
     ini.WriteString(section, QStringLiteral("Folder"), choices.Folder);
-    ini.WriteString(section, QStringLiteral("Source"), CleanAbsolute(source));
+    ini.WriteString(section, QStringLiteral("Source"), CleanAbsolutePath(source));
     ini.UpdateFile();
 }
 
