@@ -6,11 +6,12 @@
 //   GridLoadBench [benchmark options]; VIGNAR_GRID_FOLDER picks the folder
 //   (default /tmp/vignar-grid200, made once from /tmp/vignar-peers/12mp if
 //   that exists, else from a synthetic photo).
-//   GridLoadBench --folder DIR [--visits N] [--scroll] [--method M]: visits of
+//   GridLoadBench --folder DIR [--visits N] [--scroll] [--clear] [--method M]: visits of
 //   DIR with the shared thumbnail cache in a temporary XDG_CACHE_HOME, emptied
 //   first (so the first visit makes every thumbnail and the next ones find
 //   them); a visit ends when the load has ended and every cell in view shows
-//   its picture; --scroll then scrolls it through. One line per visit, last.
+//   its picture; --scroll then scrolls it through; --clear then leaves it
+//   for an empty folder. One line per visit, last.
 #include "base/MemoryReuse.h"
 #include "bench/BenchUtil.h"
 #include "imaging/core/Bitmap.h"
@@ -77,7 +78,10 @@ public:
             longest_ = spent.count();
             longestType_ = type;
         }
-        longestCpu_ = std::max(longestCpu_, ThreadCpuMs() - startCpu);
+        const double cpu = ThreadCpuMs() - startCpu;
+        longestCpu_ = std::max(longestCpu_, cpu);
+        if (reportOver_ > 0 && spent.count() > reportOver_)
+            std::fprintf(stderr, "event type %d: %.1f ms, %.1f ms of processor time\n", int(type), spent.count(), cpu);
         return done;
     }
     double LongestMs() const { return longest_; }
@@ -86,6 +90,8 @@ public:
     void ResetLongest() { longest_ = longestCpu_ = 0; }
 
 private:
+    // VIGNAR_BENCH_EVENTS=MS lists every event longer than MS milliseconds.
+    const double reportOver_ = qEnvironmentVariableIntValue("VIGNAR_BENCH_EVENTS");
     int depth_ = 0;
     double longest_ = 0;
     double longestCpu_ = 0;
@@ -309,6 +315,7 @@ struct TVisitOptions {
     int Visits = 2;
     bool Scroll = false;
     int Method = 0;
+    bool Clear = false;
 };
 
 // Every cell the view shows has its picture.
@@ -327,6 +334,22 @@ void WaitUntil(const std::function<bool()>& done)
     clock.start();
     while (!done() && clock.elapsed() < 30 * 60 * 1000)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+}
+
+// Leaving the folder for an empty one, as the user does: the old cells go.
+QString ClearGrid(TImagesView& view, bool& ended)
+{
+    const QTemporaryDir empty;
+    App().ResetLongest();
+    QElapsedTimer clock;
+    clock.start();
+    ended = false;
+    view.Path = empty.path();
+    view.Load(0, 3);
+    WaitUntil([&] { return ended; });
+    return QStringLiteral("cleared: %1 s, longest GUI-thread event %2 ms")
+        .arg(clock.nsecsElapsed() / 1e9, 0, 'f', 3)
+        .arg(App().LongestMs(), 0, 'f', 1);
 }
 
 int RunVisits(const TVisitOptions& options)
@@ -362,12 +385,14 @@ int RunVisits(const TVisitOptions& options)
         std::fprintf(stderr, "visit %d: %d cells, %d pictures held; longest event %.1f ms of processor time (type %d)\n",
                      visit, view.Images.Count(), view.PicturesHeld(), App().LongestCpuMs(), App().LongestType());
     }
+    if (options.Clear)
+        lines << ClearGrid(view, ended);
     for (const QString& line : lines)
         std::printf("%s\n", qPrintable(line));
     return 0;
 }
 
-// --folder DIR [--visits N] [--scroll] [--method M]; nothing when --folder is not given.
+// --folder DIR [--visits N] [--scroll] [--clear] [--method M]; nothing when --folder is not given.
 std::optional<TVisitOptions> VisitOptions(const QStringList& args)
 {
     TVisitOptions options;
@@ -382,6 +407,8 @@ std::optional<TVisitOptions> VisitOptions(const QStringList& args)
             options.Method = std::clamp(next.toInt(), 0, 7), ++i;
         else if (arg == "--scroll")
             options.Scroll = true;
+        else if (arg == "--clear")
+            options.Clear = true;
     }
     if (options.Folder.isEmpty())
         return std::nullopt;

@@ -363,7 +363,9 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
         return;
     }
     const bool firstResult = added || state == PicturePending;
-    if (firstResult)
+    // Facts read from a header come before the picture; a picture that then
+    // cannot be shown says why.
+    if (firstResult || !thumb.Decoded)
         SetFacts(cell, thumb);
     if (thumb.Image.isNull()) {
         state = PictureMissing;
@@ -593,8 +595,9 @@ void TImagesView::FinishEnd()
 
 void TImagesView::LoaderTerminated()
 {
+    // Stand-ins the view has let go are made again when they show.
     for (const int index : std::exchange(refineLater_, {}))
-        if (index < Images.Count())
+        if (index < Images.Count() && !Images[index].Picture.isNull())
             Request(index, TThumbJobs::RefinePriority, TPictureNeed::Final);
     loader_ = nullptr;
     if (endPending_ != EndNone && Images.Count() > 0)

@@ -1,5 +1,7 @@
 #include "grid/ThumbJobs.h"
 
+#include "base/ThreadShare.h"
+
 TThumbJobs::TThumbJobs()
 {
     pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
@@ -11,6 +13,16 @@ TThumbJobs::~TThumbJobs()
 {
     pool_.clear();
     pool_.waitForDone();
+}
+
+void TThumbJobs::Start(std::function<void()> job, int priority)
+{
+    pool_.start(
+        [job = std::move(job)] {
+            YieldToWindowThread();
+            job();
+        },
+        priority);
 }
 
 void TThumbJobs::Request(int generation, int index, int priority, std::function<TThumbResult()> make)

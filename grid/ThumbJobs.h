@@ -25,7 +25,8 @@ public:
 
     void SetThreadPriority(QThread::Priority priority) { pool_.setThreadPriority(priority); }
     int Workers() const { return pool_.maxThreadCount(); }
-    void Start(std::function<void()> job, int priority) { pool_.start(std::move(job), priority); }
+    // The workers give way to the GUI thread, which hands their pictures over.
+    void Start(std::function<void()> job, int priority);
 
     struct TDone {
         int Generation = 0;

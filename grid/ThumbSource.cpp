@@ -14,9 +14,11 @@ namespace {
 constexpr int LargeMethod = 7;  // Mitchell
 
 // The upright size read from the picture's header, for entries that do not
-// record it.
+// record it and for files not in view yet.
 QSize HeaderSize(const QString& fileName)
 {
+    if (const QSize jpeg = JpegUprightSize(fileName); !jpeg.isEmpty())
+        return jpeg;
     QImageReader reader(fileName);
     QSize size = reader.size();
     if (reader.transformation() & QImageIOHandler::TransformationRotate90)
@@ -72,6 +74,16 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
         icon.Damage = *damage;
         return icon;
     }
+    if (need == TPictureNeed::FactsOnly)
+        if (const QSize size = HeaderSize(name); !size.isEmpty()) {
+            // Its picture is made when it shows; a folder of many thousand
+            // files is listed in seconds that way.
+            TThumbResult facts;
+            facts.PicWidth = size.width();
+            facts.PicHeight = size.height();
+            facts.Decoded = true;
+            return facts;
+        }
     if (need != TPictureNeed::Final) {
         QSize fullSize;
         const QImage standIn = ExifStandIn(name, QSize(cellBox_, cellBox_), fullSize);

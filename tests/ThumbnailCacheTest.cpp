@@ -7,6 +7,7 @@
 #include "imaging/formats/FormatDetect.h"
 #include "grid/GridView.h"
 #include "grid/SearchFiles.h"
+#include "tests/PhotoFixtures.h"
 #include "tests/TestUtil.h"
 #include "grid/ThumbSource.h"
 #include "grid/ThumbnailCache.h"
@@ -354,7 +355,8 @@ TEST_F(ThumbnailCacheTest, CacheThatCannotBeWrittenOnlyCostsSpeed)
 
 // A JPEG of Main's colour and size carrying an EXIF block whose thumbnail
 // is a JPEG of Thumb's colour and size.
-QString JpegWithExifThumb(const QString& path, QSize main, QSize thumb, QColor thumbColour)
+// With CommentFirst, a comment segment comes before the EXIF one, as editors write it.
+QString JpegWithExifThumb(const QString& path, QSize main, QSize thumb, QColor thumbColour, bool commentFirst = false)
 {
     QByteArray small;
     QBuffer buffer(&small);
@@ -376,6 +378,8 @@ QString JpegWithExifThumb(const QString& path, QSize main, QSize thumb, QColor t
     marker.append(char((app1.size() + 2) >> 8)).append(char((app1.size() + 2) & 0xff));
     QByteArray jpeg = ReadBytes(MakePicture(path, ikJpeg, main.width(), main.height()));
     jpeg.insert(2, marker + app1);
+    if (commentFirst)
+        jpeg = WithJpegSegment(jpeg, 0xFE, "Created with an editor");
     return WriteFile(path, jpeg);
 }
 
@@ -385,16 +389,18 @@ TEST_F(ThumbnailCacheTest, ExifThumbnailStandsInOnlyWhenLargeEnoughAndUnbarred)
         QSize main, thumb;
         int cellBox;
         bool used;
+        bool commentFirst = false;
     } cases[] = {
         {{1600, 1200}, {160, 120}, 130, true},
-        {{1600, 1200}, {160, 120}, 260, false},  // a dense screen needs more pixels
-        {{1500, 1000}, {160, 120}, 130, false},  // 3:2 in 4:3: bars
-        {{1600, 1200}, {80, 60}, 130, false},    // too small
+        {{1600, 1200}, {160, 120}, 130, true, true},  // the EXIF segment is not the first one
+        {{1600, 1200}, {160, 120}, 260, false},        // a dense screen needs more pixels
+        {{1500, 1000}, {160, 120}, 130, false},        // 3:2 in 4:3: bars
+        {{1600, 1200}, {80, 60}, 130, false},          // too small
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.thumb.width() * 1000 + c.cellBox);
+        SCOPED_TRACE(c.thumb.width() * 1000 + c.cellBox + c.commentFirst);
         const QString picture = JpegWithExifThumb(dir.Path(QStringLiteral("exif%1.jpg").arg(c.cellBox)), c.main,
-                                                  c.thumb, Qt::red);
+                                                  c.thumb, Qt::red, c.commentFirst);
         QFile::remove(cache->EntryPath(picture));
         const TThumbResult first = Source(c.cellBox).Make(TFile(picture), TPictureNeed::StandIn);
         EXPECT_EQ(first.StandIn, c.used);
@@ -407,6 +413,32 @@ TEST_F(ThumbnailCacheTest, ExifThumbnailStandsInOnlyWhenLargeEnoughAndUnbarred)
         EXPECT_LT(qRed(CentreOf(real.Image)), 250);
         EXPECT_TRUE(QFile::exists(cache->EntryPath(picture)));
     }
+}
+
+// A cell far from the view needs only its facts: they come from the file's
+// header, upright, and the picture is made when the cell shows.
+TEST_F(ThumbnailCacheTest, FactsOfACellOutOfViewComeFromTheHeaderAlone)
+{
+    const QString turned = WriteFile(dir.Path("turned.jpg"),
+                                     WithJpegSegment(ReadBytes(MakePicture(dir.Path("plain.jpg"), ikJpeg, 64, 48)),
+                                                     0xE1, QByteArray("Exif\0\0", 6) + ExifWithOrientation(6)));
+    const QString png = MakePicture(dir.Path("plain.png"), ikPng, 40, 30);
+    const QString broken = WriteFile(dir.Path("broken.jpg"), ReadBytes(turned).left(400));
+    const struct {
+        QString picture;
+        QSize facts;
+    } cases[] = {{turned, {48, 64}}, {png, {40, 30}}, {broken, {48, 64}}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.picture.toStdString());
+        const TThumbResult facts = Source().Make(TFile(c.picture), TPictureNeed::FactsOnly);
+        EXPECT_TRUE(facts.Image.isNull());
+        EXPECT_EQ(QSize(facts.PicWidth, facts.PicHeight), c.facts);
+        EXPECT_FALSE(QFile::exists(cache->EntryPath(c.picture)));
+    }
+    // The broken one says why once its picture is asked for.
+    const TThumbResult shown = Source().Make(TFile(broken), TPictureNeed::StandIn);
+    EXPECT_FALSE(shown.Decoded);
+    EXPECT_FALSE(shown.Damage.isEmpty());
 }
 
 }  // namespace

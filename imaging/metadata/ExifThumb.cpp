@@ -11,12 +11,60 @@
 
 namespace {
 
-// The EXIF block lives in the first APP1 segment, which cannot pass 64 KiB.
-constexpr qint64 HeadBytes = 70 * 1024;
-
 struct ExifFree {
     void operator()(ExifData* data) const { exif_data_unref(data); }
 };
+
+// What a JPEG's head says before its first scan: the EXIF segment (from its
+// "Exif\0\0" on) and the stored size.
+struct TJpegHead {
+    QByteArray Exif;
+    QSize Stored;
+};
+
+bool IsFrameMarker(unsigned char marker)
+{
+    // SOF0..SOF15 but DHT (C4), JPG (C8) and DAC (CC).
+    return marker >= 0xC0 && marker <= 0xCF && marker != 0xC4 && marker != 0xC8 && marker != 0xCC;
+}
+
+// Walks the segments of File up to the frame header, reading only the EXIF
+// segment and the frame header and seeking past the rest (colour profiles,
+// XMP packets), so that a folder of many thousand photos is read quickly.
+// Comments and other applications' segments may come before the EXIF one
+// (editors write them there).
+TJpegHead ReadHead(QFile& file)
+{
+    TJpegHead found;
+    const QByteArray start = file.read(2);
+    if (start != QByteArray("\xFF\xD8", 2))
+        return found;
+    while (found.Stored.isEmpty()) {
+        const QByteArray marker = file.read(4);
+        if (marker.size() < 4 || uchar(marker[0]) != 0xFF)
+            break;
+        const uchar kind = uchar(marker[1]);
+        if (kind == 0xDA || kind == 0xD9)
+            break;
+        const qint64 length = (uchar(marker[2]) << 8 | uchar(marker[3])) - 2;
+        if (length < 0)
+            break;
+        const qint64 body = file.pos();
+        if (kind == 0xE1 && found.Exif.isEmpty()) {
+            const QByteArray segment = file.read(length);
+            if (segment.startsWith(QByteArray("Exif\0\0", 6)))
+                found.Exif = segment;
+        } else if (IsFrameMarker(kind) && length >= 5) {
+            const QByteArray frame = file.read(5);
+            const auto byte = [&](int at) { return uchar(frame[at]); };
+            if (frame.size() == 5)
+                found.Stored = QSize(byte(3) << 8 | byte(4), byte(1) << 8 | byte(2));
+        }
+        if (!file.seek(body + length))
+            break;
+    }
+    return found;
+}
 
 int OrientationOf(ExifData* data)
 {
@@ -34,23 +82,44 @@ bool SameProportions(QSize a, QSize b)
     return std::abs(fitted.width() - a.width()) <= 1 && std::abs(fitted.height() - a.height()) <= 1;
 }
 
+TJpegHead ReadHead(const QString& fileName)
+{
+    QFile file(fileName);
+    return file.open(QIODevice::ReadOnly) ? ReadHead(file) : TJpegHead{};
+}
+
 }  // namespace
+
+QSize JpegUprightSize(const QString& fileName) noexcept
+{
+    try {
+        const TJpegHead head = ReadHead(fileName);
+        return UprightSize(head.Stored, ExifOrientation(head.Exif.mid(6)));
+    } catch (...) {
+        return {};
+    }
+}
 
 QImage ExifStandIn(const QString& fileName, QSize box, QSize& fullSize) noexcept
 {
     try {
-        QFile file(fileName);
-        if (!file.open(QIODevice::ReadOnly))
+        const TJpegHead head = ReadHead(fileName);
+        if (head.Exif.isEmpty())
             return {};
-        const QByteArray head = file.read(HeadBytes);
-        const std::unique_ptr<ExifData, ExifFree> data(
-            exif_data_new_from_data(reinterpret_cast<const unsigned char*>(head.constData()), unsigned(head.size())));
-        if (!data || !data->data || data->size == 0)
+        const std::unique_ptr<ExifData, ExifFree> data(exif_data_new());
+        if (!data)
+            return {};
+        // The thumbnail and the orientation are all that is wanted here.
+        exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(head.Exif.constData()),
+                            unsigned(head.Exif.size()));
+        if (!data->data || data->size == 0)
             return {};
         const int orientation = OrientationOf(data.get());
         const QImage thumb = ApplyOrientation(
             QImage::fromData(reinterpret_cast<const uchar*>(data->data), int(data->size), "JPEG"), orientation);
-        const QSize size = UprightSize(QImageReader(fileName, "JPEG").size(), orientation);
+        const QSize stored = head.Stored.isEmpty() ? QImageReader(fileName, "JPEG").size() : head.Stored;
+        const QSize size = UprightSize(stored, orientation);
         if (thumb.isNull() || size.isEmpty())
             return {};
         const QSize cell = FitIntoBox(size.width(), size.height(), box.width(), box.height());
