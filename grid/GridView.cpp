@@ -508,6 +508,12 @@ void TImagesView::KeepPictures(int first, int end)
         else if (!Images[i].Picture.isNull())
             lru_->Touch(i);
     }
+    // Once the folder is listed, the screen below the view is made ahead,
+    // last of all, so that scrolling on finds its pictures.
+    if (!loader_)
+        for (int i = end; i < std::min<int>(int(pictureState_.size()), end + (end - first)); ++i)
+            if (pictureState_[std::size_t(i)] == PictureMissing)
+                Request(i, TThumbJobs::RefinePriority, TPictureNeed::Final);
     for (const int index : lru_->TakeOverflow()) {
         if (index >= Images.Count() || std::size_t(index) >= pictureState_.size())
             continue;
@@ -606,6 +612,8 @@ void TImagesView::LoaderTerminated()
     WatchShownFiles();
     if (std::exchange(relistPending_, false))
         watch_->Changed();
+    const auto [first, end] = IndexesInView();
+    KeepPictures(first, end);
     if (OnEndSearch)
         OnEndSearch(this);
 }

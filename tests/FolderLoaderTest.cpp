@@ -349,7 +349,9 @@ TEST_F(CreateThumbTest, PicturesStayBoundedAndComeBackInView)
     // those in view and the latest.
     constexpr int kept = 36;
     EXPECT_LE(view->PicturesHeld(), kept);
-    EXPECT_EQ(made, 300);
+    // Each once; then the screen below the view is made again, ahead of a scroll.
+    EXPECT_GE(made, 300);
+    EXPECT_LE(made, 300 + 12);
     EXPECT_FALSE(view->Images[0].Picture.isNull());
     EXPECT_FALSE(view->Images[299].Picture.isNull());
     EXPECT_TRUE(view->Images[150].Picture.isNull());
