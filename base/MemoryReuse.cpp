@@ -18,3 +18,8 @@ void GiveFreedMemoryBack()
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 }
+
+void ReturnFreedMemory()
+{
+    malloc_trim(0);
+}

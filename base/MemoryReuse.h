@@ -9,3 +9,5 @@ void KeepFreedMemoryForReuse();
 // take tens of megabytes in several steps (a gallery's decode, its widths, the
 // AV1 encoder), where kept memory would add up over the workers' heaps.
 void GiveFreedMemoryBack();
+// Hands back at once what is free now, after a large structure went.
+void ReturnFreedMemory();

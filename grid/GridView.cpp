@@ -3,6 +3,7 @@
 #include "grid/FolderLoader.h"
 #include "grid/FolderWatch.h"
 #include "base/FilePaths.h"
+#include "base/MemoryReuse.h"
 #include "imaging/core/Checkerboard.h"
 #include "imaging/ops/PictureOps.h"
 #include "grid/PictureLru.h"
@@ -37,6 +38,8 @@ constexpr int WheelIncrements = 3;
 constexpr int DefaultPictureCapacity = 400;
 // Screens full of cells whose pictures are kept around the view.
 constexpr int ScreensKept = 3;
+// Beyond this many cells, what a grid frees when it is cleared goes back to the system.
+constexpr int ManyCells = 10000;
 // How often finished requests are collected while some are pending.
 constexpr int RequestPollMs = 10;
 // Cells freed in one turn of the event loop: a few milliseconds' work.
@@ -293,7 +296,10 @@ void TImagesView::LoadFiles(const std::vector<TFile>& files, int method, int pri
 void TImagesView::StartLoader(TCreateThumb* loader, int method, int priority)
 {
     StopLoader();
+    const bool big = Images.Count() > ManyCells;
     Images.Clear();
+    if (big)
+        ReturnFreedMemory();  // a folder of many thousand cells is not the next one's size
     lru_->Clear();
     pictureState_.clear();
     refineLater_.clear();
