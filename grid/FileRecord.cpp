@@ -51,7 +51,13 @@ void TFile::Assign(const TFile& source)
     // An empty folder stays empty: a lone "/" would turn a relative name into
     // one at the root.
     Path = source.Path.isEmpty() ? QString() : WithSeparator(source.Path);
-    FullName = Path + Name;
+    // Shared with the source's when it is the same text: a folder of many
+    // thousand files holds each path once.
+    if (source.FullName.size() == Path.size() + Name.size() && source.FullName.startsWith(Path)
+        && source.FullName.endsWith(Name))
+        FullName = source.FullName;
+    else
+        FullName = Path + Name;
     Size = source.Size;
     Attr = source.Attr;
     Date = source.Date;
