@@ -66,6 +66,11 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
                      .arg(options.Settings.Folder, holder));
         return 2;
     }
+    if (HoldsForeignPage(options.Settings.Folder)) {
+        ui.Error(QStringLiteral("the gallery folder \"%1\" holds an index.html that is not a gallery's; choose another folder")
+                     .arg(options.Settings.Folder));
+        return 2;
+    }
     const std::vector<TBatchItem> made = options.Gallery.PagesOnly ? std::vector<TBatchItem>() : slice;
     TGalleryRun run(SettingsOf(options, operands), ui);
     run.SetAllPictures(everyPicture);

@@ -94,4 +94,12 @@ TEST(GalleryCli, RunsOfTheTool)
     EXPECT_EQ(run.Exit, 2);
     EXPECT_TRUE(run.Err.contains("inside the source folder")) << run.Err.toStdString();
     EXPECT_FALSE(QFileInfo::exists(dir.Path("Photos/web")));
+
+    // Another site's page is never replaced.
+    QDir().mkpath(dir.Path("site"));
+    WriteFile(dir.Path("site/index.html"), "<p>my site</p>");
+    run = RunTool({"gallery", "Photos", "-o", "site"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Err.contains("not a gallery's")) << run.Err.toStdString();
+    EXPECT_EQ(ReadBytes(dir.Path("site/index.html")), "<p>my site</p>");
 }
