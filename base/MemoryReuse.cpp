@@ -18,3 +18,12 @@ void GiveFreedMemoryBack()
     mallopt(M_MMAP_THRESHOLD, 1024 * 1024);
     mallopt(M_TRIM_THRESHOLD, 4 * 1024 * 1024);
 }
+
+TFreedMemoryGivenBack::TFreedMemoryGivenBack() { GiveFreedMemoryBack(); }
+
+TFreedMemoryGivenBack::~TFreedMemoryGivenBack()
+{
+    // The run's thread heap keeps what lies below its top: only a trim returns it.
+    malloc_trim(0);
+    KeepFreedMemoryForReuse();
+}

@@ -9,3 +9,15 @@ void KeepFreedMemoryForReuse();
 // take tens of megabytes in several steps (a gallery's decode, its widths, the
 // AV1 encoder), where kept memory would add up over the workers' heaps.
 void GiveFreedMemoryBack();
+
+// For its lifetime, freed memory is given back (GiveFreedMemoryBack); at its
+// end what the heap still holds freed goes back too, and freed memory is kept
+// for reuse again: a gallery run inside the program, which goes on after it
+// with the memory of its own pictures.
+class TFreedMemoryGivenBack {
+public:
+    TFreedMemoryGivenBack();
+    ~TFreedMemoryGivenBack();
+    TFreedMemoryGivenBack(const TFreedMemoryGivenBack&) = delete;
+    TFreedMemoryGivenBack& operator=(const TFreedMemoryGivenBack&) = delete;
+};
