@@ -23,3 +23,12 @@ void ReturnFreedMemory()
 {
     malloc_trim(0);
 }
+
+TFreedMemoryGivenBack::TFreedMemoryGivenBack() { GiveFreedMemoryBack(); }
+
+TFreedMemoryGivenBack::~TFreedMemoryGivenBack()
+{
+    // The run's thread heap keeps what lies below its top: only a trim returns it.
+    ReturnFreedMemory();
+    KeepFreedMemoryForReuse();
+}

@@ -11,3 +11,15 @@ void KeepFreedMemoryForReuse();
 void GiveFreedMemoryBack();
 // Hands back at once what is free now, after a large structure went.
 void ReturnFreedMemory();
+
+// For its lifetime, freed memory is given back (GiveFreedMemoryBack); at its
+// end what the heap still holds freed goes back too, and freed memory is kept
+// for reuse again: a gallery run inside the program, which goes on after it
+// with the memory of its own pictures.
+class TFreedMemoryGivenBack {
+public:
+    TFreedMemoryGivenBack();
+    ~TFreedMemoryGivenBack();
+    TFreedMemoryGivenBack(const TFreedMemoryGivenBack&) = delete;
+    TFreedMemoryGivenBack& operator=(const TFreedMemoryGivenBack&) = delete;
+};

@@ -1,6 +1,7 @@
 #include "batch/BatchRun.h"
 
 #include "batch/BatchUi.h"
+#include "batch/FailureOutcome.h"
 #include "imaging/core/Bitmap.h"
 #include "imaging/colour/ColourProfile.h"
 #include "base/Errors.h"
@@ -80,13 +81,8 @@ TFileOutcome TBatchRun::Process(const TBatchItem& item)
 {
     try {
         return settings_.Mode == TBatchMode::Convert ? Convert(item) : MakePicture(item);
-    } catch (const EDestinationError& e) {
-        return {TFileStatus::Failed, e.Message(), true, true};
-    } catch (const EFCreateError& e) {
-        // Only the output file's creation or writing raises this.
-        return {TFileStatus::Failed, e.Message(), false, true};
-    } catch (const std::exception& e) {
-        return {TFileStatus::Failed, QString::fromStdString(e.what())};
+    } catch (const std::exception&) {
+        return FailureOutcome(std::current_exception(), TOtherFailure::Fails);
     }
 }
 

@@ -83,8 +83,6 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     if (!run.PrepareFolder())
         return 1;
     const TRunSummary summary = RunInParallel(run, made, options.JobCount());
-    if (!summary.EndedBy.isEmpty())
-        ui.Error(QStringLiteral("run ended at \"%1\": the gallery folder takes no more files").arg(summary.EndedBy));
     ui.Summarize(summary, unusable);
     return summary.AllDone() && unusable == 0 ? 0 : 1;
 }

@@ -137,18 +137,6 @@ bool MakeFolders(const QString& folder, const std::vector<TBatchItem>& items, TT
     return true;
 }
 
-// The failure of EndedBy was reported with its reason; this says what it did to the run.
-QString EndedRunText(const TRunSummary& summary)
-{
-    int handled = 0;
-    for (int count : summary.Count)
-        handled += count;
-    return QStringLiteral("run ended at \"%1\": the destination takes no more files; %2 of %3 files not handled")
-        .arg(summary.EndedBy)
-        .arg(summary.Total - handled)
-        .arg(summary.Total);
-}
-
 int Run(const TCliOptions& options, const QStringList& warnings)
 {
     TTerminalUi ui(options.Verbosity);
@@ -176,8 +164,6 @@ int Run(const TCliOptions& options, const QStringList& warnings)
     TBatchRun run(options.Settings, ui);
     run.SetSources(items);
     const TRunSummary summary = RunInParallel(run, items, options.JobCount());
-    if (!summary.EndedBy.isEmpty())
-        ui.Error(EndedRunText(summary));
     ui.Summarize(summary, unusable);
     return summary.AllDone() && unusable == 0 ? 0 : 1;
 }

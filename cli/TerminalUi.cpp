@@ -28,6 +28,18 @@ std::vector<TPromptAnswer> OverwriteAnswers(bool offerAll)
 constexpr TOverwriteAnswer OverwriteMeanings[] = {TOverwriteAnswer::Yes, TOverwriteAnswer::No, TOverwriteAnswer::All,
                                                   TOverwriteAnswer::NoToAll};
 
+// The failure of EndedBy was reported with its reason; this says what it did to the run.
+QString EndedRunText(const TRunSummary& summary)
+{
+    int handled = 0;
+    for (int count : summary.Count)
+        handled += count;
+    return QStringLiteral("run ended at \"%1\": the destination takes no more files; %2 of %3 files not handled")
+        .arg(summary.EndedBy)
+        .arg(summary.Total - handled)
+        .arg(summary.Total);
+}
+
 }  // namespace
 
 QString RunSummaryText(const TRunSummary& summary, int unusable)
@@ -114,6 +126,8 @@ void TTerminalUi::RunEnded(const TRunSummary&)
 
 void TTerminalUi::Summarize(const TRunSummary& summary, int unusable)
 {
+    if (!summary.EndedBy.isEmpty())
+        Error(EndedRunText(summary));
     const std::lock_guard lock(mutex_);
     if (verbosity_ != TVerbosity::Quiet)
         PutLine(QStringLiteral("vignar-batch: ") + RunSummaryText(summary, unusable));

@@ -34,7 +34,8 @@ public:
     void ShowProgress(int done, int total) override;
     void RunEnded(const TRunSummary& summary) override;
 
-    // The run's counts on standard error, unless Quiet. Unusable: inputs that
+    // The run's counts on standard error, unless Quiet, after the line naming
+    // the file whose failure ended the run, if one did. Unusable: inputs that
     // never reached the run.
     void Summarize(const TRunSummary& summary, int unusable);
     // A message line of the tool on standard error.

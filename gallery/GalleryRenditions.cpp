@@ -65,11 +65,12 @@ TLoadedPicture DecodeOnce(const QString& sourceFile, const TGalleryPictureOption
 
 // Each width from the decode itself, never from a smaller rendition, its
 // pixel centres on the source's (as browsers and image tools scale), in the
-// plan's order.
+// plan's order (ascending). Made largest first: the scaler's intermediate for
+// the largest width, the biggest, then comes before the other widths exist.
 std::vector<TBitmap> ScaledWidths(std::unique_ptr<TBitmap> decoded, const std::vector<int>& widths, QSize upright)
 {
     std::vector<TBitmap> scaled(widths.size());
-    for (std::size_t i = 0; i < widths.size(); ++i) {
+    for (std::size_t i = widths.size(); i-- > 0;) {
         const int width = widths[i];
         const int height = RenditionHeight(upright, width);
         if (decoded->Width() == width && decoded->Height() == height)
@@ -81,14 +82,30 @@ std::vector<TBitmap> ScaledWidths(std::unique_ptr<TBitmap> decoded, const std::v
     return scaled;
 }
 
+// The plan's formats with AVIF last: a width's last encoding is handed its
+// pixels, and the AV1 encoder, which takes the most memory, is the one that
+// can free them before it starts.
+std::vector<TGalleryFormat> EncodingOrder(std::vector<TGalleryFormat> formats)
+{
+    std::stable_partition(formats.begin(), formats.end(),
+                          [](TGalleryFormat format) { return format != TGalleryFormat::Avif; });
+    return formats;
+}
+
+// Last: the width's last encoding, handed its pixels (Pixels is empty after).
 void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions& options,
-            const TPictureMetadata& metadata, const QString& path)
+            const TPictureMetadata& metadata, const QString& path, bool last)
 {
     const auto picture = CreatePicture(KindOf(format));
     picture->Assign(&pixels);
+    if (last)
+        pixels.ReleasePixels();
     ApplySaveOptions(*picture, options.Save);
     picture->SetMetadata(MetadataToWrite(metadata, options.Save.MetadataRules()));
-    picture->SaveToFile(path);
+    if (last)
+        picture->SaveToFileAndEmpty(path);
+    else
+        picture->SaveToFile(path);
 }
 }  // namespace
 
@@ -132,16 +149,17 @@ TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const
         result.Colour = DominantColour(scaled.front().Image());
     // Smallest first, each let go once written: the largest, whose encoding
     // takes the most memory, is then the only one left.
+    const std::vector<TGalleryFormat> formats = EncodingOrder(result.Plan.Formats);
     for (std::size_t i = 0; i < scaled.size(); ++i) {
         const int width = result.Plan.Widths[i];
-        for (TGalleryFormat format : result.Plan.Formats) {
+        const qint64 area = qint64(width) * scaled[i].Height();
+        for (std::size_t f = 0; f < formats.size(); ++f) {
             std::unique_lock<std::mutex> heavy(HeavyStep(), std::defer_lock);
-            if (format == TGalleryFormat::Avif && qint64(width) * scaled[i].Height() >= HeavyAv1Pixels)
+            if (formats[f] == TGalleryFormat::Avif && area >= HeavyAv1Pixels)
                 heavy.lock();
-            Encode(scaled[i], format, options, metadata,
-                   folder + QLatin1Char('/') + result.Plan.Output(format, width).FileName);
+            Encode(scaled[i], formats[f], options, metadata,
+                   folder + QLatin1Char('/') + result.Plan.Output(formats[f], width).FileName, f + 1 == formats.size());
         }
-        scaled[i].ReleasePixels();
     }
     for (const TRendition& output : result.Plan.Outputs)
         result.Files << output.FileName;

@@ -4,6 +4,7 @@
 #include "base/FilePaths.h"
 #include "batch/BatchRun.h"
 #include "batch/BatchUi.h"
+#include "batch/FailureOutcome.h"
 #include "gallery/AlbumZip.h"
 #include "gallery/GalleryData.h"
 #include "gallery/GalleryNames.h"
@@ -115,18 +116,9 @@ TFileOutcome TGalleryRun::Handle(const TBatchItem& item)
     TFileOutcome outcome;
     try {
         outcome = Process(item);
-    } catch (const EDestinationError& e) {
-        // Its folder gone, no space left: every later picture would fail alike.
-        outcome = {TFileStatus::Failed, e.Message(), true};
-    } catch (const EFOpenError& e) {
-        outcome = {TFileStatus::Failed, e.Message()};
-    } catch (const EFCreateError& e) {
-        outcome = {TFileStatus::Failed, e.Message()};
-    } catch (const EDamagedPicture& e) {
-        outcome = {TFileStatus::Failed, e.Message()};
-    } catch (const std::exception& e) {
-        // Not a picture of a known kind, or one that does not load.
-        outcome = {TFileStatus::Skipped, QString::fromStdString(e.what())};
+    } catch (const std::exception&) {
+        // A file of no known kind, or one that does not load, is no picture.
+        outcome = FailureOutcome(std::current_exception(), TOtherFailure::Skips);
     }
     tally_.Report(item, outcome, PathsOf(item).back());
     return outcome;

@@ -2,6 +2,8 @@
 // decoding, the existing-file rule with scripted answers, skips and failures.
 #include "batch/BatchRun.h"
 #include "batch/BatchUi.h"
+#include "batch/FailureOutcome.h"
+#include "base/Errors.h"
 #include "imaging/core/Bitmap.h"
 #include "imaging/formats/PictureFactory.h"
 #include "imaging/formats/JpegImage.h"
@@ -228,6 +230,44 @@ TEST(BatchSteps, SourceByContentWithReducedJpegDecoding)
     EXPECT_FALSE(broken.SkipReason.isEmpty());
 
     EXPECT_THROW(LoadSource(dir.Path("gone.jpg"), 128, 96), EFOpenError);
+}
+
+// One reading of a failure for every kind of run: what ends the run, what is
+// a write fault, and what a failure of no known cause gives under each kind.
+TEST(BatchFailures, ExceptionsGiveTheFilesOutcome)
+{
+    constexpr auto F = TFileStatus::Failed;
+    constexpr auto S = TFileStatus::Skipped;
+    struct TCase {
+        std::exception_ptr Failure;
+        TFileStatus IfOtherFails, IfOtherSkips;
+        bool EndsRun, WriteFault;
+    };
+    const TCase cases[] = {
+        {std::make_exception_ptr(EDestinationError("gone")), F, F, true, true},
+        {std::make_exception_ptr(EFCreateError("read-only")), F, F, false, true},
+        {std::make_exception_ptr(EFOpenError("unreadable")), F, F, false, false},
+        {std::make_exception_ptr(EDamagedPicture("ends early")), F, F, false, false},
+        {std::make_exception_ptr(EWriteError("encoder gave up")), F, F, false, false},
+        {std::make_exception_ptr(EReadError("Unsupported format")), F, S, false, false},
+        {std::make_exception_ptr(std::runtime_error("other")), F, S, false, false},
+    };
+    for (const TCase& c : cases) {
+        for (const TOtherFailure other : {TOtherFailure::Fails, TOtherFailure::Skips}) {
+            const TFileOutcome outcome = FailureOutcome(c.Failure, other);
+            std::string what;
+            try {
+                std::rethrow_exception(c.Failure);
+            } catch (const std::exception& e) {
+                what = e.what();
+            }
+            SCOPED_TRACE(what);
+            EXPECT_EQ(outcome.Status, other == TOtherFailure::Fails ? c.IfOtherFails : c.IfOtherSkips);
+            EXPECT_EQ(outcome.EndsRun, c.EndsRun);
+            EXPECT_EQ(outcome.WriteFault, c.WriteFault);
+            EXPECT_EQ(outcome.Reason.toStdString(), what);
+        }
+    }
 }
 
 TEST(BatchRun, WrittenSizes)

@@ -25,8 +25,10 @@ public:
     void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) override
     {
         Failures << item.Name + ": " + outcome.Reason;
+        WriteFaults += outcome.WriteFault ? 1 : 0;
     }
     QStringList Failures;
+    int WriteFaults = 0;
 };
 
 const QByteArray kHostileXmp = QByteArrayLiteral(
@@ -95,7 +97,7 @@ protected:
             if (part == TPart::All || (part == TPart::Slice && int(i) % count == index))
                 handled.push_back(items[i]);
         }
-        summary_ = RunItems(run, handled, ui_, TFailurePolicy::GoOn);
+        summary_ = RunItems(run, handled, ui_, policy_);
         return actions;
     }
 
@@ -113,6 +115,7 @@ protected:
     TempDir dir_;
     QString out_ = "out";
     bool zip_ = false;
+    TFailurePolicy policy_ = TFailurePolicy::GoOn;
     std::vector<TBatchItem> more_;
     TQuietUi ui_;
     TRunSummary summary_;
@@ -217,6 +220,20 @@ TEST_F(GalleryRun, ABrokenPictureIsLeftOutAndTheRestIsBuilt)
     EXPECT_FALSE(page.contains("broken"));
     EXPECT_FALSE(page.contains("text-"));
     EXPECT_EQ(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.size(), 3u);
+}
+
+TEST_F(GalleryRun, AFileThatCannotBeWrittenIsAWriteFaultWhichStopsTheDialogsRun)
+{
+    // A folder where clear.png's smallest AVIF goes; day one.jpg comes before
+    // it, harbour.jpg and turned.jpg after.
+    QDir().mkpath(Out("vg_pics/clear-160.avif"));
+    policy_ = TFailurePolicy::StopAtWriteFault;
+    Run();
+    ASSERT_EQ(ui_.Failures.size(), 1);
+    EXPECT_TRUE(ui_.Failures[0].startsWith("clear.png: ")) << ui_.Failures[0].toStdString();
+    EXPECT_EQ(ui_.WriteFaults, 1);
+    EXPECT_FALSE(summary_.Completed);
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 1);
 }
 
 TEST_F(GalleryRun, ATamperedManifestDeletesNothingOutside)

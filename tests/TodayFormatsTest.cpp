@@ -537,3 +537,23 @@ TEST(TodayFormats, YCbCrBlocksAverageThenTurnRgbByTheirMatrix)
     EXPECT_EQ(grey.pixel(0, 0), qRgb(30, 30, 30));
     EXPECT_EQ(grey.pixel(1, 0), qRgb(229, 229, 229));
 }
+
+// A picture handed over to its file (the gallery's last format of a width)
+// writes what it would have saved, and a raster one lets go of its pixels.
+TEST(TodayFormats, AHandedOverPictureWritesWhatItWouldSave)
+{
+    TempDir dir;
+    TBitmap pixels;
+    pixels.SetImage(Quadrants(96, 64));
+    for (const ImageKind kind : {ikAvif, ikWebp, ikPng, ikJpeg}) {
+        const auto picture = CreatePicture(kind);
+        picture->Assign(&pixels);
+        const QByteArray saved = picture->SaveToBytes();
+        const QString path = dir.Path(QStringLiteral("handed.%1").arg(int(kind)));
+        picture->SaveToFileAndEmpty(path);
+        SCOPED_TRACE(picture->ClassName());
+        EXPECT_EQ(ReadBytes(path), saved);
+        EXPECT_EQ(picture->Empty(), kind != ikJpeg);
+    }
+    EXPECT_FALSE(pixels.Empty()) << "the pixels given stay with their holder";
+}

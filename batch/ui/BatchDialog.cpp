@@ -1,5 +1,6 @@
 #include "batch/ui/BatchDialog.h"
 
+#include "base/MemoryReuse.h"
 #include "widgets/AppPaths.h"
 #include "batch/ui/BatchDestination.h"
 #include "batch/ui/BatchModePanel.h"
@@ -562,7 +563,12 @@ TRunSummary TfrmCreation::Drive(TRunEngine& engine, TBatchUi& ui)
         return run();
     // Cancel stops the run from now on, rather than closing the dialog under it.
     running_ = true;
-    const TRunSummary summary = RunOffThread(run);
+    // A panel's run (the web gallery's) takes tens of megabytes a picture in
+    // several steps: kept for reuse, they would stay with the program after it.
+    const TRunSummary summary = [&] {
+        const TFreedMemoryGivenBack givenBack;
+        return RunOffThread(run);
+    }();
     if (summary.Declined)
         running_ = false;
     return summary;

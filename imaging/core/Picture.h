@@ -57,6 +57,10 @@ public:
     // Writes through a temporary file in the target's folder, renamed over the
     // target only once complete: a failure never harms an existing file.
     virtual void SaveToFile(const QString& fileName);
+    // SaveToFile for a picture saved once and dropped: its pixels go to the
+    // encoder, which may free them once it holds its own form of them (an AV1
+    // encoder then takes its largest memory). The picture may be empty after.
+    virtual void SaveToFileAndEmpty(const QString& fileName) { SaveToFile(fileName); }
     // The encoded file content.
     virtual QByteArray SaveToBytes() = 0;
     // Stretch-draws the picture into Rect (nearest pixel).

@@ -4,6 +4,7 @@
 #include "base/SafeWrite.h"
 
 #include <QPainter>
+#include <utility>
 
 void TRasterPicture::AssignTo(TPicture& dest)
 {
@@ -37,11 +38,22 @@ void TRasterPicture::LoadFromFile(const QString& fileName)
     image_ = Decode(ReadWholeFile(fileName));
 }
 
-QByteArray TRasterPicture::SaveToBytes()
+void TRasterPicture::CheckSavable() const
 {
     if (Empty())
         throw EWriteError(QStringLiteral("Cannot save an empty %1").arg(ClassName()));
+}
+
+QByteArray TRasterPicture::SaveToBytes()
+{
+    CheckSavable();
     return Encode(image_);
+}
+
+void TRasterPicture::SaveToFileAndEmpty(const QString& fileName)
+{
+    CheckSavable();
+    WriteFileSafely(fileName, Encode(std::exchange(image_, QImage())));
 }
 
 void TRasterPicture::Draw(QPainter& canvas, const QRect& rect)

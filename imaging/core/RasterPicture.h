@@ -19,6 +19,7 @@ public:
     void AssignTo(TPicture& dest) override;
     void LoadFromFile(const QString& fileName) override;
     QByteArray SaveToBytes() override;
+    void SaveToFileAndEmpty(const QString& fileName) override;
     void Draw(QPainter& canvas, const QRect& rect) override;
 
     const QImage& Image() const { return image_; }
@@ -27,7 +28,12 @@ protected:
     // Takes over a bitmap (or a picture of the same class).
     bool AssignFromBitmap(TPicture* source);
     virtual QImage Decode(const QByteArray& data) = 0;
-    virtual QByteArray Encode(const QImage& image) = 0;
+    // Image by value: handed over (SaveToFileAndEmpty), it can be freed as soon
+    // as the encoder holds its own form of the pixels.
+    virtual QByteArray Encode(QImage image) = 0;
 
     QImage image_;
+
+private:
+    void CheckSavable() const;
 };

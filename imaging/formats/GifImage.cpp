@@ -22,7 +22,7 @@ QImage TGIFImage::Decode(const QByteArray& data)
     return DecodeGif(data);
 }
 
-QByteArray TGIFImage::Encode(const QImage& image)
+QByteArray TGIFImage::Encode(QImage image)
 {
     return EncodeGif(image);
 }

@@ -16,5 +16,5 @@ public:
 
 protected:
     QImage Decode(const QByteArray& data) override;
-    QByteArray Encode(const QImage& image) override;
+    QByteArray Encode(QImage image) override;
 };

@@ -386,7 +386,7 @@ std::unique_ptr<heif_image, ImageDeleter> ToHeifImage(const QImage& image)
 
 }  // namespace
 
-QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const TPictureMetadata& metadata)
+QByteArray EncodeAvif(QImage image, const TAvifOptions& options, const TPictureMetadata& metadata)
 {
     if (image.isNull())
         throw EWriteError("Error writing AVIF: the picture is empty");
@@ -401,6 +401,7 @@ QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const TP
     // Not every AV1 encoder knows "speed"; its default then applies.
     heif_encoder_set_parameter_integer(created, "speed", std::clamp(options.Speed, 0, 9));
     const auto picture = ToHeifImage(image);
+    image = QImage();
     const QByteArray& profile = metadata.IccProfile;
     if (!profile.isEmpty())
         CheckWrite(heif_image_set_raw_color_profile(picture.get(), "prof", profile.constData(),

@@ -24,5 +24,7 @@ struct TAvifOptions {
 TDecodedPicture DecodeHeif(const QByteArray& data, int boxWidth = 0, int boxHeight = 0);
 // An AVIF file; alpha is written when Image has an alpha channel; the
 // metadata's colour profile, EXIF and XMP blocks when present (IPTC has no
-// place in HEIF). Raises EWriteError.
-QByteArray EncodeAvif(const QImage& image, const TAvifOptions& options, const TPictureMetadata& metadata = {});
+// place in HEIF). Raises EWriteError. Image is let go of once converted for
+// the encoder: handed over (moved in), its pixels are freed before the AV1
+// encoder takes its own memory.
+QByteArray EncodeAvif(QImage image, const TAvifOptions& options, const TPictureMetadata& metadata = {});

@@ -3,6 +3,7 @@
 #include "imaging/formats/SaveOptions.h"
 
 #include <algorithm>
+#include <utility>
 
 void THeifImage::TakeSaveOptions(const TSaveOptions& options)
 {
@@ -14,7 +15,7 @@ TDecodedPicture THeifImage::DecodeForBox(const QByteArray& data)
     return DecodeHeif(data, BoxWidth, BoxHeight);
 }
 
-QByteArray THeifImage::Encode(const QImage& image)
+QByteArray THeifImage::Encode(QImage image)
 {
-    return EncodeAvif(image, Options, Metadata);
+    return EncodeAvif(std::move(image), Options, Metadata);
 }

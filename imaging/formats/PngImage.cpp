@@ -14,7 +14,7 @@ QImage TPNGImage::Decode(const QByteArray& data)
     return DecodePng(data);
 }
 
-QByteArray TPNGImage::Encode(const QImage& image)
+QByteArray TPNGImage::Encode(QImage image)
 {
     return EncodePng(image, Interlaced, &Metadata);
 }

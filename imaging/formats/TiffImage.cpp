@@ -7,7 +7,7 @@ TDecodedPicture TTiffImage::DecodeForBox(const QByteArray& data)
     return DecodeTiff(data, BoxWidth, BoxHeight);
 }
 
-QByteArray TTiffImage::Encode(const QImage&)
+QByteArray TTiffImage::Encode(QImage)
 {
     throw EWriteError("TIFF pictures are read only");
 }

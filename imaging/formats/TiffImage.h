@@ -10,5 +10,5 @@ public:
 protected:
     TDecodedPicture DecodeForBox(const QByteArray& data) override;
     // Raises EWriteError: TIFF is read only.
-    QByteArray Encode(const QImage& image) override;
+    QByteArray Encode(QImage image) override;
 };

@@ -19,7 +19,7 @@ TDecodedPicture TWebPImage::DecodeForBox(const QByteArray& data)
     return DecodeWebp(data, BoxWidth, BoxHeight);
 }
 
-QByteArray TWebPImage::Encode(const QImage& image)
+QByteArray TWebPImage::Encode(QImage image)
 {
     return EncodeWebp(image, Options, Metadata);
 }

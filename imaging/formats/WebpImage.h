@@ -19,5 +19,5 @@ public:
 
 protected:
     TDecodedPicture DecodeForBox(const QByteArray& data) override;
-    QByteArray Encode(const QImage& image) override;
+    QByteArray Encode(QImage image) override;
 };
