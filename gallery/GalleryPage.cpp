@@ -152,7 +152,6 @@ QString PhotoCell(const TGalleryPageModel& model, size_t index, TLoading loading
     const TRendition& largest = photo.Plan.Largest(photo.Plan.FallbackFormat());
     return QStringLiteral("<li class=\"cell\"") + Attr("id", photo.Id) + QStringLiteral("><figure><a") +
            Attr("href", photo.FolderUrl + UrlPathSegment(largest.FileName)) +
-           Attr("data-width", QString::number(largest.Width)) + Attr("data-height", QString::number(largest.Height)) +
            ColourStyle(photo.Colour) + QStringLiteral(">") + PictureElement(model, photo, PhotoAlt(model, index), loading) + QStringLiteral("</a>") +
            Figcaption(model, photo) + QStringLiteral("</figure></li>\n");
 }

@@ -49,14 +49,14 @@ int Count(const QString& text, const QString& what) { return int(text.count(what
 double EvaluateSizes(const QString& sizes, int viewport)
 {
     static const QRegularExpression entry(
-        QStringLiteral("^(?:\\(min-width:(\\d+)px\\) )?(?:(\\d+)px|calc\\(\\(100vw - (\\d+)px\\) \\* ([\\d.]+)\\))$"));
-    for (const QString& part : sizes.split(QStringLiteral(", "))) {
+        QStringLiteral("^(?:\\(min-width:(\\d+)px\\) )?(?:(\\d+)px|calc\\(([\\d.]+)vw - ([\\d.]+)px\\))$"));
+    for (const QString& part : sizes.split(QLatin1Char(','))) {
         const QRegularExpressionMatch m = entry.match(part);
         if (!m.hasMatch())
             ADD_FAILURE() << "unexpected sizes entry: " << part.toStdString();
         if (!m.captured(1).isEmpty() && viewport < m.captured(1).toInt())
             continue;
-        return m.captured(2).isEmpty() ? (viewport - m.captured(3).toDouble()) * m.captured(4).toDouble()
+        return m.captured(2).isEmpty() ? viewport * m.captured(3).toDouble() / 100 - m.captured(4).toDouble()
                                        : m.captured(2).toDouble();
     }
     return -1;
@@ -103,12 +103,12 @@ TEST(GalleryPage, PictureMarkupPerPhoto)
     EXPECT_TRUE(page.contains("srcset=\"" + first.Plan.Srcset(TGalleryFormat::Avif, "vg_pics/") + "\""));
     EXPECT_TRUE(page.contains("<img src=\"vg_pics/script-alert-1-script-640.jpg\" srcset=\"vg_pics/script-alert-1-script-320.jpg 320w,"));
     // The link works without script: the largest fallback picture.
-    EXPECT_TRUE(page.contains("<a href=\"vg_pics/script-alert-1-script-2400.jpg\" data-width=\"2400\" data-height=\"1800\""));
+    EXPECT_TRUE(page.contains("<a href=\"vg_pics/script-alert-1-script-2400.jpg\" style="));
     EXPECT_TRUE(page.contains("width=\"2400\" height=\"1800\""));
     EXPECT_TRUE(page.contains("width=\"2400\" height=\"3200\""));
     // The picture's box shows its colour first, not the caption below it.
-    EXPECT_TRUE(page.contains("<li class=\"cell\" id=\"p7\"><figure><a href=\"vg_pics/p7-2400.jpg\" data-width=\"2400\" "
-                              "data-height=\"3200\" style=\"background-color:#4a6b8c\">"));
+    EXPECT_TRUE(page.contains("<li class=\"cell\" id=\"p7\"><figure><a href=\"vg_pics/p7-2400.jpg\" "
+                              "style=\"background-color:#4a6b8c\">"));
     EXPECT_TRUE(page.contains("<time datetime=\"2023-07-12T14:03:00\">12 July 2023</time>"));
     // A photo without caption is still named for readers: its place.
     EXPECT_TRUE(page.contains("alt=\"Photo 2\""));
