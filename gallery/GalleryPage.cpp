@@ -219,9 +219,10 @@ QString PhotoAlt(const TGalleryPageModel& model, size_t index)
     return taken.isEmpty() ? model.Texts.UntitledPhoto.arg(place) : model.Texts.UntitledPhotoOn.arg(place, taken);
 }
 
-QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate)
+QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate, const QString& style)
 {
     const QMap<QString, QString> fields = {
+        {QStringLiteral("style"), style},
         {QStringLiteral("lang"), HtmlEscape(model.Lang)},
         {QStringLiteral("title"), HtmlEscape(model.Title)},
         {QStringLiteral("assets"), HtmlEscape(model.AssetsUrl)},
