@@ -55,7 +55,7 @@ read -r peer peer_rss < <(cpu "$sigal/venv/bin/python" -m sigal build -c "$sigal
 read -r ours ours_rss < <(cpu "$tool" gallery -q --widths 280,800 --formats jpg "$photos" -o "$work/like")
 echo "like for like (two JPEG sizes): sigal $peer s, vignar $ours s: $(ratio "$ours" "$peer") x (goal <= 0.25)"
 
-widths=320,640,1024,1600,2400
+widths=320,400,640,1024,1600,2400
 rm -rf "$work/full" "$work/im"
 read -r ours ours_rss < <(cpu "$tool" gallery -q "$photos" -o "$work/full")
 mkdir -p "$work/im"

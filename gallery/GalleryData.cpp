@@ -9,14 +9,19 @@
 
 namespace {
 const QString kTemplate = QStringLiteral("page.html");
+const QString kStyle = QStringLiteral("gallery.css");
+
+QString ReadDataText(const QString& dataFolder, const QString& name)
+{
+    return QString::fromUtf8(ReadWholeFile(dataFolder + QLatin1Char('/') + name));
+}
 }  // namespace
 
 QString GalleryDataFolder() { return ProgramDataFolder(QStringLiteral("gallery")); }
 
-QString ReadPageTemplate(const QString& dataFolder)
-{
-    return QString::fromUtf8(ReadWholeFile(dataFolder + QLatin1Char('/') + kTemplate));
-}
+QString ReadPageTemplate(const QString& dataFolder) { return ReadDataText(dataFolder, kTemplate); }
+
+QString ReadPageStyle(const QString& dataFolder) { return ReadDataText(dataFolder, kStyle); }
 
 QStringList GalleryAssetFiles(const QString& dataFolder)
 {
@@ -24,7 +29,7 @@ QStringList GalleryAssetFiles(const QString& dataFolder)
     QStringList files;
     for (QDirIterator it(dataFolder, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString relative = root.relativeFilePath(it.next());
-        if (relative != kTemplate)
+        if (relative != kTemplate && relative != kStyle)
             files << relative;
     }
     files.sort();

@@ -1,4 +1,4 @@
-// The page's template, styles, script, icon and viewer, shipped in
+// The page's template, style, script, icon and viewer, shipped in
 // data/gallery, and how they get into a gallery.
 #pragma once
 
@@ -10,8 +10,11 @@
 QString GalleryDataFolder();
 // page.html of that folder; raises EFOpenError.
 QString ReadPageTemplate(const QString& dataFolder);
+// gallery.css of that folder, which each page carries in its head: a phone's
+// first paint then waits for no second request. Raises EFOpenError.
+QString ReadPageStyle(const QString& dataFolder);
 // Every file the browser loads from the data folder, relative to it, sorted:
-// all but the template.
+// all but the template and the style.
 QStringList GalleryAssetFiles(const QString& dataFolder);
 // Copies them below AssetsFolder, each only when its bytes differ; returns
 // how many were written.

@@ -27,16 +27,18 @@ const TGridStep& StepAt(const TGridLayout& layout, int viewport)
 // Everything of the page's width that is not columns, at that many columns.
 int Fixed(const TGridLayout& layout, int columns) { return 2 * layout.Padding + (columns - 1) * layout.Gap; }
 
-QString Decimal(double value)
-{
-    // Rounded up at the fourth decimal: a size a little large only ever picks
-    // a wider candidate, never a blurry one.
-    return QString::number(std::ceil(value * 10000) / 10000, 'g', 8);
-}
+QString Decimal(double value) { return QString::number(value, 'g', 8); }
 
+// The column's width as one "calc(Avw - Bpx)", rounded at the fourth decimal
+// so that it is never short (A up, B down): a size a little large only ever
+// picks a wider candidate, never a blurry one. Written short, as every
+// picture of the page repeats it in each of its sources.
 QString Calc(const TGridLayout& layout, const TGridStep& step, double overflow)
 {
-    return QStringLiteral("calc((100vw - %1px) * %2)").arg(Fixed(layout, step.Columns)).arg(Decimal(overflow / step.Columns));
+    const double perColumn = overflow / step.Columns;
+    return QStringLiteral("calc(%1vw - %2px)")
+        .arg(Decimal(std::ceil(100 * perColumn * 10000) / 10000),
+             Decimal(std::floor(Fixed(layout, step.Columns) * perColumn * 10000) / 10000));
 }
 }  // namespace
 
@@ -74,5 +76,5 @@ QString GridSizes(const TGridLayout& layout, QSize picture)
         if (layout.Steps[i].MinViewport < layout.MaxWidth)
             sizes << QStringLiteral("(min-width:%1px) %2").arg(layout.Steps[i].MinViewport).arg(Calc(layout, layout.Steps[i], overflow));
     sizes << Calc(layout, layout.Steps.front(), overflow);
-    return sizes.join(QStringLiteral(", "));
+    return sizes.join(QLatin1Char(','));
 }

@@ -152,7 +152,6 @@ QString PhotoCell(const TGalleryPageModel& model, size_t index, TLoading loading
     const TRendition& largest = photo.Plan.Largest(photo.Plan.FallbackFormat());
     return QStringLiteral("<li class=\"cell\"") + Attr("id", photo.Id) + QStringLiteral("><figure><a") +
            Attr("href", photo.FolderUrl + UrlPathSegment(largest.FileName)) +
-           Attr("data-width", QString::number(largest.Width)) + Attr("data-height", QString::number(largest.Height)) +
            ColourStyle(photo.Colour) + QStringLiteral(">") + PictureElement(model, photo, PhotoAlt(model, index), loading) + QStringLiteral("</a>") +
            Figcaption(model, photo) + QStringLiteral("</figure></li>\n");
 }
@@ -220,9 +219,10 @@ QString PhotoAlt(const TGalleryPageModel& model, size_t index)
     return taken.isEmpty() ? model.Texts.UntitledPhoto.arg(place) : model.Texts.UntitledPhotoOn.arg(place, taken);
 }
 
-QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate)
+QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate, const QString& style)
 {
     const QMap<QString, QString> fields = {
+        {QStringLiteral("style"), style},
         {QStringLiteral("lang"), HtmlEscape(model.Lang)},
         {QStringLiteral("title"), HtmlEscape(model.Title)},
         {QStringLiteral("assets"), HtmlEscape(model.AssetsUrl)},

@@ -50,14 +50,14 @@ struct TGalleryPageModel {
     std::vector<TPagePhoto> Photos;
     QString ZipFile;  // relative to the page; none when empty
     qint64 ZipBytes = 0;
-    QString AssetsUrl;  // the styles, script and icon, relative to the page, ending in '/'
+    QString AssetsUrl;  // the script and icon, relative to the page, ending in '/'
     TPageTexts Texts;
     TGridLayout Layout;
 };
 
 // The page: Template's {{name}} fields filled in one pass (a field's value is
-// never read for fields again). Raises EInvalidOperation for a field the
-// template names but the writer does not know.
-QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate);
+// never read for fields again), {{style}} with Style as it is. Raises
+// EInvalidOperation for a field the template names but the writer does not know.
+QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate, const QString& style);
 // The alt text of a photo: its caption's, else its place and date.
 QString PhotoAlt(const TGalleryPageModel& model, size_t index);

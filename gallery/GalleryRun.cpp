@@ -280,6 +280,7 @@ void TGalleryRun::RemoveSliceManifests()
 void TGalleryRun::WritePages(const std::set<QString>& changedManifests)
 {
     const QString pageTemplate = ReadPageTemplate(settings_.DataFolder);
+    const QString style = ReadPageStyle(settings_.DataFolder);
     for (auto& [album, model] : BuildPageModels(*tree_, records_, settings_.Pages)) {
         const QString folder = tree_->FolderOf(album);
         const QString path = Joined(settings_.Folder, Joined(folder, QStringLiteral("index.html")));
@@ -289,7 +290,7 @@ void TGalleryRun::WritePages(const std::set<QString>& changedManifests)
             model.ZipFile = kGalleryZipFile;
             model.ZipBytes = QFileInfo(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))).size();
         }
-        WriteIfChanged(path, RenderGalleryPage(model, pageTemplate));
+        WriteIfChanged(path, RenderGalleryPage(model, pageTemplate, style));
     }
 }
 

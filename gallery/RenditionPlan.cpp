@@ -11,7 +11,7 @@ namespace {
 constexpr int kMaxWidth = 16384;
 }
 
-std::vector<int> DefaultGalleryWidths() { return {320, 640, 1024, 1600, 2400}; }
+std::vector<int> DefaultGalleryWidths() { return {320, 400, 640, 1024, 1600, 2400}; }
 
 std::vector<TGalleryFormat> DefaultGalleryFormats()
 {

@@ -8,8 +8,10 @@
 #include <QString>
 #include <vector>
 
-// 320 fills a grid cell on a plain screen, 640 on a phone or a HiDPI desktop;
-// the larger ones are for the viewer, up to a 4K screen's width.
+// 320 fills a grid cell on a plain screen, 400 on a phone at twice its pixels
+// (the phone's first screen, on which its first paint waits, half of 640's
+// bytes), 640 on a denser phone or a HiDPI desktop; the larger ones are for
+// the viewer, up to a 4K screen's width.
 std::vector<int> DefaultGalleryWidths();
 std::vector<TGalleryFormat> DefaultGalleryFormats();
 

@@ -12,7 +12,9 @@ TEST(GalleryData, EverythingThePageLoadsIsShipped)
     const QString data = VIGNAR_GALLERY_DATA;
     const QStringList assets = GalleryAssetFiles(data);
     EXPECT_FALSE(assets.contains("page.html"));
-    for (const char* file : {"favicon.svg", "gallery.css", "viewer.js", "vendor/photoswipe/photoswipe.esm.min.js",
+    EXPECT_FALSE(assets.contains("gallery.css")) << "each page carries it";
+    EXPECT_TRUE(ReadPageStyle(data).contains(".grid {"));
+    for (const char* file : {"favicon.svg", "viewer.js", "vendor/photoswipe/photoswipe.esm.min.js",
                              "vendor/photoswipe/photoswipe.css", "vendor/photoswipe/LICENSE", "vendor/photoswipe/VERSION"})
         EXPECT_TRUE(assets.contains(file)) << file;
 
@@ -25,7 +27,7 @@ TEST(GalleryData, EverythingThePageLoadsIsShipped)
     static const QRegularExpression inViewer(QStringLiteral("new URL\\('([\\w./-]+)'"));
     for (const auto& m : inViewer.globalMatch(QString::fromUtf8(ReadBytes(data + "/viewer.js"))))
         named << m.captured(1);
-    EXPECT_EQ(named.size(), 5);
+    EXPECT_EQ(named.size(), 4);
     for (const QString& file : named)
         EXPECT_TRUE(assets.contains(file)) << file.toStdString();
 }
@@ -38,7 +40,7 @@ TEST(GalleryData, UnchangedFilesAreNotWrittenAgain)
     EXPECT_EQ(InstallGalleryAssets(VIGNAR_GALLERY_DATA, assets), count);
     EXPECT_TRUE(QFileInfo(assets + "/vendor/photoswipe/photoswipe.esm.min.js").isFile());
     EXPECT_EQ(InstallGalleryAssets(VIGNAR_GALLERY_DATA, assets), 0);
-    WriteFile(assets + "/gallery.css", "changed");
+    WriteFile(assets + "/viewer.js", "changed");
     EXPECT_EQ(InstallGalleryAssets(VIGNAR_GALLERY_DATA, assets), 1);
 
     const QString file = dir.Path("page.html");

@@ -39,7 +39,8 @@ TGalleryPageModel Album()
 
 QString Render(const TGalleryPageModel& model)
 {
-    return QString::fromUtf8(RenderGalleryPage(model, ReadPageTemplate(VIGNAR_GALLERY_DATA)));
+    return QString::fromUtf8(
+        RenderGalleryPage(model, ReadPageTemplate(VIGNAR_GALLERY_DATA), ReadPageStyle(VIGNAR_GALLERY_DATA)));
 }
 
 int Count(const QString& text, const QString& what) { return int(text.count(what)); }
@@ -49,14 +50,14 @@ int Count(const QString& text, const QString& what) { return int(text.count(what
 double EvaluateSizes(const QString& sizes, int viewport)
 {
     static const QRegularExpression entry(
-        QStringLiteral("^(?:\\(min-width:(\\d+)px\\) )?(?:(\\d+)px|calc\\(\\(100vw - (\\d+)px\\) \\* ([\\d.]+)\\))$"));
-    for (const QString& part : sizes.split(QStringLiteral(", "))) {
+        QStringLiteral("^(?:\\(min-width:(\\d+)px\\) )?(?:(\\d+)px|calc\\(([\\d.]+)vw - ([\\d.]+)px\\))$"));
+    for (const QString& part : sizes.split(QLatin1Char(','))) {
         const QRegularExpressionMatch m = entry.match(part);
         if (!m.hasMatch())
             ADD_FAILURE() << "unexpected sizes entry: " << part.toStdString();
         if (!m.captured(1).isEmpty() && viewport < m.captured(1).toInt())
             continue;
-        return m.captured(2).isEmpty() ? (viewport - m.captured(3).toDouble()) * m.captured(4).toDouble()
+        return m.captured(2).isEmpty() ? viewport * m.captured(3).toDouble() / 100 - m.captured(4).toDouble()
                                        : m.captured(2).toDouble();
     }
     return -1;
@@ -83,9 +84,11 @@ TEST(GalleryPage, HostileTextsShowAsText)
     EXPECT_TRUE(page.contains("Download all (7 photos, 1.2 MB)"));
     // Every attribute value is quoted and closed where it should be: with
     // the tags taken out, no < or > is left, so no text opened a tag or an
-    // attribute ("onerror=" stays as shown text).
+    // attribute ("onerror=" stays as shown text). The head's style, the
+    // program's own, goes first: its selectors hold '>'.
+    static const QRegularExpression style(QStringLiteral("<style>[^<]*</style>"));
     static const QRegularExpression tag(QStringLiteral("<[a-z][a-z0-9]*(?:\\s+[a-z-]+(?:=\"[^\"<>]*\")?)*\\s*/?>"));
-    const QString stripped = QString(page).remove("<!DOCTYPE html>").remove(tag).remove(QRegularExpression(QStringLiteral("</[a-z0-9]+>")));
+    const QString stripped = QString(page).remove("<!DOCTYPE html>").remove(style).remove(tag).remove(QRegularExpression(QStringLiteral("</[a-z0-9]+>")));
     EXPECT_FALSE(stripped.contains('<')) << stripped.toStdString();
     EXPECT_FALSE(stripped.contains('>')) << stripped.toStdString();
 }
@@ -103,12 +106,12 @@ TEST(GalleryPage, PictureMarkupPerPhoto)
     EXPECT_TRUE(page.contains("srcset=\"" + first.Plan.Srcset(TGalleryFormat::Avif, "vg_pics/") + "\""));
     EXPECT_TRUE(page.contains("<img src=\"vg_pics/script-alert-1-script-640.jpg\" srcset=\"vg_pics/script-alert-1-script-320.jpg 320w,"));
     // The link works without script: the largest fallback picture.
-    EXPECT_TRUE(page.contains("<a href=\"vg_pics/script-alert-1-script-2400.jpg\" data-width=\"2400\" data-height=\"1800\""));
+    EXPECT_TRUE(page.contains("<a href=\"vg_pics/script-alert-1-script-2400.jpg\" style="));
     EXPECT_TRUE(page.contains("width=\"2400\" height=\"1800\""));
     EXPECT_TRUE(page.contains("width=\"2400\" height=\"3200\""));
     // The picture's box shows its colour first, not the caption below it.
-    EXPECT_TRUE(page.contains("<li class=\"cell\" id=\"p7\"><figure><a href=\"vg_pics/p7-2400.jpg\" data-width=\"2400\" "
-                              "data-height=\"3200\" style=\"background-color:#4a6b8c\">"));
+    EXPECT_TRUE(page.contains("<li class=\"cell\" id=\"p7\"><figure><a href=\"vg_pics/p7-2400.jpg\" "
+                              "style=\"background-color:#4a6b8c\">"));
     EXPECT_TRUE(page.contains("<time datetime=\"2023-07-12T14:03:00\">12 July 2023</time>"));
     // A photo without caption is still named for readers: its place.
     EXPECT_TRUE(page.contains("alt=\"Photo 2\""));
@@ -136,6 +139,9 @@ TEST(GalleryPage, HeaderCrumbsAlbumsAndTemplate)
     model.Albums.push_back({QStringLiteral("Empty"), QStringLiteral("empty"), 0, std::nullopt});
     const QString page = Render(model);
     EXPECT_TRUE(page.contains("<link rel=\"icon\" href=\"../vg_assets/favicon.svg\""));
+    // The styles are in the head, the grid's numbers after them; no style sheet is fetched.
+    EXPECT_TRUE(page.contains("<style>" + ReadPageStyle(VIGNAR_GALLERY_DATA) + GridRules(model.Layout) + "</style>"));
+    EXPECT_FALSE(page.contains("stylesheet"));
     EXPECT_TRUE(page.contains("<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">"));
     EXPECT_TRUE(page.contains("<li><a href=\"../index.html\">Home &amp; away</a></li><li aria-current=\"page\">"));
     EXPECT_TRUE(page.contains("<span class=\"name\">Day one</span> <span class=\"count\">1 photo</span>"));
@@ -147,8 +153,8 @@ TEST(GalleryPage, HeaderCrumbsAlbumsAndTemplate)
 
     // A field's value is never read for fields again; an unknown field is a fault.
     model.Title = QStringLiteral("{{photos}}");
-    EXPECT_EQ(Count(QString::fromUtf8(RenderGalleryPage(model, "{{title}}|{{lang}}")), "{{photos}}"), 1);
-    EXPECT_THROW(RenderGalleryPage(model, "{{nothing}}"), EInvalidOperation);
+    EXPECT_EQ(Count(QString::fromUtf8(RenderGalleryPage(model, "{{title}}|{{lang}}", {})), "{{photos}}"), 1);
+    EXPECT_THROW(RenderGalleryPage(model, "{{nothing}}", {}), EInvalidOperation);
 }
 
 TEST(GalleryPage, SizesMatchTheColumnsAtEveryBreakpoint)

@@ -28,15 +28,15 @@ TEST(GalleryPlan, LadderAndHeightsPerSource)
     };
     const std::vector<int> defaults = DefaultGalleryWidths();
     const Row rows[] = {
-        {{4000, 3000}, defaults, {320, 640, 1024, 1600, 2400}, {240, 480, 768, 1200, 1800}},
+        {{4000, 3000}, defaults, {320, 400, 640, 1024, 1600, 2400}, {240, 300, 480, 768, 1200, 1800}},
         // Widths above the source go; its own width tops the ladder instead.
-        {{1000, 750}, defaults, {320, 640, 1000}, {240, 480, 750}},
-        {{1024, 768}, defaults, {320, 640, 1024}, {240, 480, 768}},
-        {{1025, 768}, defaults, {320, 640, 1024, 1025}, {240, 480, 767, 768}},
+        {{1000, 750}, defaults, {320, 400, 640, 1000}, {240, 300, 480, 750}},
+        {{1024, 768}, defaults, {320, 400, 640, 1024}, {240, 300, 480, 768}},
+        {{1025, 768}, defaults, {320, 400, 640, 1024, 1025}, {240, 300, 480, 767, 768}},
         {{300, 200}, defaults, {300}, {200}},
         {{1, 1}, defaults, {1}, {1}},
         // Portrait: heights rounded to the nearest pixel (426.67, 853.33, ...).
-        {{3000, 4000}, defaults, {320, 640, 1024, 1600, 2400}, {427, 853, 1365, 2133, 3200}},
+        {{3000, 4000}, defaults, {320, 400, 640, 1024, 1600, 2400}, {427, 533, 853, 1365, 2133, 3200}},
         // Half a pixel rounds up; a sliver keeps one pixel.
         {{4, 3}, {2, 8}, {2, 4}, {2, 3}},
         {{10000, 3}, {320}, {320}, {1}},
@@ -132,5 +132,5 @@ TEST(GalleryPlan, FormatAndWidthLists)
         SCOPED_TRACE(bad);
         EXPECT_THROW(ParseGalleryWidths(bad), EInvalidOperation);
     }
-    EXPECT_EQ(GalleryWidthsText(DefaultGalleryWidths()), "320,640,1024,1600,2400");
+    EXPECT_EQ(GalleryWidthsText(DefaultGalleryWidths()), "320,400,640,1024,1600,2400");
 }

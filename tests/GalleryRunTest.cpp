@@ -153,7 +153,7 @@ TEST_F(GalleryRun, MakesEveryRenditionThePagesAndTheManifests)
     EXPECT_TRUE(page.contains("src=\"trip-ete/vg_pics/day-one-400.jpg\"")) << "the album's cover";
     EXPECT_TRUE(page.contains("width=\"300\" height=\"400\""));
     const QString sub = QString::fromUtf8(ReadBytes(Out("trip-ete/index.html")));
-    EXPECT_TRUE(sub.contains("href=\"../vg_assets/gallery.css\""));
+    EXPECT_TRUE(sub.contains("href=\"../vg_assets/favicon.svg\""));
     EXPECT_TRUE(sub.contains("<li><a href=\"../index.html\">My &lt;trip&gt;</a></li>"));
     EXPECT_TRUE(QFileInfo::exists(Out("vg_assets/viewer.js")));
 
@@ -218,7 +218,7 @@ TEST_F(GalleryRun, ABrokenPictureIsLeftOutAndTheRestIsBuilt)
     EXPECT_EQ(summary_.Of(TFileStatus::Written), 4);
     const QString page = QString::fromUtf8(ReadBytes(Out("index.html")));
     EXPECT_FALSE(page.contains("broken"));
-    EXPECT_FALSE(page.contains("text-"));
+    EXPECT_FALSE(page.contains("vg_pics/text-"));
     EXPECT_EQ(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.size(), 3u);
 }
 

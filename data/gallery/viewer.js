@@ -37,13 +37,14 @@
   }
 
   function slideOf(cell) {
-    var a = cell.querySelector('a');
+    var img = cell.querySelector('img');
+    // The img's width and height are the largest picture's, which the link opens.
     return {
-      src: a.href,
+      src: cell.querySelector('a').href,
       srcset: srcsetOf(cell),
-      width: Number(a.dataset.width),
-      height: Number(a.dataset.height),
-      alt: cell.querySelector('img').alt,
+      width: Number(img.getAttribute('width')),
+      height: Number(img.getAttribute('height')),
+      alt: img.alt,
       element: cell
     };
   }
