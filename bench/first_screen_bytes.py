@@ -1,7 +1,9 @@
-"""Bytes a page loads for its first screen on a phone (412 x 915 CSS pixels,
-device pixel ratio 2.625, as Lighthouse's mobile profile), from the browser's
-own resource timing after the load and a quiet second; prints them and the
-requests that left 127.0.0.1.
+"""Bytes a page loads for its first screen on a phone (412 x 823 CSS pixels,
+device pixel ratio 1.75, as Lighthouse 12's mobile profile), from the browser's
+own resource timing: everything loaded by the load and two quiet seconds
+(lazy pictures the browser fetched ahead included), and what the first screen
+itself needs (the page, its styles and scripts, and the pictures that show in
+it); prints both and the requests that left 127.0.0.1.
     first_screen_bytes.py URL"""
 import sys
 import time
@@ -17,7 +19,7 @@ for flag in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-backg
              '--disable-component-update', '--disable-sync', '--no-first-run']:
     options.add_argument(flag)
 options.add_experimental_option('mobileEmulation', {
-    'deviceMetrics': {'width': 412, 'height': 915, 'pixelRatio': 2.625}})
+    'deviceMetrics': {'width': 412, 'height': 823, 'pixelRatio': 1.75}})
 driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
 try:
     driver.execute_cdp_cmd('Network.enable', {})
@@ -29,7 +31,16 @@ try:
         ".map(e => [e.name, e.transferSize || e.encodedBodySize || 0]);")
     total = sum(size for _, size in entries)
     outside = [name for name, _ in entries if urlparse(name).hostname not in ('127.0.0.1', None)]
-    print(f"first screen: {total} B in {len(entries)} requests")
+    print(f"loaded: {total} B in {len(entries)} requests")
+    # The pictures that show in the first screen, by the address each img took.
+    shown = set(driver.execute_script(
+        "return [...document.images].filter(i => { const r = i.getBoundingClientRect();"
+        " return r.bottom > 0 && r.top < innerHeight && r.width > 0; }).map(i => i.currentSrc);"))
+    needed = [(name, size) for name, size in entries
+              if name in shown or not any(name.lower().split('?')[0].endswith(e)
+                                          for e in ('.jpg', '.jpeg', '.png', '.webp', '.avif', '.gif'))]
+    print(f"first screen: {sum(size for _, size in needed)} B in {len(needed)} requests "
+          f"({len(shown)} pictures in view)")
     for name in outside:
         print(f"  request outside the loopback: {name}")
 finally:
