@@ -4,13 +4,15 @@
 // the consumer's options, so that every path is taken without spending input
 // bytes on them: odd lengths are read as the preview reads them (damaged data
 // accepted), some at full size as a conversion reads them, some for a small
-// box, some with alpha and metadata kept. Any EImageError is a fine answer; a crash, a leak, a
+// box, some with alpha and metadata kept; a JPEG's head is also read as the
+// grid reads it for a stand-in. Any EImageError is a fine answer; a crash, a leak, a
 // sanitizer report, a hang or runaway memory is a finding.
 #include "imaging/core/Bitmap.h"
 #include "imaging/ops/PictureOps.h"
 #include "imaging/formats/FormatDetect.h"
 #include "imaging/core/Picture.h"
 #include "imaging/load/PictureForBox.h"
+#include "imaging/metadata/ExifThumb.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,6 +67,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         return 0;
     file.write(bytes, static_cast<qint64>(size));
     file.close();
+    if (kind == ikJpeg) {
+        // The grid's quick reads of a JPEG's head: its EXIF thumbnail and its size.
+        QSize fullSize;
+        ExifStandIn(path, QSize(128, 128), fullSize);
+        JpegUprightSize(path);
+    }
     try {
         Load(path, size);
     } catch (const EImageError&) {
