@@ -26,6 +26,20 @@ QSize HeaderSize(const QString& fileName)
     return size;
 }
 
+// A cell's facts from the picture's header alone: its picture is made when
+// it shows, and a folder of many thousand files is listed in seconds.
+std::optional<TThumbResult> HeaderFacts(const QString& fileName)
+{
+    const QSize size = HeaderSize(fileName);
+    if (size.isEmpty())
+        return std::nullopt;
+    TThumbResult facts;
+    facts.PicWidth = size.width();
+    facts.PicHeight = size.height();
+    facts.Decoded = true;
+    return facts;
+}
+
 // Entries of other programs come in any PNG format; transparency is kept.
 QImage ForResizing(const QImage& picture)
 {
@@ -50,6 +64,9 @@ TThumbResult TThumbSource::Make(const TFile& file, TPictureNeed need) const noex
         if (cache_ && cache_->Covers(file.FullName))
             if (const auto stamp = TPictureStamp::Of(file.FullName))
                 return FromCache(file, *stamp, need);
+        if (need == TPictureNeed::FactsOnly)
+            if (auto facts = HeaderFacts(file.FullName))
+                return facts;
         return DecodeIntoBox(file.FullName, method_, cellBox_, cellBox_, options_);
     });
     made.Box = cellBox_;
@@ -75,15 +92,8 @@ TThumbResult TThumbSource::FromCache(const TFile& file, const TPictureStamp& sta
         return icon;
     }
     if (need == TPictureNeed::FactsOnly)
-        if (const QSize size = HeaderSize(name); !size.isEmpty()) {
-            // Its picture is made when it shows; a folder of many thousand
-            // files is listed in seconds that way.
-            TThumbResult facts;
-            facts.PicWidth = size.width();
-            facts.PicHeight = size.height();
-            facts.Decoded = true;
-            return facts;
-        }
+        if (auto facts = HeaderFacts(name))
+            return *std::move(facts);
     if (need != TPictureNeed::Final) {
         QSize fullSize;
         const QImage standIn = ExifStandIn(name, QSize(cellBox_, cellBox_), fullSize);

@@ -435,6 +435,10 @@ TEST_F(ThumbnailCacheTest, FactsOfACellOutOfViewComeFromTheHeaderAlone)
         EXPECT_EQ(QSize(facts.PicWidth, facts.PicHeight), c.facts);
         EXPECT_FALSE(QFile::exists(cache->EntryPath(c.picture)));
     }
+    // Without the cache alike.
+    const TThumbResult uncached = TThumbSource(0, 130, nullptr, icons).Make(TFile(turned), TPictureNeed::FactsOnly);
+    EXPECT_TRUE(uncached.Image.isNull());
+    EXPECT_EQ(QSize(uncached.PicWidth, uncached.PicHeight), QSize(48, 64));
     // The broken one says why once its picture is asked for.
     const TThumbResult shown = Source().Make(TFile(broken), TPictureNeed::StandIn);
     EXPECT_FALSE(shown.Decoded);
