@@ -283,7 +283,7 @@ void TGalleryRun::WritePages(const std::set<QString>& changedManifests)
     const QString style = ReadPageStyle(settings_.DataFolder);
     for (auto& [album, model] : BuildPageModels(*tree_, records_, settings_.Pages)) {
         const QString folder = tree_->FolderOf(album);
-        const QString path = Joined(settings_.Folder, Joined(folder, QStringLiteral("index.html")));
+        const QString path = Joined(settings_.Folder, Joined(folder, kGalleryPageFile));
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (settings_.Zip && !model.Photos.empty()) {
             WriteZip(album, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);

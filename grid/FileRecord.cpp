@@ -53,11 +53,8 @@ void TFile::Assign(const TFile& source)
     Path = source.Path.isEmpty() ? QString() : WithSeparator(source.Path);
     // Shared with the source's when it is the same text: a folder of many
     // thousand files holds each path once.
-    if (source.FullName.size() == Path.size() + Name.size() && source.FullName.startsWith(Path)
-        && source.FullName.endsWith(Name))
-        FullName = source.FullName;
-    else
-        FullName = Path + Name;
+    const QString joined = Path + Name;
+    FullName = source.FullName == joined ? source.FullName : joined;
     Size = source.Size;
     Attr = source.Attr;
     Date = source.Date;

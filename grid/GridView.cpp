@@ -390,8 +390,7 @@ void TImagesView::ThumbReady(QObject* loader, int index, const TFile& file, TThu
         if (percent >= 1 && OnSearchProgress)
             OnSearchProgress(loader, percent);
     }
-    const auto [first, end] = IndexesInView();
-    KeepPictures(first, end);
+    KeepPictures();
 }
 
 void TImagesView::LoadEnded(QObject*)
@@ -443,8 +442,7 @@ void TImagesView::SetCellSide(int side)
         verticalScrollBar()->setValue(Images[top].Top - RowGap);
     UpdateWanted();
     DropPictures();
-    const auto [first, end] = IndexesInView();
-    KeepPictures(first, end);
+    KeepPictures();
     viewport()->update();
     if (OnCellSide)
         OnCellSide(this);
@@ -503,8 +501,9 @@ void TImagesView::UpdateWanted()
     jobs_->ViewEnd = end;
 }
 
-void TImagesView::KeepPictures(int first, int end)
+void TImagesView::KeepPictures()
 {
+    auto [first, end] = IndexesInView();
     lru_->SetCapacity(std::size_t(std::max(pictureCapacity_, (end - first) * ScreensKept)));
     end = std::min(end, Images.Count());
     for (int i = first; i < end; ++i) {
@@ -618,8 +617,7 @@ void TImagesView::LoaderTerminated()
     WatchShownFiles();
     if (std::exchange(relistPending_, false))
         watch_->Changed();
-    const auto [first, end] = IndexesInView();
-    KeepPictures(first, end);
+    KeepPictures();
     if (OnEndSearch)
         OnEndSearch(this);
 }
@@ -817,8 +815,7 @@ void TImagesView::paintEvent(QPaintEvent* event)
             }
             PaintCase(painter, Images[i], scrollY);
         }
-    const auto [first, end] = IndexesInView();
-    KeepPictures(first, end);
+    KeepPictures();
 }
 
 void TImagesView::PaintCase(QPainter& painter, const TCase& cell, int scrollY) const

@@ -258,7 +258,7 @@ private:
     std::uint8_t StateAfter(const TThumbResult& thumb) const;
     // Cells in view without their picture ask for it; pictures of cells far
     // from the view go.
-    void KeepPictures(int first, int end);
+    void KeepPictures();
     void Request(int index, int priority, TPictureNeed need);
     void TakeRequested();
     // Side of the cells' picture area in device pixels.

@@ -11,12 +11,14 @@
 
 namespace {
 
+const QByteArray ExifPrefix("Exif\0\0", 6);
+
 struct ExifFree {
     void operator()(ExifData* data) const { exif_data_unref(data); }
 };
 
-// What a JPEG's head says before its first scan: the EXIF segment (from its
-// "Exif\0\0" on) and the stored size.
+// What a JPEG's head says before its first scan: the EXIF block (without its
+// "Exif\0\0" prefix) and the stored size.
 struct TJpegHead {
     QByteArray Exif;
     QSize Stored;
@@ -52,8 +54,8 @@ TJpegHead ReadHead(QFile& file)
         const qint64 body = file.pos();
         if (kind == 0xE1 && found.Exif.isEmpty()) {
             const QByteArray segment = file.read(length);
-            if (segment.startsWith(QByteArray("Exif\0\0", 6)))
-                found.Exif = segment;
+            if (segment.startsWith(ExifPrefix))
+                found.Exif = segment.mid(ExifPrefix.size());
         } else if (IsFrameMarker(kind) && length >= 5) {
             const QByteArray frame = file.read(5);
             const auto byte = [&](int at) { return uchar(frame[at]); };
@@ -64,15 +66,6 @@ TJpegHead ReadHead(QFile& file)
             break;
     }
     return found;
-}
-
-int OrientationOf(ExifData* data)
-{
-    ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-    if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1)
-        return 1;
-    const int value = exif_get_short(entry->data, exif_data_get_byte_order(data));
-    return value >= 1 && value <= 8 ? value : 1;
 }
 
 // Same proportions when fitting one into the other's box loses at most a pixel.
@@ -94,7 +87,7 @@ QSize JpegUprightSize(const QString& fileName) noexcept
 {
     try {
         const TJpegHead head = ReadHead(fileName);
-        return UprightSize(head.Stored, ExifOrientation(head.Exif.mid(6)));
+        return UprightSize(head.Stored, ExifOrientation(head.Exif));
     } catch (...) {
         return {};
     }
@@ -109,13 +102,14 @@ QImage ExifStandIn(const QString& fileName, QSize box, QSize& fullSize) noexcept
         const std::unique_ptr<ExifData, ExifFree> data(exif_data_new());
         if (!data)
             return {};
-        // The thumbnail and the orientation are all that is wanted here.
+        // The thumbnail is all that is wanted here.
         exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-        exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(head.Exif.constData()),
-                            unsigned(head.Exif.size()));
+        const QByteArray block = ExifPrefix + head.Exif;
+        exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(block.constData()),
+                            unsigned(block.size()));
         if (!data->data || data->size == 0)
             return {};
-        const int orientation = OrientationOf(data.get());
+        const int orientation = ExifOrientation(head.Exif);
         const QImage thumb = ApplyOrientation(
             QImage::fromData(reinterpret_cast<const uchar*>(data->data), int(data->size), "JPEG"), orientation);
         const QSize stored = head.Stored.isEmpty() ? QImageReader(fileName, "JPEG").size() : head.Stored;
