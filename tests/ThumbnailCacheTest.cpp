@@ -355,8 +355,10 @@ TEST_F(ThumbnailCacheTest, CacheThatCannotBeWrittenOnlyCostsSpeed)
 
 // A JPEG of Main's colour and size carrying an EXIF block whose thumbnail
 // is a JPEG of Thumb's colour and size.
-// With CommentFirst, a comment segment comes before the EXIF one, as editors write it.
-QString JpegWithExifThumb(const QString& path, QSize main, QSize thumb, QColor thumbColour, bool commentFirst = false)
+// With CommentFirst, a comment segment comes before the EXIF one, as editors
+// write it; with FillBytes, fill bytes come before the first segment.
+QString JpegWithExifThumb(const QString& path, QSize main, QSize thumb, QColor thumbColour, bool commentFirst = false,
+                          bool fillBytes = false)
 {
     QByteArray small;
     QBuffer buffer(&small);
@@ -380,6 +382,8 @@ QString JpegWithExifThumb(const QString& path, QSize main, QSize thumb, QColor t
     jpeg.insert(2, marker + app1);
     if (commentFirst)
         jpeg = WithJpegSegment(jpeg, 0xFE, "Created with an editor");
+    if (fillBytes)
+        jpeg.insert(2, QByteArray(3, '\xff'));  // fill bytes are allowed before any marker
     return WriteFile(path, jpeg);
 }
 
@@ -390,17 +394,19 @@ TEST_F(ThumbnailCacheTest, ExifThumbnailStandsInOnlyWhenLargeEnoughAndUnbarred)
         int cellBox;
         bool used;
         bool commentFirst = false;
+        bool fillBytes = false;
     } cases[] = {
         {{1600, 1200}, {160, 120}, 130, true},
-        {{1600, 1200}, {160, 120}, 130, true, true},  // the EXIF segment is not the first one
+        {{1600, 1200}, {160, 120}, 130, true, true},         // the EXIF segment is not the first one
+        {{1600, 1200}, {160, 120}, 130, true, true, true},   // fill bytes before the markers
         {{1600, 1200}, {160, 120}, 260, false},        // a dense screen needs more pixels
         {{1500, 1000}, {160, 120}, 130, false},        // 3:2 in 4:3: bars
         {{1600, 1200}, {80, 60}, 130, false},          // too small
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.thumb.width() * 1000 + c.cellBox + c.commentFirst);
+        SCOPED_TRACE(c.thumb.width() * 1000 + c.cellBox + c.commentFirst + 2 * c.fillBytes);
         const QString picture = JpegWithExifThumb(dir.Path(QStringLiteral("exif%1.jpg").arg(c.cellBox)), c.main,
-                                                  c.thumb, Qt::red, c.commentFirst);
+                                                  c.thumb, Qt::red, c.commentFirst, c.fillBytes);
         QFile::remove(cache->EntryPath(picture));
         const TThumbResult first = Source(c.cellBox).Make(TFile(picture), TPictureNeed::StandIn);
         EXPECT_EQ(first.StandIn, c.used);

@@ -46,6 +46,12 @@ TJpegHead ReadHead(QFile& file)
         if (marker.size() < 4 || uchar(marker[0]) != 0xFF)
             break;
         const uchar kind = uchar(marker[1]);
+        if (kind == 0xFF) {
+            // A fill byte before the marker: read again one byte on.
+            if (!file.seek(file.pos() - 3))
+                break;
+            continue;
+        }
         if (kind == 0xDA || kind == 0xD9)
             break;
         const qint64 length = (uchar(marker[2]) << 8 | uchar(marker[3])) - 2;
