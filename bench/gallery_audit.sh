@@ -4,7 +4,11 @@
 # when missing) runs three times with Debian's chromium on a phone's profile,
 # and the median of each figure is printed, with the bytes the first screen
 # loads (a phone's viewport, measured by bench/first_screen_bytes.py).
-#   bench/gallery_audit.sh DIR...
+# The server is Debian's nginx with its own defaults (HTTP/1.1 connections
+# kept open, pages sent compressed), as a static host serves; AUDIT_SERVER=python
+# takes python's http.server instead, which closes every connection (HTTP/1.0)
+# and compresses nothing.
+#   [AUDIT_SERVER=nginx|python] bench/gallery_audit.sh DIR...
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 tools=${LIGHTHOUSE_DIR:-$root/build/lighthouse}
@@ -13,6 +17,8 @@ command -v chromium >/dev/null || need+=(chromium chromium-driver)
 [ -x /usr/bin/chromedriver ] || need+=(chromium-driver)
 /usr/bin/python3 -c 'import selenium' 2>/dev/null || need+=(python3-selenium)
 command -v npm >/dev/null || need+=(npm)
+server_kind=${AUDIT_SERVER:-nginx}
+[ "$server_kind" = nginx ] && ! command -v nginx >/dev/null && [ ! -x /usr/sbin/nginx ] && need+=(nginx-light)
 if [ ${#need[@]} -gt 0 ]; then
   sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >&2
@@ -22,10 +28,32 @@ if [ ! -x "$tools/node_modules/.bin/lighthouse" ]; then
   (cd "$tools" && npm init -y >/dev/null && npm install --no-audit --no-fund lighthouse@12.8.2 >&2)
 fi
 
+# serve DIR PORT: in the background, its process id in $server.
+serve() {
+  if [ "$server_kind" = python ]; then
+    /usr/bin/python3 -m http.server "$2" --bind 127.0.0.1 --directory "$1" >/dev/null 2>&1 &
+  else
+    local run; run=$(mktemp -d)
+    # Debian's nginx.conf, reduced to what serving files needs.
+    cat >"$run/nginx.conf" <<CONF
+daemon off; worker_processes 1; pid $run/pid; error_log $run/error.log;
+events { worker_connections 256; }
+http {
+  include /etc/nginx/mime.types; default_type application/octet-stream;
+  sendfile on; tcp_nopush on; gzip on; access_log off;
+  client_body_temp_path $run; proxy_temp_path $run; fastcgi_temp_path $run;
+  uwsgi_temp_path $run; scgi_temp_path $run;
+  server { listen 127.0.0.1:$2; root $(realpath "$1"); }
+}
+CONF
+    /usr/sbin/nginx -p "$run" -c "$run/nginx.conf" &
+  fi
+  server=$!
+}
+
 port=8765
 for dir in "$@"; do
-  /usr/bin/python3 -m http.server "$port" --bind 127.0.0.1 --directory "$dir" >/dev/null 2>&1 &
-  server=$!
+  serve "$dir" "$port"
   trap 'kill $server 2>/dev/null' EXIT
   sleep 1
   url="http://127.0.0.1:$port/index.html"
@@ -36,7 +64,7 @@ for dir in "$@"; do
       --chrome-flags="--headless=new --no-sandbox --disable-gpu --disable-background-networking --disable-component-update --disable-sync --no-first-run" \
       >/dev/null 2>&1 || echo "lighthouse run $run failed" >&2
   done
-  echo "== $dir"
+  echo "== $dir (served by $server_kind)"
   /usr/bin/python3 - "$reports" <<'PY'
 import json, statistics, sys, pathlib
 runs = [json.loads(p.read_text()) for p in sorted(pathlib.Path(sys.argv[1]).glob('*.json'))]

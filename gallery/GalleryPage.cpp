@@ -36,7 +36,9 @@ enum class TLoading { First, Eager, Lazy };
 
 // The phone's first row comes first; the rest of the widest layout's first
 // row comes at once too, without competing with it; everything else when the
-// reader gets near it.
+// reader gets near it, and last: a browser that finds a lazy picture in view
+// raises it to the first row's priority unless told otherwise, and then the
+// phone's first picture shares a slow line with the whole screen.
 TLoading LoadingAt(const TGalleryPageModel& model, size_t cell)
 {
     if (cell < size_t(model.Layout.Steps.front().Columns))
@@ -49,7 +51,9 @@ QString LoadingAttributes(TLoading loading)
     switch (loading) {
     case TLoading::First: return Attr("fetchpriority", QStringLiteral("high"));
     case TLoading::Eager: return {};
-    case TLoading::Lazy: return Attr("loading", QStringLiteral("lazy")) + Attr("decoding", QStringLiteral("async"));
+    case TLoading::Lazy:
+        return Attr("loading", QStringLiteral("lazy")) + Attr("decoding", QStringLiteral("async")) +
+               Attr("fetchpriority", QStringLiteral("low"));
     }
     return {};
 }

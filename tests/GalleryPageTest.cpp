@@ -122,9 +122,9 @@ TEST(GalleryPage, PictureMarkupPerPhoto)
     // (and the head asks for the first one's picture in the preferred format)
     EXPECT_EQ(Count(page, "fetchpriority=\"high\""), 3);
     EXPECT_EQ(Count(page, "<link rel=\"preload\" as=\"image\" type=\"image/avif\""), 1);
-    EXPECT_EQ(Count(page, "loading=\"lazy\" decoding=\"async\""), 7 - model.Layout.MostColumns());
+    EXPECT_EQ(Count(page, "loading=\"lazy\" decoding=\"async\" fetchpriority=\"low\""), 7 - model.Layout.MostColumns());
     EXPECT_EQ(Count(page, "<img"), 7);
-    EXPECT_LT(page.lastIndexOf("fetchpriority"), page.indexOf("alt=\"Photo 3\""));
+    EXPECT_LT(page.lastIndexOf("fetchpriority=\"high\""), page.indexOf("alt=\"Photo 3\""));
     EXPECT_LT(page.indexOf("alt=\"Photo 5\""), page.indexOf("loading=\"lazy\""));
     // Nothing is fetched from elsewhere.
     EXPECT_FALSE(page.contains("http:"));
