@@ -1,9 +1,11 @@
 """Bytes and mean SSIM (luma) of two sets of gallery renditions, per format,
 each against the source photo brought upright to that width (Pillow's Lanczos).
     gallery_quality.py PHOTOS OURS_DIR PEER_DIR WIDTHS
-OURS_DIR holds slug-WIDTH.EXT (the slug: the photo's name in lower case),
-PEER_DIR name-WIDTH.EXT."""
+OURS_DIR holds slug-WIDTH.EXT (the slug: the photo's name in lower case, each
+run of other characters than letters and digits a hyphen), PEER_DIR
+name-WIDTH.EXT."""
 import os
+import re
 import subprocess
 import sys
 import tempfile
@@ -38,10 +40,13 @@ for name in sorted(os.listdir(photos)):
         height = round(source.height * width / source.width)
         reference = luma(source.resize((width, height), Image.LANCZOS))
         for fmt in ('avif', 'webp', 'jpg'):
-            for side, path in (('vignar', os.path.join(ours_dir, f'{stem.lower()}-{width}.{fmt}')),
-                               ('peer', os.path.join(peer_dir, f'{stem}-{width}.{fmt}'))):
-                if not os.path.exists(path):
-                    continue
+            slug = re.sub('[^a-z0-9]+', '-', stem.lower()).strip('-')
+            pair = (('vignar', os.path.join(ours_dir, f'{slug}-{width}.{fmt}')),
+                    ('peer', os.path.join(peer_dir, f'{stem}-{width}.{fmt}')))
+            # A file one side lacks is left out of both, so that both means are over the same pictures.
+            if not all(os.path.exists(path) for _, path in pair):
+                continue
+            for side, path in pair:
                 picture = luma(decoded(path))
                 if picture.shape != reference.shape:
                     picture = luma(decoded(path).resize((width, height), Image.LANCZOS))

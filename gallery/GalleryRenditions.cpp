@@ -64,8 +64,8 @@ TLoadedPicture DecodeOnce(const QString& sourceFile, const TGalleryPictureOption
 }
 
 // Each width from the decode itself, never from a smaller rendition, its
-// pixel centres on the source's (as browsers and image tools scale), in the
-// plan's order (ascending). Made largest first: the scaler's intermediate for
+// pixel centres on the source's (as browsers and image tools scale) and its
+// levels rounded, in the plan's order (ascending). Made largest first: the scaler's intermediate for
 // the largest width, the biggest, then comes before the other widths exist.
 std::vector<TBitmap> ScaledWidths(std::unique_ptr<TBitmap> decoded, const std::vector<int>& widths, QSize upright)
 {
@@ -77,7 +77,7 @@ std::vector<TBitmap> ScaledWidths(std::unique_ptr<TBitmap> decoded, const std::v
             scaled[i].SetImage(decoded->Image());
         else
             scaled[i].SetImage(ResampleImage(decoded->Image(), width, height, fkLanczos3, 0.0f, ResamplePath::Fast,
-                                             ResampleGeometry::Centres));
+                                             ResampleGeometry::Centres, ResampleRounding::Nearest));
     }
     return scaled;
 }
@@ -100,7 +100,9 @@ void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions
     picture->Assign(&pixels);
     if (last)
         pixels.ReleasePixels();
-    ApplySaveOptions(*picture, options.Save);
+    TSaveOptions save = options.Save;
+    save.JpgOptimize = true;  // a web page's JPEGs: about 6% fewer bytes for the same pixels
+    ApplySaveOptions(*picture, save);
     picture->SetMetadata(MetadataToWrite(metadata, options.Save.MetadataRules()));
     if (last)
         picture->SaveToFileAndEmpty(path);

@@ -5,6 +5,7 @@
 #include "imaging/formats/JpegCodec.h"
 #include "imaging/formats/FormatDetect.h"
 #include "imaging/formats/PngImage.h"
+#include "imaging/formats/SaveOptions.h"
 #include "tests/TestUtil.h"
 
 #include <QBuffer>
@@ -126,6 +127,34 @@ TEST(JpegPicture, SavingReencodesWithQualityAndProgressiveMode)
         EXPECT_NE(written, ReadBytes(source));
         EXPECT_EQ(written.contains("\xFF\xC2"), progressive) << "start-of-frame marker of a progressive JPEG";
     }
+}
+
+TEST(JpegPicture, TablesMadeForThePictureShrinkTheFileNotItsPixels)
+{
+    QImage image(160, 120, QImage::Format_RGB32);
+    for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+            image.setPixel(x, y, qRgb(x * 3 % 256, (x * y) % 251, (y * 7 + x) % 256));
+    JpegEncodeOptions options;
+    options.Quality = 83;
+    const QByteArray standard = JpegEncode(image, options);
+    options.OptimizeCoding = true;
+    const QByteArray optimized = JpegEncode(image, options);
+    EXPECT_LT(optimized.size(), standard.size());
+    EXPECT_EQ(JpegDecode(optimized, 0), JpegDecode(standard, 0));
+
+    // The save options carry it to the picture that writes.
+    TempDir dir;
+    TIJpeg jpeg;
+    jpeg.LoadFromFile(MakePicture(dir.Path("src.jpg"), ikJpeg, 40, 30));
+    TSaveOptions save;
+    save.JpgQuality = 83;
+    save.JpgOptimize = true;
+    jpeg.TakeSaveOptions(save);
+    const QString out = dir.Path("out.jpg");
+    jpeg.SaveToFile(out);
+    options.Comment = DefaultJpegComment;
+    EXPECT_EQ(ReadBytes(out), JpegEncode(JpegDecode(ReadBytes(dir.Path("src.jpg")), 0), options));
 }
 
 TEST(JpegPicture, GreyAndCmykComeOutAsBlueGreenRed)

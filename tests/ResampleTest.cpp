@@ -76,13 +76,20 @@ std::vector<int> RedOf(const QImage& image)
 }
 
 // The two passes written out plainly, one channel of one pixel at a time.
-int Apply(const TContributorEntry& entry, const std::function<int(int)>& channelAt)
+int Apply(const TContributorEntry& entry, const std::function<int(int)>& channelAt,
+          ResampleRounding rounding = ResampleRounding::TowardZero)
 {
     std::int32_t total = 0, sum = 0;
     for (const TContributor& c : entry.Contributors) {
         total += c.Weight * channelAt(c.Pixel);
         sum += c.Weight;
     }
+    if (sum < 0) {
+        total = -total;
+        sum = -sum;
+    }
+    if (rounding == ResampleRounding::Nearest)
+        total += sum / 2;
     const std::int64_t value = sum != 0 ? total / sum : std::int64_t(std::uint32_t(total) >> 8);
     return int(std::clamp<std::int64_t>(value, 0, 255));
 }
@@ -92,7 +99,8 @@ int Channel(const QImage& image, int x, int y, int c)
     return image.constScanLine(y)[4 * x + c];
 }
 
-QImage Model(const QImage& source, int width, int height, FilterKernel kernel)
+QImage Model(const QImage& source, int width, int height, FilterKernel kernel,
+             ResampleRounding rounding = ResampleRounding::TowardZero)
 {
     const int sw = source.width(), sh = source.height();
     const TContributorList across = BuildContributors(sw, width, AxisScale(sw, width), kernel, 0.0f);
@@ -102,13 +110,13 @@ QImage Model(const QImage& source, int width, int height, FilterKernel kernel)
         for (int x = 0; x < width; ++x)
             for (int c = 0; c < 3; ++c)
                 middle.scanLine(y)[4 * x + c] =
-                    uchar(Apply(across[std::size_t(x)], [&](int p) { return Channel(source, p, y, c); }));
+                    uchar(Apply(across[std::size_t(x)], [&](int p) { return Channel(source, p, y, c); }, rounding));
     QImage result(width, height, QImage::Format_RGB32);
     for (int x = 0; x < width; ++x)
         for (int y = 0; y < height; ++y) {
             for (int c = 0; c < 3; ++c)
                 result.scanLine(y)[4 * x + c] =
-                    uchar(Apply(down[std::size_t(y)], [&](int p) { return Channel(middle, x, p, c); }));
+                    uchar(Apply(down[std::size_t(y)], [&](int p) { return Channel(middle, x, p, c); }, rounding));
             result.scanLine(y)[4 * x + 3] = 0xFF;
         }
     return result;
@@ -328,15 +336,17 @@ TEST(Resample, FastAndPortablePathsMatchThePlainPasses)
         {{37, 23}, {11, 5}}, {{8, 9}, {31, 26}}, {{64, 3}, {17, 3}}, {{5, 40}, {6, 39}},
         {{300, 7}, {4, 3}},  {{3, 3}, {19, 2}},  {{13, 13}, {13, 13}}, {{70, 2}, {5, 9}},
     };
-    for (FilterKernel kernel : AllKernels())
-        for (const auto& [from, to] : sizes) {
-            SCOPED_TRACE(Describe(kernel, from, to));
-            const QImage source = Noise(from.width(), from.height(), quint32(kernel * 100 + from.width()));
-            const QImage expected = Model(source, to.width(), to.height(), kernel);
-            EXPECT_EQ(ResampleImage(source, to.width(), to.height(), kernel, 0.0f, ResamplePath::Fast), expected);
-            EXPECT_EQ(ResampleImage(source, to.width(), to.height(), kernel, 0.0f, ResamplePath::Portable),
-                      expected);
-        }
+    for (ResampleRounding rounding : {ResampleRounding::TowardZero, ResampleRounding::Nearest})
+        for (FilterKernel kernel : AllKernels())
+            for (const auto& [from, to] : sizes) {
+                SCOPED_TRACE(Describe(kernel, from, to) + (rounding == ResampleRounding::Nearest ? " nearest" : ""));
+                const QImage source = Noise(from.width(), from.height(), quint32(kernel * 100 + from.width()));
+                const QImage expected = Model(source, to.width(), to.height(), kernel, rounding);
+                for (ResamplePath path : {ResamplePath::Fast, ResamplePath::Portable})
+                    EXPECT_EQ(ResampleImage(source, to.width(), to.height(), kernel, 0.0f, path,
+                                            ResampleGeometry::Corners, rounding),
+                              expected);
+            }
 }
 
 // With pixel centres aligned, a linear ramp stays on its line: output pixel i
@@ -353,11 +363,15 @@ TEST(Resample, CentreGeometryKeepsARampInPlace)
         SCOPED_TRACE(m);
         const QImage centres = ResampleImage(ramp, m, 4, fkLanczos3, 0.0f, ResamplePath::Fast,
                                              ResampleGeometry::Centres);
+        const QImage rounded = ResampleImage(ramp, m, 4, fkLanczos3, 0.0f, ResamplePath::Fast,
+                                             ResampleGeometry::Centres, ResampleRounding::Nearest);
         const QImage corners = ResampleImage(ramp, m, 4, fkLanczos3, 0.0f);
-        // Away from the mirrored edges; the division truncates, so 1 below is allowed.
+        // Away from the mirrored edges; the division truncates, so 1 below is
+        // allowed, and rounded it lands on the nearest level.
         for (int i = 1; i < m - 1; ++i) {
             const double expected = 2.0 * ((i + 0.5) * n / m - 0.5);
             EXPECT_NEAR(qRed(centres.pixel(i, 1)), expected, 1.01) << i;
+            EXPECT_NEAR(qRed(rounded.pixel(i, 1)), expected, 0.51) << i;
         }
         EXPECT_GT(std::abs(qRed(corners.pixel(1, 1)) - 2.0 * (1.5 * n / m - 0.5)), 1.5);
     }

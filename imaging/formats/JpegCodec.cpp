@@ -555,7 +555,7 @@ void WriteExtras(jpeg_compress_struct* cinfo, const EncodeExtras& x)
 }
 
 int EncodeRaw(Compressor* c, const unsigned char* pixels, long stride, int width, int height, int quality,
-              int progressive, const EncodeExtras* extras)
+              int progressive, int optimize, const EncodeExtras* extras)
 {
     if (setjmp(c->err.jump))
         return -1;
@@ -566,6 +566,7 @@ int EncodeRaw(Compressor* c, const unsigned char* pixels, long stride, int width
     c->cinfo.in_color_space = JCS_EXT_BGR;
     jpeg_set_defaults(&c->cinfo);
     jpeg_set_quality(&c->cinfo, quality, TRUE);
+    c->cinfo.optimize_coding = optimize ? TRUE : FALSE;
     if (progressive)
         jpeg_simple_progression(&c->cinfo);
     jpeg_start_compress(&c->cinfo, TRUE);
@@ -598,7 +599,8 @@ QByteArray JpegEncode(const QImage& source, const JpegEncodeOptions& options)
     extras.profileLength = static_cast<unsigned>(options.Metadata.IccProfile.size());
     Compressor c;
     if (EncodeRaw(&c, image.constBits(), static_cast<long>(image.bytesPerLine()), image.width(), image.height(),
-                  std::clamp(options.Quality, 0, 100), options.Progressive ? 1 : 0, &extras) != 0)
+                  std::clamp(options.Quality, 0, 100), options.Progressive ? 1 : 0, options.OptimizeCoding ? 1 : 0,
+                  &extras) != 0)
         throw EWriteError(std::string(c.err.message));
     return QByteArray(reinterpret_cast<const char*>(c.buffer), static_cast<qsizetype>(c.size));
 }

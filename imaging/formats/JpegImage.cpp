@@ -192,6 +192,7 @@ void TIJpeg::Assign(TPicture* source)
         Quality = jpeg->Quality;
         ColorMode = jpeg->ColorMode;
         Progressive = jpeg->Progressive;
+        OptimizeCoding = jpeg->OptimizeCoding;
         Data = jpeg->Data;
         ReadOnDecode = jpeg->ReadOnDecode;
         sourceFile_ = jpeg->sourceFile_;
@@ -211,6 +212,7 @@ void TIJpeg::TakeSaveOptions(const TSaveOptions& options)
 {
     Quality = std::uint8_t(std::clamp(options.JpgQuality, 0, 100));
     Progressive = options.JpgPEncoding;
+    OptimizeCoding = options.JpgOptimize;
 }
 
 bool TIJpeg::EncodeImage()
@@ -227,6 +229,7 @@ bool TIJpeg::EncodeImage()
         JpegEncodeOptions options;
         options.Quality = Quality;
         options.Progressive = Progressive;
+        options.OptimizeCoding = OptimizeCoding;
         options.Comment = Comment;
         options.Metadata = Metadata;
         try {

@@ -63,6 +63,7 @@ public:
 
     std::uint8_t ColorMode = 0;
     bool Progressive = false;
+    bool OptimizeCoding = false;  // Huffman tables made for the picture when written
     bool DecodeOnLoad = false;
     QByteArray Comment = DefaultJpegComment;
     TPictureMetadata Metadata;  // written with the picture

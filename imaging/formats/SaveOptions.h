@@ -23,6 +23,9 @@ public:
 
     int JpgQuality = 100;
     bool JpgPEncoding = false;
+    // Huffman tables made for each picture; set by the gallery, whose pictures
+    // are small, and not kept in the settings file.
+    bool JpgOptimize = false;
     bool PNGEntrlaced = false;
     TMetadataChoice Metadata = TMetadataChoice::None;
     bool KeepLocation = false;  // with Metadata All: the GPS data stays

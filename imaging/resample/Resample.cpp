@@ -21,8 +21,8 @@
 
 // Two separable passes: rows first (source height x target width), then columns.
 // Weights are integers (kernel x 256) computed once per axis; every output channel
-// is the weighted sum divided by the sum of the weights, truncated toward zero, and
-// clamped to a byte. The fast paths reorganise the arithmetic but keep those exact
+// is the weighted sum divided by the sum of the weights, truncated toward zero (or
+// rounded to the nearest when asked), and clamped to a byte. The fast paths reorganise the arithmetic but keep those exact
 // integers: duplicate source indices (mirrored edges) are merged into one weight,
 // windows are padded with zero weights, and the division uses a reciprocal that is
 // exact for every dividend the sums can reach.
@@ -206,15 +206,17 @@ std::uint8_t ClampToByte(std::int64_t value)
 // Magic = ceil(2^Shift / |Sum|) with Shift = N + ceil(log2 |Sum|), where every
 // dividend is below 2^N: then (a * Magic) >> Shift == a / |Sum| for all such a
 // (the error term stays below 1 / |Sum|). A negative quotient clamps to 0 anyway.
+// Rounding to the nearest adds half the divisor to the dividend first (Bias).
 struct Divisor {
     std::int32_t Sum = 0;
     std::int32_t Flip = 0;  // -1 when Sum < 0: negating the dividend makes the divisor positive
+    std::int32_t Bias = 0;
     std::uint32_t Magic = 0;
     std::uint32_t Shift = 0;
 };
 
 // absWeights (the sum of |weight|) bounds every channel sum by 255 * absWeights.
-Divisor MakeDivisor(std::int32_t sum, std::int64_t absWeights)
+Divisor MakeDivisor(std::int32_t sum, std::int64_t absWeights, ResampleRounding rounding)
 {
     Divisor d;
     d.Sum = sum;
@@ -222,7 +224,8 @@ Divisor MakeDivisor(std::int32_t sum, std::int64_t absWeights)
         return d;
     d.Flip = sum < 0 ? -1 : 0;
     const auto divisor = std::uint64_t(std::abs(std::int64_t(sum)));
-    const int dividendBits = std::bit_width(std::uint64_t(255 * absWeights));
+    d.Bias = rounding == ResampleRounding::Nearest ? std::int32_t(divisor / 2) : 0;
+    const int dividendBits = std::bit_width(std::uint64_t(255 * absWeights + d.Bias));
     d.Shift = std::uint32_t(dividendBits + std::bit_width(divisor - 1));
     d.Magic = std::uint32_t(((std::uint64_t(1) << d.Shift) + divisor - 1) / divisor);
     return d;
@@ -233,7 +236,7 @@ std::uint8_t Divide(std::int32_t total, const Divisor& d)
     // Weights that cancel: the channel sum read as unsigned and scaled down by 256.
     if (d.Sum == 0)
         return ClampToByte(std::uint32_t(total) >> 8);
-    const std::int32_t a = (total ^ d.Flip) - d.Flip;
+    const std::int32_t a = (total ^ d.Flip) - d.Flip + d.Bias;
     if (a <= 0)
         return 0;
     return ClampToByte(std::int64_t((std::uint64_t(a) * d.Magic) >> d.Shift));
@@ -286,7 +289,7 @@ bool WindowsFit(const TContributorList& list, int n, int group)
     });
 }
 
-void AddWindow(AxisPlan& plan, const TContributorEntry& entry, int n, int group)
+void AddWindow(AxisPlan& plan, const TContributorEntry& entry, int n, int group, ResampleRounding rounding)
 {
     const Span span = SpanOf(entry);
     const int taps = RoundUp(span.High - span.Low + 1, group);
@@ -308,19 +311,19 @@ void AddWindow(AxisPlan& plan, const TContributorEntry& entry, int n, int group)
     plan.First.push_back(first);
     plan.Begin.push_back(begin);
     plan.Taps.push_back(taps);
-    plan.Divisors.push_back(MakeDivisor(std::int32_t(sum), absWeights));
+    plan.Divisors.push_back(MakeDivisor(std::int32_t(sum), absWeights, rounding));
 }
 
 // Group: the number of taps the fast loop takes at once. A line too short for it
 // gets windows of any width (Grouped false) and the portable loop.
-AxisPlan MakePlan(const TContributorList& list, int n, int group)
+AxisPlan MakePlan(const TContributorList& list, int n, int group, ResampleRounding rounding)
 {
     AxisPlan plan;
     plan.Grouped = WindowsFit(list, n, group);
     if (!plan.Grouped)
         group = 1;
     for (const TContributorEntry& entry : list)
-        AddWindow(plan, entry, n, group);
+        AddWindow(plan, entry, n, group, rounding);
     return plan;
 }
 
@@ -400,7 +403,8 @@ void VerticalRowPortable(const PixelRows& rows, const AxisPlan& plan, int y, std
 class LaneDivisor {
 public:
     explicit LaneDivisor(const Divisor& d)
-        : divisor_(d), flip_(_mm_set1_epi32(d.Flip)), magic_(_mm_set1_epi32(std::int32_t(d.Magic))),
+        : divisor_(d), flip_(_mm_set1_epi32(d.Flip)), bias_(_mm_set1_epi32(d.Bias)),
+          magic_(_mm_set1_epi32(std::int32_t(d.Magic))),
           shift_(_mm_cvtsi32_si128(std::int32_t(d.Shift)))
     {
     }
@@ -410,7 +414,7 @@ public:
     {
         if (divisor_.Sum == 0)
             return Scalar(totals);
-        __m128i a = _mm_sub_epi32(_mm_xor_si128(totals, flip_), flip_);
+        __m128i a = _mm_add_epi32(_mm_sub_epi32(_mm_xor_si128(totals, flip_), flip_), bias_);
         a = _mm_andnot_si128(_mm_srai_epi32(a, 31), a);  // negative quotients end as 0
         const __m128i even = _mm_srl_epi64(_mm_mul_epu32(a, magic_), shift_);
         const __m128i odd = _mm_srl_epi64(_mm_mul_epu32(_mm_srli_epi64(a, 32), magic_), shift_);
@@ -429,6 +433,7 @@ private:
 
     Divisor divisor_;
     __m128i flip_;
+    __m128i bias_;
     __m128i magic_;
     __m128i shift_;
 };
@@ -660,7 +665,7 @@ QImage JoinAlpha(QImage colour, const QImage& alpha)
 }  // namespace
 
 QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKernel kernel, float radius,
-                     ResamplePath path, ResampleGeometry geometry)
+                     ResamplePath path, ResampleGeometry geometry, ResampleRounding rounding)
 {
     if (source.isNull() || newWidth <= 0 || newHeight <= 0)
         return {};
@@ -669,8 +674,9 @@ QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKe
         // neighbours (no dark or light fringes). Opaque pictures never come here.
         QImage colour = source.convertToFormat(QImage::Format_ARGB32_Premultiplied);
         colour.reinterpretAsFormat(QImage::Format_RGB32);
-        return JoinAlpha(ResampleImage(colour, newWidth, newHeight, kernel, radius, path, geometry),
-                         ResampleImage(AlphaPlane(source), newWidth, newHeight, kernel, radius, path, geometry));
+        return JoinAlpha(ResampleImage(colour, newWidth, newHeight, kernel, radius, path, geometry, rounding),
+                         ResampleImage(AlphaPlane(source), newWidth, newHeight, kernel, radius, path, geometry,
+                                       rounding));
     }
     SourceRows pixels(source);
     const int sw = pixels.Width();
@@ -680,9 +686,9 @@ QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKe
 
     const bool fast = VIGNAR_RESAMPLE_SSE2 && path == ResamplePath::Fast;
     const AxisPlan across =
-        MakePlan(BuildContributors(sw, newWidth, 0.0f, kernel, radius, geometry), sw, fast ? 4 : 1);
+        MakePlan(BuildContributors(sw, newWidth, 0.0f, kernel, radius, geometry), sw, fast ? 4 : 1, rounding);
     const AxisPlan down =
-        MakePlan(BuildContributors(sh, newHeight, 0.0f, kernel, radius, geometry), sh, fast ? 2 : 1);
+        MakePlan(BuildContributors(sh, newHeight, 0.0f, kernel, radius, geometry), sh, fast ? 2 : 1, rounding);
 
     PixelRows rows(newWidth, sh);
     HorizontalPass(pixels, across, NeededRows(down, sh), fast && across.Grouped, rows);

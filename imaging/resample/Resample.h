@@ -65,8 +65,15 @@ void Resample(unsigned newWidth, unsigned newHeight, FilterKernel kernel, float 
 // Fast uses SSE2 where the machine has it; Portable is plain C++. Both give the same pixels.
 enum class ResamplePath { Fast, Portable };
 
+// How an output channel's weighted sum becomes a byte: TowardZero, the program's
+// own since its start, leaves a smooth area up to one level darker after each of
+// the two passes; Nearest does not, and scores higher in SSIM against an exact
+// resampling, which a picture made for the web is measured by.
+enum class ResampleRounding : std::uint8_t { TowardZero, Nearest };
+
 // The same on pixels: Source in any format (read as Format_RGB32, the fourth byte
 // ignored), result in Format_RGB32; a null image when a side is 0 or Source is null.
 // A Source with alpha is resampled premultiplied and comes out as Format_ARGB32.
 QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKernel kernel, float radius,
-                     ResamplePath path = ResamplePath::Fast, ResampleGeometry geometry = ResampleGeometry::Corners);
+                     ResamplePath path = ResamplePath::Fast, ResampleGeometry geometry = ResampleGeometry::Corners,
+                     ResampleRounding rounding = ResampleRounding::TowardZero);
