@@ -8,9 +8,12 @@
 #include <cmath>
 #include <cstring>
 #include <memory>
+#include <mutex>
 #include <new>
 #include <stdexcept>
+#include <tuple>
 #include <utility>
+#include <vector>
 
 #if defined(__SSE2__)
 #include <emmintrin.h>
@@ -325,6 +328,44 @@ AxisPlan MakePlan(const TContributorList& list, int n, int group, ResampleRoundi
     for (const TContributorEntry& entry : list)
         AddWindow(plan, entry, n, group, rounding);
     return plan;
+}
+
+// The plans of the last few axes asked for. A batch of photos from one camera
+// asks for the same ones over and over (a gallery six widths of each photo),
+// and the weights of a large shrink cost a few sin() per tap.
+class PlanCache {
+public:
+    std::shared_ptr<const AxisPlan> Get(int n, int m, FilterKernel kernel, float radius, ResampleGeometry geometry,
+                                        int group, ResampleRounding rounding)
+    {
+        const Key key{n, m, kernel, radius, geometry, group, rounding};
+        {
+            const std::lock_guard lock(mutex_);
+            for (const auto& [k, plan] : plans_)
+                if (k == key)
+                    return plan;
+        }
+        auto plan = std::make_shared<const AxisPlan>(
+            MakePlan(BuildContributors(n, m, 0.0f, kernel, radius, geometry), n, group, rounding));
+        const std::lock_guard lock(mutex_);
+        if (plans_.size() == Capacity)
+            plans_.erase(plans_.begin());
+        plans_.emplace_back(key, plan);
+        return plan;
+    }
+
+private:
+    using Key = std::tuple<int, int, FilterKernel, float, ResampleGeometry, int, ResampleRounding>;
+    static constexpr std::size_t Capacity = 32;
+    std::mutex mutex_;
+    std::vector<std::pair<Key, std::shared_ptr<const AxisPlan>>> plans_;
+};
+
+std::shared_ptr<const AxisPlan> PlanFor(int n, int m, FilterKernel kernel, float radius, ResampleGeometry geometry,
+                                        int group, ResampleRounding rounding)
+{
+    static PlanCache cache;
+    return cache.Get(n, m, kernel, radius, geometry, group, rounding);
 }
 
 // The intermediate picture: 4 bytes per pixel, rows padded to 16 bytes (padding 0).
@@ -685,17 +726,15 @@ QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKe
     CheckSize(newWidth, sh);
 
     const bool fast = VIGNAR_RESAMPLE_SSE2 && path == ResamplePath::Fast;
-    const AxisPlan across =
-        MakePlan(BuildContributors(sw, newWidth, 0.0f, kernel, radius, geometry), sw, fast ? 4 : 1, rounding);
-    const AxisPlan down =
-        MakePlan(BuildContributors(sh, newHeight, 0.0f, kernel, radius, geometry), sh, fast ? 2 : 1, rounding);
+    const auto across = PlanFor(sw, newWidth, kernel, radius, geometry, fast ? 4 : 1, rounding);
+    const auto down = PlanFor(sh, newHeight, kernel, radius, geometry, fast ? 2 : 1, rounding);
 
     PixelRows rows(newWidth, sh);
-    HorizontalPass(pixels, across, NeededRows(down, sh), fast && across.Grouped, rows);
+    HorizontalPass(pixels, *across, NeededRows(*down, sh), fast && across->Grouped, rows);
     QImage target(newWidth, newHeight, QImage::Format_RGB32);
     if (target.isNull())
         throw EImageError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(newWidth).arg(newHeight));
-    VerticalPass(rows, down, fast && down.Grouped, target);
+    VerticalPass(rows, *down, fast && down->Grouped, target);
     return target;
 }
 
