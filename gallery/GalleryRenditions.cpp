@@ -65,8 +65,9 @@ TLoadedPicture DecodeOnce(const QString& sourceFile, const TGalleryPictureOption
 
 // Each width from the decode itself, never from a smaller rendition, its
 // pixel centres on the source's (as browsers and image tools scale) and its
-// levels rounded, in the plan's order (ascending). Made largest first: the scaler's intermediate for
-// the largest width, the biggest, then comes before the other widths exist.
+// levels rounded, in the plan's order (ascending). Made largest first: the
+// scaler's intermediate for the largest width, the biggest, then comes before
+// the other widths exist.
 std::vector<TBitmap> ScaledWidths(std::unique_ptr<TBitmap> decoded, const std::vector<int>& widths, QSize upright)
 {
     std::vector<TBitmap> scaled(widths.size());

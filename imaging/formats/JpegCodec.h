@@ -66,7 +66,7 @@ struct JpegEncodeOptions {
     int Quality = 88;
     bool Progressive = false;
     // Huffman tables made for this picture: a smaller file with the same pixels,
-    // for holding the whole picture's coefficients in memory while it is written.
+    // at the cost of holding all its coefficients in memory while it is written.
     bool OptimizeCoding = false;
     QByteArray Comment;  // written followed by a zero byte
     // Written as APP1 (EXIF, XMP), APP2 (the colour profile) and APP13 (IPTC)

@@ -25,10 +25,11 @@
 // Two separable passes: rows first (source height x target width), then columns.
 // Weights are integers (kernel x 256) computed once per axis; every output channel
 // is the weighted sum divided by the sum of the weights, truncated toward zero (or
-// rounded to the nearest when asked), and clamped to a byte. The fast paths reorganise the arithmetic but keep those exact
-// integers: duplicate source indices (mirrored edges) are merged into one weight,
-// windows are padded with zero weights, and the division uses a reciprocal that is
-// exact for every dividend the sums can reach.
+// rounded to the nearest when asked), and clamped to a byte. The fast paths
+// reorganise the arithmetic but keep those exact integers: duplicate source
+// indices (mirrored edges) are merged into one weight, windows are padded with
+// zero weights, and the division uses a reciprocal that is exact for every
+// dividend the sums can reach.
 
 // Format_RGB32 pixels are read as the bytes blue, green, red, fourth byte.
 static_assert(std::endian::native == std::endian::little, "the pixel loops expect a little-endian machine");
