@@ -565,10 +565,11 @@ TRunSummary TfrmCreation::Drive(TRunEngine& engine, TBatchUi& ui)
     running_ = true;
     // A panel's run (the web gallery's) takes tens of megabytes a picture in
     // several steps: kept for reuse, they would stay with the program after it.
-    const TRunSummary summary = [&] {
+    TRunSummary summary;
+    {
         const TFreedMemoryGivenBack givenBack;
-        return RunOffThread(run);
-    }();
+        summary = RunOffThread(run);
+    }
     if (summary.Declined)
         running_ = false;
     return summary;

@@ -1,34 +1,19 @@
 #include "imaging/metadata/ExifEdit.h"
 
+#include "imaging/metadata/ExifBlock.h"
+
 #include <cstdlib>
-#include <memory>
 
 #include <libexif/exif-data.h>
 #include <libexif/exif-utils.h>
 
 namespace {
 
-struct DataUnref {
-    void operator()(ExifData* data) const { exif_data_unref(data); }
-};
-using ExifHandle = std::unique_ptr<ExifData, DataUnref>;
-
 // Read as it is: libexif's default options would drop tags it does not know,
 // add the ones the standard asks for and rewrite maker notes.
-ExifHandle Parse(const QByteArray& exif)
+TExifData Parse(const QByteArray& exif)
 {
-    if (exif.isEmpty())
-        return {};
-    ExifHandle data(exif_data_new());
-    if (!data)
-        return {};
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_IGNORE_UNKNOWN_TAGS);
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_set_option(data.get(), EXIF_DATA_OPTION_DONT_CHANGE_MAKER_NOTE);
-    const QByteArray marked = QByteArray("Exif\0\0", 6) + exif;
-    exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(marked.constData()),
-                        static_cast<unsigned>(marked.size()));
-    return data;
+    return LoadExifBlock(exif, TExifReading::AsStored);
 }
 
 void Clear(ExifContent* content)
@@ -93,7 +78,7 @@ QByteArray Save(ExifData* data)
 
 QByteArray ExifCopyrightOnly(const QByteArray& exif)
 {
-    const ExifHandle data = Parse(exif);
+    const TExifData data = Parse(exif);
     if (!data)
         return {};
     DropThumbnail(data.get());
@@ -108,7 +93,7 @@ QByteArray ExifCopyrightOnly(const QByteArray& exif)
 
 QByteArray ExifForCopy(const QByteArray& exif, bool keepLocation)
 {
-    const ExifHandle data = Parse(exif);
+    const TExifData data = Parse(exif);
     if (!data)
         return {};
     DropThumbnail(data.get());
@@ -120,7 +105,7 @@ QByteArray ExifForCopy(const QByteArray& exif, bool keepLocation)
 
 QString ExifAsciiTag(const QByteArray& exif, int tag)
 {
-    const ExifHandle data = Parse(exif);
+    const TExifData data = Parse(exif);
     if (!data)
         return {};
     for (ExifIfd ifd : {EXIF_IFD_0, EXIF_IFD_EXIF}) {

@@ -1,21 +1,16 @@
 #include "imaging/metadata/ExifThumb.h"
 
+#include "imaging/metadata/ExifBlock.h"
 #include "imaging/metadata/Orientation.h"
 #include "imaging/resample/BoxFit.h"
 
 #include <QFile>
 #include <QImageReader>
 #include <cstdlib>
-#include <libexif/exif-data.h>
-#include <memory>
 
 namespace {
 
 const QByteArray ExifPrefix("Exif\0\0", 6);
-
-struct ExifFree {
-    void operator()(ExifData* data) const { exif_data_unref(data); }
-};
 
 // What a JPEG's head says before its first scan: the EXIF block (without its
 // "Exif\0\0" prefix) and the stored size.
@@ -103,19 +98,10 @@ QImage ExifStandIn(const QString& fileName, QSize box, QSize& fullSize) noexcept
 {
     try {
         const TJpegHead head = ReadHead(fileName);
-        if (head.Exif.isEmpty())
+        const TExifData data = LoadExifBlock(head.Exif, TExifReading::Lenient);
+        if (!data || !data->data || data->size == 0)
             return {};
-        const std::unique_ptr<ExifData, ExifFree> data(exif_data_new());
-        if (!data)
-            return {};
-        // The thumbnail is all that is wanted here.
-        exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-        const QByteArray block = ExifPrefix + head.Exif;
-        exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(block.constData()),
-                            unsigned(block.size()));
-        if (!data->data || data->size == 0)
-            return {};
-        const int orientation = ExifOrientation(head.Exif);
+        const int orientation = OrientationIn(data.get());
         const QImage thumb = ApplyOrientation(
             QImage::fromData(reinterpret_cast<const uchar*>(data->data), int(data->size), "JPEG"), orientation);
         const QSize stored = head.Stored.isEmpty() ? QImageReader(fileName, "JPEG").size() : head.Stored;

@@ -1,17 +1,12 @@
 #include "imaging/metadata/Orientation.h"
 
 #include "imaging/core/Picture.h"
+#include "imaging/metadata/ExifBlock.h"
 
-#include <libexif/exif-data.h>
 
 #include <cstring>
-#include <memory>
 
 namespace {
-
-struct ExifDataUnref {
-    void operator()(ExifData* data) const { exif_data_unref(data); }
-};
 
 // Where the pixel shown at (X, Y) comes from in the stored picture of Width x Height.
 struct SourceMap {
@@ -48,22 +43,8 @@ void CopyPixels(const QImage& image, QImage& upright, const SourceMap& from)
 
 int ExifOrientation(const QByteArray& exif)
 {
-    if (exif.isEmpty())
-        return 1;
-    // libexif reads a block that starts with the JPEG marker's prefix.
-    const QByteArray block = QByteArray("Exif\0\0", 6) + exif;
-    std::unique_ptr<ExifData, ExifDataUnref> data(exif_data_new());
-    if (!data)
-        return 1;
-    // The maker notes are never needed here, and are where broken files break.
-    exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
-    exif_data_load_data(data.get(), reinterpret_cast<const unsigned char*>(block.constData()),
-                        static_cast<unsigned>(block.size()));
-    ExifEntry* entry = exif_content_get_entry(data->ifd[EXIF_IFD_0], EXIF_TAG_ORIENTATION);
-    if (!entry || entry->format != EXIF_FORMAT_SHORT || entry->components < 1 || !entry->data)
-        return 1;
-    const int value = exif_get_short(entry->data, exif_data_get_byte_order(data.get()));
-    return value >= 1 && value <= 8 ? value : 1;
+    const TExifData data = LoadExifBlock(exif, TExifReading::Lenient);
+    return data ? OrientationIn(data.get()) : 1;
 }
 
 bool OrientationTurns(int orientation)
