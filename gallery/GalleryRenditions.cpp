@@ -93,15 +93,26 @@ std::vector<TGalleryFormat> EncodingOrder(std::vector<TGalleryFormat> formats)
     return formats;
 }
 
+int LargeWidthAvifSpeed(int speed) { return speed == 7 || speed == 8 ? 9 : speed; }
+
+// "7+9" when the large widths' speed differs.
+QString AvifSpeedKey(int speed)
+{
+    const int large = LargeWidthAvifSpeed(speed);
+    return large == speed ? QString::number(speed) : QStringLiteral("%1+%2").arg(speed).arg(large);
+}
+
 // Last: the width's last encoding, handed its pixels (Pixels is empty after).
 void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions& options,
             const TPictureMetadata& metadata, const QString& path, bool last)
 {
+    const QSize size(pixels.Width(), pixels.Height());
     const auto picture = CreatePicture(KindOf(format));
     picture->Assign(&pixels);
     if (last)
         pixels.ReleasePixels();
     TSaveOptions save = options.Save;
+    save.AvifSpeed = GalleryAvifSpeedFor(save.AvifSpeed, size);
     save.JpgOptimize = true;  // a web page's JPEGs: about 6% fewer bytes for the same pixels
     ApplySaveOptions(*picture, save);
     picture->SetMetadata(MetadataToWrite(metadata, options.Save.MetadataRules()));
@@ -111,6 +122,12 @@ void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions
         picture->SaveToFile(path);
 }
 }  // namespace
+
+int GalleryAvifSpeedFor(int speed, QSize size)
+{
+    constexpr qint64 FastAv1Pixels = 1500 * 1000;
+    return qint64(size.width()) * size.height() >= FastAv1Pixels ? LargeWidthAvifSpeed(speed) : speed;
+}
 
 QString TGalleryPictureOptions::Key() const
 {
@@ -123,7 +140,7 @@ QString TGalleryPictureOptions::Key() const
         .arg(s.WebpQuality)
         .arg(s.WebpLossless ? "l" : "")
         .arg(s.AvifQuality)
-        .arg(s.AvifSpeed)
+        .arg(AvifSpeedKey(s.AvifSpeed))
         .arg(int(s.Metadata))
         .arg(s.KeepLocation ? "g" : "")
         .arg(s.KeepProfile ? "i" : "")

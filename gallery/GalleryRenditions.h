@@ -15,9 +15,16 @@
 constexpr int GalleryJpegQuality = 82;
 // At 81 WebP matches a JPEG of 82 in SSIM on photos, with fewer bytes.
 constexpr int GalleryWebpQuality = 81;
-// AV1 at speed 8 takes a quarter of speed 6's time for about the same bytes
-// and SSIM on photos: a gallery writes five widths of each.
-constexpr int GalleryAvifSpeed = 8;
+// On photos AV1 at speed 7 writes a tenth fewer bytes than at 8, at a higher
+// SSIM, in about half the time of speed 6: a gallery writes six widths of each.
+constexpr int GalleryAvifSpeed = 7;
+
+// The AV1 speed for one width: at 7 and 8, the widths of 1.5 megapixels and
+// more (those only large and HiDPI screens fetch, more than half of a
+// ladder's pixels) are encoded at 9, which there writes no more bytes than 8
+// for an SSIM lower by a few ten-thousandths, in half its time. Other speeds
+// are kept as chosen.
+int GalleryAvifSpeedFor(int speed, QSize size);
 
 // Everything that shapes a picture's files; Key() is what a manifest records,
 // so that a change of any of them rebuilds the picture.

@@ -15,6 +15,7 @@
 #include "imaging/formats/WebpCodec.h"
 #include "imaging/formats/WebpImage.h"
 #include "imaging/resample/YCbCrShrink.h"
+#include "imaging/resample/YCbCrSplit.h"
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
@@ -536,6 +537,53 @@ TEST(TodayFormats, YCbCrBlocksAverageThenTurnRgbByTheirMatrix)
     const QImage grey = ShrunkYCbCr({luma, neutral, neutral, 4, 2, 4, 2, 1, 1}, TYCbCrMatrix(), 2);
     EXPECT_EQ(grey.pixel(0, 0), qRgb(30, 30, 30));
     EXPECT_EQ(grey.pixel(1, 0), qRgb(229, 229, 229));
+}
+
+// What the AV1 encoder is handed: BT.601 luma for each pixel, and the chroma
+// of each 2 x 2 block's mean colour, not of one of its pixels (a red and blue
+// checkerboard is purple, not red); an odd last row and column are blocks of
+// their own pixels. Turned back by the decoder's own block averaging, each
+// block is its mean colour again.
+TEST(TodayFormats, YCbCrSplitAveragesChromaOverEachBlock)
+{
+    QImage picture(5, 3, QImage::Format_RGB32);
+    for (int y = 0; y < 3; ++y)
+        for (int x = 0; x < 5; ++x)
+            picture.setPixel(x, y, (x + y) % 2 ? qRgb(0, 0, 255) : qRgb(255, 0, 0));
+    picture.setPixel(4, 2, qRgb(0, 255, 0));
+    uint8_t luma[15], cb[6], cr[6];
+    SplitYCbCr420(picture, {luma, cb, cr, 5, 3, 3});
+    const auto lumaOf = [](QRgb c) { return int(std::lround(0.299 * qRed(c) + 0.587 * qGreen(c) + 0.114 * qBlue(c))); };
+    for (int i = 0; i < 15; ++i)
+        EXPECT_NEAR(luma[i], lumaOf(picture.pixel(i % 5, i / 5)), 1) << i;
+    // Block means: purple (127.5, 0, 127.5); the last column's first block red
+    // and blue, half each; its last block the green pixel alone.
+    const auto cbOf = [](double r, double g, double b) { return int(std::lround(128 - 0.168736 * r - 0.331264 * g + 0.5 * b)); };
+    const auto crOf = [](double r, double g, double b) { return int(std::lround(128 + 0.5 * r - 0.418688 * g - 0.081312 * b)); };
+    EXPECT_NEAR(cb[0], cbOf(127.5, 0, 127.5), 1);
+    EXPECT_NEAR(cr[0], crOf(127.5, 0, 127.5), 1);
+    EXPECT_NEAR(cb[2], cbOf(127.5, 0, 127.5), 1);
+    EXPECT_NEAR(cb[5], cbOf(0, 255, 0), 1);
+    EXPECT_NEAR(cr[5], crOf(0, 255, 0), 1);
+
+    QImage photo(64, 48, QImage::Format_RGB32);
+    for (int y = 0; y < 48; ++y)
+        for (int x = 0; x < 64; ++x)
+            photo.setPixel(x, y, qRgb(x * 4, y * 5, (x * y) % 256));
+    std::vector<uint8_t> y(64 * 48), u(32 * 24), v(32 * 24);
+    SplitYCbCr420(photo, {y.data(), u.data(), v.data(), 64, 32, 32});
+    const QImage back = ShrunkYCbCr({y.data(), u.data(), v.data(), 64, 32, 64, 48, 1, 1}, TYCbCrMatrix(), 2);
+    int worst = 0;
+    for (int by = 0; by < 24; ++by)
+        for (int bx = 0; bx < 32; ++bx) {
+            int r = 0, g = 0, b = 0;
+            for (const QPoint d : {QPoint(0, 0), QPoint(1, 0), QPoint(0, 1), QPoint(1, 1)}) {
+                const QRgb c = photo.pixel(bx * 2 + d.x(), by * 2 + d.y());
+                r += qRed(c), g += qGreen(c), b += qBlue(c);
+            }
+            worst = std::max(worst, ColourDistance(back.pixelColor(bx, by), QColor(r / 4, g / 4, b / 4)));
+        }
+    EXPECT_LE(worst, 3);
 }
 
 // A picture handed over to its file (the gallery's last format of a width)

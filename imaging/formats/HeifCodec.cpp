@@ -5,6 +5,7 @@
 #include "imaging/core/Picture.h"
 #include "imaging/colour/ColourProfile.h"
 #include "imaging/resample/YCbCrShrink.h"
+#include "imaging/resample/YCbCrSplit.h"
 
 #include <libheif/heif.h>
 
@@ -359,26 +360,49 @@ heif_error WriteBytes(heif_context*, const void* data, size_t size, void* target
     return heif_error{heif_error_Ok, heif_suberror_Unspecified, "Success"};
 }
 
+// What the planes hold: BT.601 at full range over sRGB.
+void DeclareSrgbYCbCr(heif_image* image)
+{
+    const Nclx nclx(heif_nclx_color_profile_alloc(), heif_nclx_color_profile_free);
+    if (!nclx)
+        throw EWriteError("Error writing AVIF: not enough memory");
+    nclx->color_primaries = heif_color_primaries_ITU_R_BT_709_5;
+    nclx->transfer_characteristics = heif_transfer_characteristic_IEC_61966_2_1;
+    nclx->matrix_coefficients = heif_matrix_coefficients_ITU_R_BT_601_6;
+    nclx->full_range_flag = 1;
+    CheckWrite(heif_image_set_nclx_color_profile(image, nclx.get()));
+}
+
+uint8_t* AddPlane(heif_image* image, heif_channel channel, int width, int height, int& stride)
+{
+    CheckWrite(heif_image_add_plane(image, channel, width, height, 8));
+    return heif_image_get_plane(image, channel, &stride);
+}
+
+// The planes are made here rather than by libheif, which would take one
+// pixel of four for the chroma and hold an RGB copy of the picture besides.
 std::unique_ptr<heif_image, ImageDeleter> ToHeifImage(const QImage& image)
 {
     const bool alpha = image.hasAlphaChannel();
+    const int width = image.width(), height = image.height();
     heif_image* created = nullptr;
-    CheckWrite(heif_image_create(image.width(), image.height(), heif_colorspace_RGB,
-                                 alpha ? heif_chroma_interleaved_RGBA : heif_chroma_interleaved_RGB, &created));
+    CheckWrite(heif_image_create(width, height, heif_colorspace_YCbCr, heif_chroma_420, &created));
     std::unique_ptr<heif_image, ImageDeleter> owner(created);
-    CheckWrite(heif_image_add_plane(created, heif_channel_interleaved, image.width(), image.height(), 8));
-    int stride = 0;
-    uint8_t* plane = heif_image_get_plane(created, heif_channel_interleaved, &stride);
+    DeclareSrgbYCbCr(created);
+    TYCbCrTarget target;
+    target.Y = AddPlane(created, heif_channel_Y, width, height, target.YStride);
+    target.Cb = AddPlane(created, heif_channel_Cb, (width + 1) / 2, (height + 1) / 2, target.CbStride);
+    target.Cr = AddPlane(created, heif_channel_Cr, (width + 1) / 2, (height + 1) / 2, target.CrStride);
     const QImage source = image.convertToFormat(alpha ? QImage::Format_ARGB32 : QImage::Format_RGB32);
-    for (int y = 0; y < source.height(); ++y) {
-        const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
-        uint8_t* out = plane + std::size_t(y) * std::size_t(stride);
-        for (int x = 0; x < source.width(); ++x) {
-            *out++ = uint8_t(qRed(in[x]));
-            *out++ = uint8_t(qGreen(in[x]));
-            *out++ = uint8_t(qBlue(in[x]));
-            if (alpha)
-                *out++ = uint8_t(qAlpha(in[x]));
+    SplitYCbCr420(source, target);
+    if (alpha) {
+        int stride = 0;
+        uint8_t* plane = AddPlane(created, heif_channel_Alpha, width, height, stride);
+        for (int y = 0; y < height; ++y) {
+            const auto* in = reinterpret_cast<const QRgb*>(source.constScanLine(y));
+            uint8_t* out = plane + std::size_t(y) * std::size_t(stride);
+            for (int x = 0; x < width; ++x)
+                out[x] = uint8_t(qAlpha(in[x]));
         }
     }
     return owner;

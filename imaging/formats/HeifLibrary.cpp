@@ -321,6 +321,18 @@ struct heif_error heif_init(struct heif_init_params* a0)
     return real(a0);
 }
 
+struct heif_color_profile_nclx* heif_nclx_color_profile_alloc()
+{
+    static const auto real = Real<decltype(&heif_nclx_color_profile_alloc)>("heif_nclx_color_profile_alloc");
+    return real();
+}
+
+struct heif_error heif_image_set_nclx_color_profile(struct heif_image* a0, const struct heif_color_profile_nclx* a1)
+{
+    static const auto real = Real<decltype(&heif_image_set_nclx_color_profile)>("heif_image_set_nclx_color_profile");
+    return real(a0, a1);
+}
+
 void heif_nclx_color_profile_free(struct heif_color_profile_nclx* a0)
 {
     static const auto real = Real<decltype(&heif_nclx_color_profile_free)>("heif_nclx_color_profile_free");
