@@ -1,6 +1,11 @@
 #include "base/MemoryReuse.h"
 
 #include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <cstring>
+#include <string>
 
 void KeepFreedMemoryForReuse()
 {
@@ -31,4 +36,16 @@ TFreedMemoryGivenBack::~TFreedMemoryGivenBack()
     // The run's thread heap keeps what lies below its top: only a trim returns it.
     ReturnFreedMemory();
     KeepFreedMemoryForReuse();
+}
+
+void RestartWithHugePages(char** argv)
+{
+    constexpr char Variable[] = "GLIBC_TUNABLES";
+    constexpr char HugePages[] = "glibc.malloc.hugetlb=1";
+    const char* tunables = std::getenv(Variable);
+    if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
+        return;
+    const std::string value = tunables && *tunables ? std::string(tunables) + ":" + HugePages : HugePages;
+    if (setenv(Variable, value.c_str(), 1) == 0)
+        execv("/proc/self/exe", argv);
 }

@@ -11,6 +11,13 @@ void KeepFreedMemoryForReuse();
 void GiveFreedMemoryBack();
 // Hands back at once what is free now, after a large structure went.
 void ReturnFreedMemory();
+// Has the allocator ask for transparent huge pages for what it maps: the
+// buffers of each picture are mapped afresh (GiveFreedMemoryBack), and
+// faulting them in 4 KiB at a time took a fifth of a gallery's processor
+// time in the kernel. glibc reads that setting only when a program starts,
+// so the program starts itself again, once, with it set; when that fails it
+// runs on as it was. A setting the user gave is kept. Call first in main.
+void RestartWithHugePages(char** argv);
 
 // For its lifetime, freed memory is given back (GiveFreedMemoryBack); at its
 // end what the heap still holds freed goes back too, and freed memory is kept

@@ -7,6 +7,7 @@
 
 int main(int argc, char** argv)
 {
+    RestartWithHugePages(argv);
     KeepFreedMemoryForReuse();
     QStringList args;
     for (int i = 1; i < argc; ++i)

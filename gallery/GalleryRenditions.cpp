@@ -93,13 +93,13 @@ std::vector<TGalleryFormat> EncodingOrder(std::vector<TGalleryFormat> formats)
     return formats;
 }
 
-int LargeWidthAvifSpeed(int speed) { return speed == 7 || speed == 8 ? 9 : speed; }
-
-// "7+9" when the large widths' speed differs.
+// "7:6,7,9": the speeds of small, middle and large widths, when they differ.
 QString AvifSpeedKey(int speed)
 {
-    const int large = LargeWidthAvifSpeed(speed);
-    return large == speed ? QString::number(speed) : QStringLiteral("%1+%2").arg(speed).arg(large);
+    const int small = GalleryAvifSpeedFor(speed, QSize(1, 1)), large = GalleryAvifSpeedFor(speed, QSize(4000, 3000));
+    if (small == speed && large == speed)
+        return QString::number(speed);
+    return QStringLiteral("%1:%2,%1,%3").arg(speed).arg(small).arg(large);
 }
 
 // Last: the width's last encoding, handed its pixels (Pixels is empty after).
@@ -114,6 +114,7 @@ void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions
     TSaveOptions save = options.Save;
     save.AvifSpeed = GalleryAvifSpeedFor(save.AvifSpeed, size);
     save.JpgOptimize = true;  // a web page's JPEGs: about 6% fewer bytes for the same pixels
+    save.AvifPhotos = true;
     ApplySaveOptions(*picture, save);
     picture->SetMetadata(MetadataToWrite(metadata, options.Save.MetadataRules()));
     if (last)
@@ -125,8 +126,11 @@ void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions
 
 int GalleryAvifSpeedFor(int speed, QSize size)
 {
-    constexpr qint64 FastAv1Pixels = 1500 * 1000;
-    return qint64(size.width()) * size.height() >= FastAv1Pixels ? LargeWidthAvifSpeed(speed) : speed;
+    if (speed != 7 && speed != 8)
+        return speed;
+    const qint64 area = qint64(size.width()) * size.height();
+    constexpr qint64 SmallPixels = 600 * 1000, LargePixels = 3000 * 1000;
+    return area < SmallPixels ? speed - 1 : area >= LargePixels ? 9 : speed;
 }
 
 QString TGalleryPictureOptions::Key() const

@@ -19,11 +19,12 @@ constexpr int GalleryWebpQuality = 81;
 // SSIM, in about half the time of speed 6: a gallery writes six widths of each.
 constexpr int GalleryAvifSpeed = 7;
 
-// The AV1 speed for one width: at 7 and 8, the widths of 1.5 megapixels and
-// more (those only large and HiDPI screens fetch, more than half of a
-// ladder's pixels) are encoded at 9, which there writes no more bytes than 8
-// for an SSIM lower by a few ten-thousandths, in half its time. Other speeds
-// are kept as chosen.
+// The AV1 speed for one width. At 7 and 8 it follows the width's area: one
+// step slower under 0.6 megapixels, where that costs little time and gains
+// the most SSIM, and 9 from 3 megapixels (the top widths, that only large and
+// HiDPI screens fetch, over half of a ladder's pixels), where 9 writes no
+// more bytes than 8 for an SSIM lower by a few ten-thousandths, in half its
+// time. Other speeds hold for every width.
 int GalleryAvifSpeedFor(int speed, QSize size);
 
 // Everything that shapes a picture's files; Key() is what a manifest records,

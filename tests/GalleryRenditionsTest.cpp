@@ -55,8 +55,8 @@ TEST(GalleryRenditions, OneDecodeAtTheReductionTheTopWidthAllows)
     EXPECT_LE(ColourDistance(QuadrantColour(small.Picture->Image(), 0), QuadrantColours[0]), 24);
 }
 
-// The fast speeds go to 9 on large widths only; a chosen slow speed is kept
-// everywhere, and the manifest's key tells the two rules apart.
+// The fast speeds follow the width's area; a chosen slow speed is kept
+// everywhere, and the manifest's key tells the rules apart.
 TEST(GalleryRenditions, AvifSpeedOfAWidth)
 {
     struct Row {
@@ -65,10 +65,11 @@ TEST(GalleryRenditions, AvifSpeedOfAWidth)
         int used;
     };
     const Row rows[] = {
-        {7, {1024, 768}, 7},    {7, {1024, 1365}, 7},  // a portrait 1024 stays under 1.5 MP
-        {7, {1600, 1200}, 9},   {8, {2400, 1800}, 9},  {8, {640, 480}, 8},
-        {6, {2400, 1800}, 6},   {9, {320, 240}, 9},    {0, {4000, 3000}, 0},
-        {7, {1500, 1000}, 9},   {7, {1499, 1000}, 7},
+        {7, {640, 480}, 6},     {8, {320, 240}, 7},    {7, {1000, 600}, 7},  {7, {999, 600}, 6},
+        {7, {1024, 768}, 7},    {7, {1600, 1200}, 7},  {8, {1600, 1200}, 8},
+        {7, {2000, 1500}, 9},   {7, {1999, 1500}, 7},  {8, {2400, 1800}, 9},
+        {7, {1600, 2133}, 9},   // a portrait 1600 is a large width
+        {6, {2400, 1800}, 6},   {6, {320, 240}, 6},    {9, {320, 240}, 9},   {0, {4000, 3000}, 0},
     };
     for (const Row& row : rows)
         EXPECT_EQ(GalleryAvifSpeedFor(row.speed, row.size), row.used)
@@ -76,6 +77,6 @@ TEST(GalleryRenditions, AvifSpeedOfAWidth)
     TGalleryPictureOptions seven, six;
     seven.Save.AvifSpeed = 7;
     six.Save.AvifSpeed = 6;
-    EXPECT_TRUE(seven.Key().contains("avif=60/7+9;"));
+    EXPECT_TRUE(seven.Key().contains("avif=60/7:6,7,9;"));
     EXPECT_TRUE(six.Key().contains("avif=60/6;"));
 }

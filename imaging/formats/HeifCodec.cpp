@@ -424,6 +424,9 @@ QByteArray EncodeAvif(QImage image, const TAvifOptions& options, const TPictureM
     CheckWrite(heif_encoder_set_lossy_quality(created, std::clamp(options.Quality, 0, 100)));
     // Not every AV1 encoder knows "speed"; its default then applies.
     heif_encoder_set_parameter_integer(created, "speed", std::clamp(options.Speed, 0, 9));
+    // Handed to libaom as is; another encoder ignores it.
+    if (!options.BlockCopy)
+        heif_encoder_set_parameter(created, "aom:enable-intrabc", "0");
     const auto picture = ToHeifImage(image);
     image = QImage();
     const QByteArray& profile = metadata.IccProfile;

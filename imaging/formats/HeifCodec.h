@@ -11,6 +11,10 @@
 struct TAvifOptions {
     int Quality = 60;  // 0 to 100
     int Speed = 6;     // 0 (slowest, smallest) to 9 (fastest)
+    // Intra block copy, a tool for screenshots: on a photo with large flat
+    // areas it can take 200 MB and ten times the time for a 1600 px picture,
+    // and save nothing.
+    bool BlockCopy = true;
 };
 
 // The primary picture, with the file's rotation and mirroring applied, or its

@@ -7,7 +7,7 @@
 
 void THeifImage::TakeSaveOptions(const TSaveOptions& options)
 {
-    Options = {std::clamp(options.AvifQuality, 0, 100), std::clamp(options.AvifSpeed, 0, 9)};
+    Options = {std::clamp(options.AvifQuality, 0, 100), std::clamp(options.AvifSpeed, 0, 9), !options.AvifPhotos};
 }
 
 TDecodedPicture THeifImage::DecodeForBox(const QByteArray& data)

@@ -135,6 +135,12 @@ struct heif_error heif_encoder_set_lossy_quality(struct heif_encoder* a0, int a1
     return real(a0, a1);
 }
 
+struct heif_error heif_encoder_set_parameter(struct heif_encoder* a0, const char* a1, const char* a2)
+{
+    static const auto real = Real<decltype(&heif_encoder_set_parameter)>("heif_encoder_set_parameter");
+    return real(a0, a1, a2);
+}
+
 struct heif_error heif_encoder_set_parameter_integer(struct heif_encoder* a0, const char* a1, int a2)
 {
     static const auto real = Real<decltype(&heif_encoder_set_parameter_integer)>("heif_encoder_set_parameter_integer");
