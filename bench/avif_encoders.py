@@ -6,26 +6,12 @@ scikit-image) against the PNG given.
     avif_encoders.py PICTURE.png...
 """
 import os
-import resource
 import subprocess
 import sys
 import tempfile
 
-import numpy as np
-from PIL import Image
+from measures import luma, processor_seconds
 from skimage.metrics import structural_similarity
-
-
-def luma(path):
-    rgb = np.asarray(Image.open(path).convert('RGB')).astype(np.float64)
-    return 0.299 * rgb[..., 0] + 0.587 * rgb[..., 1] + 0.114 * rgb[..., 2]
-
-
-def processor_seconds(command):
-    before = resource.getrusage(resource.RUSAGE_CHILDREN)
-    subprocess.run(command, check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    after = resource.getrusage(resource.RUSAGE_CHILDREN)
-    return (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
 
 
 def measure(source, name, command, output):

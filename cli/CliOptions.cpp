@@ -236,7 +236,7 @@ const std::vector<TOption>& Options()
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.WebpLossless = true; })},
         {"--avif-quality", nullptr, "N", "AVIF quality, 0 to 100 (60)",
          SetInteger("--avif-quality", 0, 100, &TSaveOptions::AvifQuality)},
-        {"--avif-speed", nullptr, "N", "AVIF encoder speed, 0 slowest to 9 fastest (6;\ngallery: 7; there 7 and 8 go one slower under\n0.6 megapixels and to 9 from 3 megapixels)",
+        {"--avif-speed", nullptr, "N", "AVIF encoder speed, 0 slowest to 9 fastest (6;\ngallery: 6 with a quick partition search; there\n6 to 8 go one slower under 0.6 megapixels, and\n7 and 8 to 9 from 3 megapixels)",
          SetInteger("--avif-speed", 0, 9, &TSaveOptions::AvifSpeed)},
         {"--no-auto-rotate", nullptr, nullptr, "keep the pixels as stored, ignoring the EXIF\norientation",
          Switch([](TCliOptions& o) { o.Settings.AutoRotate = false; })},

@@ -93,13 +93,15 @@ std::vector<TGalleryFormat> EncodingOrder(std::vector<TGalleryFormat> formats)
     return formats;
 }
 
-// "7:6,7,9": the speeds of small, middle and large widths, when they differ.
-QString AvifSpeedKey(int speed)
+// "6:5,6,6q": the speeds of small, middle and large widths, when they differ,
+// and the quick partition search of photos.
+QString AvifSearchKey(int speed)
 {
     const int small = GalleryAvifSpeedFor(speed, QSize(1, 1)), large = GalleryAvifSpeedFor(speed, QSize(4000, 3000));
-    if (small == speed && large == speed)
-        return QString::number(speed);
-    return QStringLiteral("%1:%2,%1,%3").arg(speed).arg(small).arg(large);
+    const QString speeds = small == speed && large == speed
+                               ? QString::number(speed)
+                               : QStringLiteral("%1:%2,%1,%3").arg(speed).arg(small).arg(large);
+    return speeds + QLatin1Char('q');
 }
 
 // Last: the width's last encoding, handed its pixels (Pixels is empty after).
@@ -114,7 +116,9 @@ void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions
     TSaveOptions save = options.Save;
     save.AvifSpeed = GalleryAvifSpeedFor(save.AvifSpeed, size);
     save.JpgOptimize = true;  // a web page's JPEGs: about 6% fewer bytes for the same pixels
-    save.AvifPhotos = true;
+    save.AvifScreenTools = false;
+    save.AvifQuickPartitions = true;
+    save.AvifThreads = 2;  // the run keeps the cores busy: the files of 4 threads, in less time
     ApplySaveOptions(*picture, save);
     picture->SetMetadata(MetadataToWrite(metadata, options.Save.MetadataRules()));
     if (last)
@@ -126,11 +130,13 @@ void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions
 
 int GalleryAvifSpeedFor(int speed, QSize size)
 {
-    if (speed != 7 && speed != 8)
-        return speed;
     const qint64 area = qint64(size.width()) * size.height();
     constexpr qint64 SmallPixels = 600 * 1000, LargePixels = 3000 * 1000;
-    return area < SmallPixels ? speed - 1 : area >= LargePixels ? 9 : speed;
+    if (area < SmallPixels && speed >= 6 && speed <= 8)
+        return speed - 1;
+    if (area >= LargePixels && speed >= 7 && speed <= 8)
+        return 9;
+    return speed;
 }
 
 QString TGalleryPictureOptions::Key() const
@@ -144,7 +150,7 @@ QString TGalleryPictureOptions::Key() const
         .arg(s.WebpQuality)
         .arg(s.WebpLossless ? "l" : "")
         .arg(s.AvifQuality)
-        .arg(AvifSpeedKey(s.AvifSpeed))
+        .arg(AvifSearchKey(s.AvifSpeed))
         .arg(int(s.Metadata))
         .arg(s.KeepLocation ? "g" : "")
         .arg(s.KeepProfile ? "i" : "")

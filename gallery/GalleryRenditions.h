@@ -15,16 +15,17 @@
 constexpr int GalleryJpegQuality = 82;
 // At 81 WebP matches a JPEG of 82 in SSIM on photos, with fewer bytes.
 constexpr int GalleryWebpQuality = 81;
-// On photos AV1 at speed 7 writes a tenth fewer bytes than at 8, at a higher
-// SSIM, in about half the time of speed 6: a gallery writes six widths of each.
-constexpr int GalleryAvifSpeed = 7;
+// AV1 for photos: speed 6 with a quick partition search (see TAvifOptions)
+// writes the bytes and SSIM of plain speed 6 within a few ten-thousandths, in
+// the time of speed 7, which loses ten times more SSIM.
+constexpr int GalleryAvifSpeed = 6;
 
-// The AV1 speed for one width. At 7 and 8 it follows the width's area: one
-// step slower under 0.6 megapixels, where that costs little time and gains
-// the most SSIM, and 9 from 3 megapixels (the top widths, that only large and
-// HiDPI screens fetch, over half of a ladder's pixels), where 9 writes no
-// more bytes than 8 for an SSIM lower by a few ten-thousandths, in half its
-// time. Other speeds hold for every width.
+// The AV1 speed for one width. At 6 to 8, one step slower under 0.6
+// megapixels, where that costs little time (a twentieth of a ladder's pixels)
+// and gains the most SSIM. At 7 and 8, 9 from 3 megapixels (the top widths,
+// over half of a ladder's pixels), where 9 writes no more bytes than 8 for an
+// SSIM lower by a few ten-thousandths, in half its time. Other speeds hold for
+// every width.
 int GalleryAvifSpeedFor(int speed, QSize size);
 
 // Everything that shapes a picture's files; Key() is what a manifest records,

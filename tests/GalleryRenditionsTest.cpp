@@ -69,14 +69,17 @@ TEST(GalleryRenditions, AvifSpeedOfAWidth)
         {7, {1024, 768}, 7},    {7, {1600, 1200}, 7},  {8, {1600, 1200}, 8},
         {7, {2000, 1500}, 9},   {7, {1999, 1500}, 7},  {8, {2400, 1800}, 9},
         {7, {1600, 2133}, 9},   // a portrait 1600 is a large width
-        {6, {2400, 1800}, 6},   {6, {320, 240}, 6},    {9, {320, 240}, 9},   {0, {4000, 3000}, 0},
+        {6, {2400, 1800}, 6},   {6, {640, 480}, 5},    {6, {1024, 768}, 6},  {5, {320, 240}, 5},
+        {9, {320, 240}, 9},     {0, {4000, 3000}, 0},
     };
     for (const Row& row : rows)
         EXPECT_EQ(GalleryAvifSpeedFor(row.speed, row.size), row.used)
             << row.speed << " at " << row.size.width() << "x" << row.size.height();
-    TGalleryPictureOptions seven, six;
+    TGalleryPictureOptions seven, six, five;
     seven.Save.AvifSpeed = 7;
     six.Save.AvifSpeed = 6;
-    EXPECT_TRUE(seven.Key().contains("avif=60/7:6,7,9;"));
-    EXPECT_TRUE(six.Key().contains("avif=60/6;"));
+    five.Save.AvifSpeed = 5;
+    EXPECT_TRUE(seven.Key().contains("avif=60/7:6,7,9q;"));
+    EXPECT_TRUE(six.Key().contains("avif=60/6:5,6,6q;"));
+    EXPECT_TRUE(five.Key().contains("avif=60/5q;"));
 }

@@ -408,6 +408,22 @@ std::unique_ptr<heif_image, ImageDeleter> ToHeifImage(const QImage& image)
     return owner;
 }
 
+// Handed to libaom as they are; another encoder ignores them.
+void SetSearch(heif_encoder* encoder, const TAvifOptions& options)
+{
+    if (!options.ScreenTools) {
+        heif_encoder_set_parameter(encoder, "aom:enable-intrabc", "0");
+        heif_encoder_set_parameter(encoder, "aom:enable-palette", "0");
+    }
+    if (options.Threads > 0)
+        heif_encoder_set_parameter_integer(encoder, "threads", options.Threads);
+    if (options.QuickPartitions) {
+        heif_encoder_set_parameter(encoder, "aom:enable-rect-partitions", "0");
+        heif_encoder_set_parameter(encoder, "aom:min-partition-size", "8");
+        heif_encoder_set_parameter(encoder, "aom:enable-tx-size-search", "0");
+    }
+}
+
 }  // namespace
 
 QByteArray EncodeAvif(QImage image, const TAvifOptions& options, const TPictureMetadata& metadata)
@@ -424,9 +440,7 @@ QByteArray EncodeAvif(QImage image, const TAvifOptions& options, const TPictureM
     CheckWrite(heif_encoder_set_lossy_quality(created, std::clamp(options.Quality, 0, 100)));
     // Not every AV1 encoder knows "speed"; its default then applies.
     heif_encoder_set_parameter_integer(created, "speed", std::clamp(options.Speed, 0, 9));
-    // Handed to libaom as is; another encoder ignores it.
-    if (!options.BlockCopy)
-        heif_encoder_set_parameter(created, "aom:enable-intrabc", "0");
+    SetSearch(created, options);
     const auto picture = ToHeifImage(image);
     image = QImage();
     const QByteArray& profile = metadata.IccProfile;

@@ -7,7 +7,8 @@
 
 void THeifImage::TakeSaveOptions(const TSaveOptions& options)
 {
-    Options = {std::clamp(options.AvifQuality, 0, 100), std::clamp(options.AvifSpeed, 0, 9), !options.AvifPhotos};
+    Options = {std::clamp(options.AvifQuality, 0, 100), std::clamp(options.AvifSpeed, 0, 9), options.AvifScreenTools,
+               options.AvifQuickPartitions, options.AvifThreads};
 }
 
 TDecodedPicture THeifImage::DecodeForBox(const QByteArray& data)

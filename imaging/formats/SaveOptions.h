@@ -35,7 +35,9 @@ public:
     bool WebpLossless = false;
     int AvifQuality = 60;
     int AvifSpeed = 6;  // 0 slowest (smallest) to 9 fastest
-    // AV1's screen-content block copy left out: set by the gallery, whose
-    // pictures are photos, and not kept in the settings file.
-    bool AvifPhotos = false;
+    // Set by the gallery, whose pictures are photos; not kept in the settings
+    // file. See TAvifOptions.
+    bool AvifScreenTools = true;
+    bool AvifQuickPartitions = false;
+    int AvifThreads = 0;
 };
