@@ -116,9 +116,7 @@ void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions
     TSaveOptions save = options.Save;
     save.AvifSpeed = GalleryAvifSpeedFor(save.AvifSpeed, size);
     save.JpgOptimize = true;  // a web page's JPEGs: about 6% fewer bytes for the same pixels
-    save.AvifScreenTools = false;
-    save.AvifQuickPartitions = true;
-    save.AvifThreads = 2;  // the run keeps the cores busy: the files of 4 threads, in less time
+    save.AvifSearch = GalleryAv1Search;
     ApplySaveOptions(*picture, save);
     picture->SetMetadata(MetadataToWrite(metadata, options.Save.MetadataRules()));
     if (last)

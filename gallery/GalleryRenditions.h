@@ -15,10 +15,13 @@
 constexpr int GalleryJpegQuality = 82;
 // At 81 WebP matches a JPEG of 82 in SSIM on photos, with fewer bytes.
 constexpr int GalleryWebpQuality = 81;
-// AV1 for photos: speed 6 with a quick partition search (see TAvifOptions)
+// AV1 for photos: speed 6 with a quick partition search (see TAv1Search)
 // writes the bytes and SSIM of plain speed 6 within a few ten-thousandths, in
 // the time of speed 7, which loses ten times more SSIM.
 constexpr int GalleryAvifSpeed = 6;
+// Photos need no screenshot tools; a run keeps the cores busy with pictures,
+// and 2 threads write the files of 4 in less processor time.
+constexpr TAv1Search GalleryAv1Search{false, true, 2};
 
 // The AV1 speed for one width. At 6 to 8, one step slower under 0.6
 // megapixels, where that costs little time (a twentieth of a ladder's pixels)

@@ -141,7 +141,7 @@ std::vector<Sample> Samples()
     return {
         {"lossy.webp", ikWebp, 6, bytesTo([](const QImage& i) { return EncodeWebp(i, {90, false}); })},
         {"lossless.webp", ikWebp, 0, bytesTo([](const QImage& i) { return EncodeWebp(i, {50, true}); })},
-        {"photo.avif", ikAvif, 6, bytesTo([](const QImage& i) { return EncodeAvif(i, {90, 8}); })},
+        {"photo.avif", ikAvif, 6, bytesTo([](const QImage& i) { return EncodeAvif(i, {90, 8, {}}); })},
         {"photo.heic", ikHeif, 6, bytesTo([](const QImage& i) { return EncodeHeic(i); })},
         {"scan.tif", ikTiff, 0, [](const QString& path, const QImage& i) { return MakeTiff(path, i); }},
     };
@@ -289,7 +289,7 @@ TEST(TodayFormats, AlphaKeptOrLaidOverWhite)
     const struct {
         const char* name;
         QByteArray bytes;
-    } cases[] = {{"a.webp", EncodeWebp(source, {100, true})}, {"b.avif", EncodeAvif(source, {95, 8})}};
+    } cases[] = {{"a.webp", EncodeWebp(source, {100, true})}, {"b.avif", EncodeAvif(source, {95, 8, {}})}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
         const QString path = WriteFile(dir.Path(c.name), c.bytes);
@@ -416,7 +416,7 @@ TEST(TodayFormats, LoadingPathDecodesOnlyWhatTheBoxNeeds)
     // from AV1 and HEVC alike.
     const QImage wide = Gradient(403, 300);
     const QImage expected = wide.copy(0, 0, 400, 300).scaled(100, 75, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
-    const QString shrunkPaths[] = {WriteFile(dir.Path("d.avif"), EncodeAvif(wide, {90, 8})),
+    const QString shrunkPaths[] = {WriteFile(dir.Path("d.avif"), EncodeAvif(wide, {90, 8, {}})),
                                    WriteFile(dir.Path("e.heic"), EncodeHeic(wide))};
     for (const QString& path : shrunkPaths) {
         SCOPED_TRACE(path.toStdString());
@@ -434,7 +434,7 @@ TEST(TodayFormats, EveryBatchModeWritesEveryFormatFromEachNewSource)
     const QImage source = Gradient(96, 72);
     const QStringList sources = {
         WriteFile(dir.Path("a.webp"), EncodeWebp(WithAlpha(source), {90, true})),
-        WriteFile(dir.Path("b.avif"), EncodeAvif(source, {80, 9})),
+        WriteFile(dir.Path("b.avif"), EncodeAvif(source, {80, 9, {}})),
         WriteFile(dir.Path("c.heic"), EncodeHeic(source)),
         MakeTiff(dir.Path("d.tif"), source),
     };
@@ -484,7 +484,7 @@ TEST(TodayFormats, ColourProfilesReadAndWritten)
     TPictureMetadata embedded;
     embedded.IccProfile = profile;
     const QString files[] = {WriteFile(dir.Path("a.webp"), EncodeWebp(red, {100, true}, embedded)),
-                             WriteFile(dir.Path("b.avif"), EncodeAvif(red, {90, 8}, embedded)),
+                             WriteFile(dir.Path("b.avif"), EncodeAvif(red, {90, 8, {}}, embedded)),
                              dir.Path("kept.webp"), dir.Path("kept.avif")};
     for (const QString& path : files) {
         SCOPED_TRACE(path.toStdString());

@@ -409,15 +409,15 @@ std::unique_ptr<heif_image, ImageDeleter> ToHeifImage(const QImage& image)
 }
 
 // Handed to libaom as they are; another encoder ignores them.
-void SetSearch(heif_encoder* encoder, const TAvifOptions& options)
+void SetSearch(heif_encoder* encoder, const TAv1Search& search)
 {
-    if (!options.ScreenTools) {
+    if (!search.ScreenTools) {
         heif_encoder_set_parameter(encoder, "aom:enable-intrabc", "0");
         heif_encoder_set_parameter(encoder, "aom:enable-palette", "0");
     }
-    if (options.Threads > 0)
-        heif_encoder_set_parameter_integer(encoder, "threads", options.Threads);
-    if (options.QuickPartitions) {
+    if (search.Threads > 0)
+        heif_encoder_set_parameter_integer(encoder, "threads", search.Threads);
+    if (search.QuickPartitions) {
         heif_encoder_set_parameter(encoder, "aom:enable-rect-partitions", "0");
         heif_encoder_set_parameter(encoder, "aom:min-partition-size", "8");
         heif_encoder_set_parameter(encoder, "aom:enable-tx-size-search", "0");
@@ -440,7 +440,7 @@ QByteArray EncodeAvif(QImage image, const TAvifOptions& options, const TPictureM
     CheckWrite(heif_encoder_set_lossy_quality(created, std::clamp(options.Quality, 0, 100)));
     // Not every AV1 encoder knows "speed"; its default then applies.
     heif_encoder_set_parameter_integer(created, "speed", std::clamp(options.Speed, 0, 9));
-    SetSearch(created, options);
+    SetSearch(created, options.Search);
     const auto picture = ToHeifImage(image);
     image = QImage();
     const QByteArray& profile = metadata.IccProfile;

@@ -4,6 +4,7 @@
 
 #include "imaging/core/DecodedPicture.h"
 #include "imaging/core/PictureMetadata.h"
+#include "imaging/formats/Av1Search.h"
 
 #include <QByteArray>
 #include <QImage>
@@ -11,18 +12,7 @@
 struct TAvifOptions {
     int Quality = 60;  // 0 to 100
     int Speed = 6;     // 0 (slowest, smallest) to 9 (fastest)
-    // Intra block copy and palettes, tools for screenshots. On a photo they
-    // save nothing, and block copy can take 200 MB and ten times the time
-    // for a 1600 px picture with large flat areas.
-    bool ScreenTools = true;
-    // A shorter partition search (square blocks of 8 px and more, no separate
-    // transform size search): at speed 6 on photos, 30% less time for an SSIM
-    // lower by about 0.0005, where speed 7 loses 0.004 for the same time.
-    bool QuickPartitions = false;
-    // The encoder's threads, 0 for its default (four). Runs that keep every
-    // core busy with pictures of their own want 2: more threads than cores
-    // spend a tenth more processor time, and 2 writes the same files as 4.
-    int Threads = 0;
+    TAv1Search Search;
 };
 
 // The primary picture, with the file's rotation and mirroring applied, or its

@@ -7,8 +7,7 @@
 
 void THeifImage::TakeSaveOptions(const TSaveOptions& options)
 {
-    Options = {std::clamp(options.AvifQuality, 0, 100), std::clamp(options.AvifSpeed, 0, 9), options.AvifScreenTools,
-               options.AvifQuickPartitions, options.AvifThreads};
+    Options = {std::clamp(options.AvifQuality, 0, 100), std::clamp(options.AvifSpeed, 0, 9), options.AvifSearch};
 }
 
 TDecodedPicture THeifImage::DecodeForBox(const QByteArray& data)

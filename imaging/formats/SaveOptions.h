@@ -1,6 +1,7 @@
 // Encoder settings of written files, kept per batch mode in the settings file.
 #pragma once
 
+#include "imaging/formats/Av1Search.h"
 #include "imaging/metadata/MetadataCopy.h"
 
 #include <QString>
@@ -35,9 +36,5 @@ public:
     bool WebpLossless = false;
     int AvifQuality = 60;
     int AvifSpeed = 6;  // 0 slowest (smallest) to 9 fastest
-    // Set by the gallery, whose pictures are photos; not kept in the settings
-    // file. See TAvifOptions.
-    bool AvifScreenTools = true;
-    bool AvifQuickPartitions = false;
-    int AvifThreads = 0;
+    TAv1Search AvifSearch;  // set by the gallery for photos; not kept in the settings file
 };
