@@ -29,6 +29,7 @@ TGalleryRunSettings SettingsOf(const TCliOptions& options, const QStringList& op
     settings.Picture.AutoRotate = options.Settings.AutoRotate;
     settings.Pages.Title = options.Gallery.Title.isEmpty() ? DefaultTitle(operands) : options.Gallery.Title;
     settings.Pages.SortByDate = options.Gallery.SortByDate;
+    settings.Pages.Texts = options.Gallery.Texts;
     settings.ShardIndex = options.ShardIndex;
     settings.ShardCount = options.Gallery.PagesOnly ? 1 : options.ShardCount;
     settings.Zip = options.Gallery.Zip;

@@ -171,6 +171,15 @@ QString SetSort(TCliOptions& o, const QString& v)
     return {};
 }
 
+QString SetLang(TCliOptions& o, const QString& v)
+{
+    const std::optional<TPageTexts> texts = PageTextsFor(v);
+    if (!texts)
+        return QStringLiteral("--lang takes ") + PageLanguages().join(QStringLiteral(" or "));
+    o.Gallery.Texts = *texts;
+    return {};
+}
+
 // A switch's setter: it cannot fail.
 TSetter Switch(std::function<void(TCliOptions&)> set)
 {
@@ -260,6 +269,7 @@ const std::vector<TOption>& Options()
          SetFormats},
         {"--sort", nullptr, "name|date", "gallery: photos by name, or by the date taken\n(else the file's time) (date)",
          SetSort},
+        {"--lang", nullptr, "en|fr", "gallery: the language of the pages' own words\nand dates (en)", SetLang},
         {"--zip", nullptr, nullptr, "gallery: offer each album's pictures as one ZIP\nfile",
          Switch([](TCliOptions& o) { o.Gallery.Zip = true; })},
         {"--pages-only", nullptr, nullptr,
@@ -301,7 +311,8 @@ std::optional<TCliCommand> CommandOf(const QString& word)
 // The options that mean something to one kind of command only.
 constexpr std::array<const char*, 8> BatchOnly{"--format", "--size", "--filter", "--clever",
                                                "--no-clever", "--no-enlarge", "--prefix", "--replace"};
-constexpr std::array<const char*, 6> GalleryOnly{"--title", "--widths", "--formats", "--sort", "--zip", "--pages-only"};
+constexpr std::array<const char*, 7> GalleryOnly{"--title", "--widths", "--formats", "--sort", "--lang", "--zip",
+                                                  "--pages-only"};
 
 // An option with its value attached: "--size=64x48", or "-j4", "-oDIR" for the short ones.
 const TOption* MatchAttached(const QString& arg, QString& value)

@@ -3,6 +3,7 @@
 #pragma once
 
 #include "batch/BatchTypes.h"
+#include "gallery/PageTexts.h"
 #include "gallery/RenditionPlan.h"
 
 #include <QStringList>
@@ -18,6 +19,7 @@ struct TCliGallery {
     QString Title;  // empty: the first folder's name
     TRenditionOptions Renditions;
     bool SortByDate = true;
+    TPageTexts Texts;  // the pages' own words, in the language --lang names
     bool PagesOnly = false;  // the pages from the manifests and files in -o, no picture read
     bool Zip = false;  // each album's pictures as one download
 };

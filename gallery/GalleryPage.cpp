@@ -86,14 +86,14 @@ QDateTime TakenTime(const QString& iso) { return QDateTime::fromString(iso, Qt::
 QString TakenText(const TGalleryPageModel& model, const QString& iso)
 {
     const QDateTime taken = TakenTime(iso);
-    return taken.isValid() ? QLocale(model.Lang).toString(taken.date(), QStringLiteral("d MMMM yyyy")) : QString();
+    return taken.isValid() ? QLocale(model.Texts.Lang).toString(taken.date(), QStringLiteral("d MMMM yyyy")) : QString();
 }
 
 QString Crumbs(const TGalleryPageModel& model)
 {
     if (model.Crumbs.empty())
         return {};
-    QString html = QStringLiteral("<nav class=\"crumbs\" aria-label=\"Breadcrumb\"><ol>");
+    QString html = QStringLiteral("<nav class=\"crumbs\"") + Attr("aria-label", model.Texts.Breadcrumb) + QStringLiteral("><ol>");
     for (const TCrumb& crumb : model.Crumbs)
         html += QStringLiteral("<li><a") + Attr("href", crumb.PageUrl) + QStringLiteral(">") + HtmlEscape(crumb.Title) +
                 QStringLiteral("</a></li>");
@@ -104,7 +104,7 @@ QString ZipLink(const TGalleryPageModel& model)
 {
     if (model.ZipFile.isEmpty())
         return {};
-    const QString size = QLocale(model.Lang).formattedDataSize(model.ZipBytes, 1, QLocale::DataSizeSIFormat);
+    const QString size = QLocale(model.Texts.Lang).formattedDataSize(model.ZipBytes, 1, QLocale::DataSizeSIFormat);
     const QString text = model.Texts.Download.arg(CountText(model.Texts, int(model.Photos.size())), size);
     return QStringLiteral("<p class=\"zip\"><a") + Attr("href", UrlPath(model.ZipFile)) +
            Attr("download", model.Title + QStringLiteral(".zip")) + QStringLiteral(">") + HtmlEscape(text) +
@@ -160,13 +160,22 @@ QString PhotoCell(const TGalleryPageModel& model, size_t index, TLoading loading
            Figcaption(model, photo) + QStringLiteral("</figure></li>\n");
 }
 
+// The viewer's buttons and message, which the script reads from the grid: the
+// one script serves pages of every language.
+QString ViewerWords(const TPageTexts& texts)
+{
+    return Attr("data-close", texts.Close) + Attr("data-zoom", texts.Zoom) + Attr("data-previous", texts.Previous) +
+           Attr("data-next", texts.Next) + Attr("data-not-loaded", texts.NotLoaded);
+}
+
 QString Photos(const TGalleryPageModel& model)
 {
     if (model.Photos.empty())
         return {};
     QString html = QStringLiteral("<section aria-labelledby=\"photos\"><h2 id=\"photos\"") +
                    (model.Albums.empty() ? QStringLiteral(" class=\"hidden\"") : QString()) + QStringLiteral(">") +
-                   HtmlEscape(model.Texts.Photos) + QStringLiteral("</h2>\n<ul class=\"grid photos\">\n");
+                   HtmlEscape(model.Texts.Photos) + QStringLiteral("</h2>\n<ul class=\"grid photos\"") +
+                   ViewerWords(model.Texts) + QStringLiteral(">\n");
     for (size_t i = 0; i < model.Photos.size(); ++i)
         if (!model.Photos[i].Plan.IsEmpty())
             html += PhotoCell(model, i, LoadingAt(model, model.Albums.size() + i));
@@ -227,7 +236,7 @@ QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& page
 {
     const QMap<QString, QString> fields = {
         {QStringLiteral("style"), style},
-        {QStringLiteral("lang"), HtmlEscape(model.Lang)},
+        {QStringLiteral("lang"), HtmlEscape(model.Texts.Lang)},
         {QStringLiteral("title"), HtmlEscape(model.Title)},
         {QStringLiteral("assets"), HtmlEscape(model.AssetsUrl)},
         {QStringLiteral("grid"), GridRules(model.Layout)},

@@ -3,6 +3,7 @@
 
 #include "gallery/Captions.h"
 #include "gallery/GalleryLayout.h"
+#include "gallery/PageTexts.h"
 #include "gallery/RenditionPlan.h"
 
 #include <QByteArray>
@@ -31,19 +32,7 @@ struct TCrumb {
     QString PageUrl;  // relative to the page
 };
 
-// The words of the page around what the user gave.
-struct TPageTexts {
-    QString Albums = QStringLiteral("Albums");
-    QString Photos = QStringLiteral("Photos");
-    QString OnePhoto = QStringLiteral("1 photo");
-    QString ManyPhotos = QStringLiteral("%1 photos");
-    QString Download = QStringLiteral("Download all (%1, %2)");
-    QString UntitledPhoto = QStringLiteral("Photo %1");  // alt of a photo without caption: its place in the album
-    QString UntitledPhotoOn = QStringLiteral("Photo %1, %2");  // ... with the date it was taken
-};
-
 struct TGalleryPageModel {
-    QString Lang = QStringLiteral("en");
     QString Title;
     std::vector<TCrumb> Crumbs;  // the albums above, the top first
     std::vector<TPageAlbum> Albums;

@@ -91,7 +91,6 @@ private:
     TGalleryPageModel Page(const QString& album) const
     {
         TGalleryPageModel page;
-        page.Lang = settings_.Lang;
         page.Title = album.isEmpty() ? settings_.Title : AlbumName(album);
         page.AssetsUrl = Up(Depth(album)) + kGalleryAssetsFolder + QLatin1Char('/');
         page.Texts = settings_.Texts;

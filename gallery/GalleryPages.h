@@ -10,7 +10,6 @@
 
 struct TGalleryPagesSettings {
     QString Title;  // of the root album
-    QString Lang = QStringLiteral("en");
     bool SortByDate = true;  // by the date taken (else the file's time), else by name
     TRenditionOptions Renditions;
     TPageTexts Texts;

@@ -18,13 +18,14 @@ TEST(GalleryCli, Options)
     };
     const Row rows[] = {
         {{"gallery", "in", "-o", "out"}, ""},
-        {{"gallery", "--title", "<Trip>", "--widths", "400,800", "--formats", "webp,png", "--sort", "name", "-r", "in", "-o",
-          "out"},
+        {{"gallery", "--title", "<Trip>", "--widths", "400,800", "--formats", "webp,png", "--sort", "name", "--lang", "fr",
+          "-r", "in", "-o", "out"},
          ""},
         {{"gallery", "--pages-only", "--shard", "1/3", "in", "-o", "out"}, ""},
         {{"gallery", "--formats", "avif,webp", "in", "-o", "out"}, "--formats takes"},
         {{"gallery", "--widths", "0", "in", "-o", "out"}, "--widths takes"},
         {{"gallery", "--sort", "size", "in", "-o", "out"}, "--sort takes"},
+        {{"gallery", "--lang", "de", "in", "-o", "out"}, "--lang takes en or fr"},
         {{"gallery", "--format", "png", "in", "-o", "out"}, "--format does not apply to gallery"},
         {{"gallery", "--size", "10x10", "in", "-o", "out"}, "--size does not apply to gallery"},
         {{"gallery", "--replace", "yes", "in", "-o", "out"}, "--replace does not apply to gallery"},
@@ -44,13 +45,14 @@ TEST(GalleryCli, Options)
 
     const TCliOptions options =
         ParseCommandLine({"gallery", "--title", "<Trip>", "--widths", "800,400", "--formats", "webp,png", "--sort", "name",
-                          "in", "-o", "out"})
+                          "--lang", "fr_BE", "in", "-o", "out"})
             .Options;
     EXPECT_EQ(options.Command, TCliCommand::Gallery);
     EXPECT_EQ(options.Gallery.Title, "<Trip>");
     EXPECT_EQ(options.Gallery.Renditions.Widths, (std::vector<int>{800, 400}));
     EXPECT_EQ(options.Gallery.Renditions.Formats, (std::vector<TGalleryFormat>{TGalleryFormat::Webp, TGalleryFormat::Png}));
     EXPECT_FALSE(options.Gallery.SortByDate);
+    EXPECT_EQ(options.Gallery.Texts.Lang, "fr");
     // A web quality unless one is given, before the command or after it.
     EXPECT_EQ(options.Settings.SaveOptions.JpgQuality, 82);
     EXPECT_EQ(ParseCommandLine({"--jpeg-quality", "90", "gallery", "in", "-o", "out"}).Options.Settings.SaveOptions.JpgQuality, 90);

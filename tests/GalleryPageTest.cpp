@@ -67,7 +67,7 @@ double EvaluateSizes(const QString& sizes, int viewport)
 TEST(GalleryPage, HostileTextsShowAsText)
 {
     TGalleryPageModel model = Album();
-    model.Lang = QStringLiteral("en\"><script>");
+    model.Texts.Lang = QStringLiteral("en\"><script>");
     model.Crumbs.front().PageUrl = QStringLiteral("\" onclick=\"x");
     model.ZipFile = QStringLiteral("a\"b<c>.zip");
     model.ZipBytes = 1234567;
@@ -155,6 +155,38 @@ TEST(GalleryPage, HeaderCrumbsAlbumsAndTemplate)
     model.Title = QStringLiteral("{{photos}}");
     EXPECT_EQ(Count(QString::fromUtf8(RenderGalleryPage(model, "{{title}}|{{lang}}", {})), "{{photos}}"), 1);
     EXPECT_THROW(RenderGalleryPage(model, "{{nothing}}", {}), EInvalidOperation);
+}
+
+// The page's own words, its dates and sizes, and the viewer's buttons follow
+// its language; a language is known by its first part.
+TEST(GalleryPage, WordsInThePagesLanguage)
+{
+    struct {
+        const char* Lang;
+        const char* Html;
+        const char* Download;
+        const char* Date;
+        const char* Close;
+    } const cases[] = {
+        {"en", "en", "Download all (7 photos, 1.2 MB)", ">12 July 2023</time>", "data-close=\"Close\""},
+        {"fr_FR", "fr", "Tout télécharger (7 photos, 1,2", ">12 juillet 2023</time>", "data-close=\"Fermer\""},
+        {"FR-ca", "fr", "Tout télécharger", ">12 juillet 2023</time>", "data-next=\"Suivante\""},
+    };
+    for (const auto& c : cases) {
+        const std::optional<TPageTexts> texts = PageTextsFor(QString::fromLatin1(c.Lang));
+        ASSERT_TRUE(texts) << c.Lang;
+        TGalleryPageModel model = Album();
+        model.Texts = *texts;
+        model.ZipFile = QStringLiteral("album.zip");
+        model.ZipBytes = 1234567;
+        const QString page = Render(model);
+        EXPECT_TRUE(page.contains(QStringLiteral("<html lang=\"%1\">").arg(QLatin1String(c.Html)))) << c.Lang;
+        for (const char* text : {c.Download, c.Date, c.Close})
+            EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << c.Lang << ": " << text;
+    }
+    EXPECT_TRUE(Render(Album()).contains("<nav class=\"crumbs\" aria-label=\"Breadcrumb\">"));
+    EXPECT_FALSE(PageTextsFor(QStringLiteral("de")).has_value());
+    EXPECT_FALSE(PageTextsFor(QString()).has_value());
 }
 
 TEST(GalleryPage, SizesMatchTheColumnsAtEveryBreakpoint)

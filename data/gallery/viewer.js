@@ -63,11 +63,22 @@
       caption.childNodes.forEach(function (node) { element.appendChild(node.cloneNode(true)); });
   }
 
+  // The viewer's words in the page's language, from the grid's data-* attributes
+  // (PhotoSwipe's own English where one is missing).
+  function wordsOfPage() {
+    var data = document.querySelector('.photos').dataset;
+    var names = { close: 'closeTitle', zoom: 'zoomTitle', previous: 'arrowPrevTitle', next: 'arrowNextTitle',
+                  notLoaded: 'errorMsg' };
+    var words = {};
+    Object.keys(names).forEach(function (key) { if (data[key]) words[names[key]] = data[key]; });
+    return words;
+  }
+
   function open(index, fromAddress) {
     return load().then(function (PhotoSwipe) {
       if (viewer) return;
       var still = matchMedia('(prefers-reduced-motion: reduce)').matches;
-      viewer = new PhotoSwipe({
+      viewer = new PhotoSwipe(Object.assign({
         dataSource: cells.map(slideOf),
         index: index,
         preload: [1, 2],
@@ -76,7 +87,7 @@
         showHideAnimationType: still ? 'none' : 'zoom',
         zoomAnimationDuration: still ? 0 : 333,
         bgOpacity: 0.92
-      });
+      }, wordsOfPage()));
       viewer.on('uiRegister', function () {
         viewer.ui.registerElement({
           name: 'caption', order: 9, isButton: false, appendTo: 'root',

@@ -39,6 +39,8 @@ const TVariableText Texts[] = {
     {"InFolder", " dans le dossier"},
     {"GalleryDone", "Galerie web terminée :)"},
     {"OpenGallery", "Ouvrir la galerie dans le navigateur ?"},
+    // The language of the pages' own words and dates: en or fr.
+    {"GalleryLanguage", "fr"},
 };
 
 // The quality buttons and the rows of the batch format list whose options
@@ -183,6 +185,7 @@ std::unique_ptr<TRunEngine> TGalleryPanel::Engine(const TBatchSettings& settings
     gallery.Picture.Save = GallerySaveOptions(SettingsFilePath(), section_);
     gallery.Picture.AutoRotate = settings.AutoRotate;
     gallery.Pages.Title = Title();
+    gallery.Pages.Texts = PageTextsFor(Text("GalleryLanguage")).value_or(TPageTexts{});
     gallery.DataFolder = DataFolder;
     return std::make_unique<TGalleryRun>(gallery, ui);
 }
