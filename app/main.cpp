@@ -8,6 +8,8 @@
 
 int main(int argc, char* argv[])
 {
+    // A gallery run spends a fifth less processor time with huge pages.
+    RestartWithHugePages(argv);
     KeepFreedMemoryForReuse();
     QApplication app(argc, argv);
     QApplication::setApplicationName("Vignar");

@@ -38,14 +38,38 @@ TFreedMemoryGivenBack::~TFreedMemoryGivenBack()
     KeepFreedMemoryForReuse();
 }
 
+namespace {
+
+constexpr char Tunables[] = "GLIBC_TUNABLES";
+// What GLIBC_TUNABLES was before the restart: "-" unset, "=VALUE" set.
+constexpr char TunablesBefore[] = "VIGNAR_TUNABLES_BEFORE";
+
+void RestoreTunables(const std::string& before)
+{
+    unsetenv(TunablesBefore);
+    if (before.starts_with('='))
+        setenv(Tunables, before.c_str() + 1, 1);
+    else
+        unsetenv(Tunables);
+}
+
+}  // namespace
+
 void RestartWithHugePages(char** argv)
 {
-    constexpr char Variable[] = "GLIBC_TUNABLES";
+    // Restarted: the setting was read, and the programs this one starts (a
+    // browser for a gallery) get the environment the user gave.
+    if (const char* saved = std::getenv(TunablesBefore)) {
+        RestoreTunables(saved);
+        return;
+    }
     constexpr char HugePages[] = "glibc.malloc.hugetlb=1";
-    const char* tunables = std::getenv(Variable);
+    const char* tunables = std::getenv(Tunables);
     if (tunables && std::strstr(tunables, "glibc.malloc.hugetlb"))
         return;
+    const std::string before = tunables ? std::string("=").append(tunables) : std::string("-");
     const std::string value = tunables && *tunables ? std::string(tunables) + ":" + HugePages : HugePages;
-    if (setenv(Variable, value.c_str(), 1) == 0)
+    if (setenv(TunablesBefore, before.c_str(), 1) == 0 && setenv(Tunables, value.c_str(), 1) == 0)
         execv("/proc/self/exe", argv);
+    RestoreTunables(before);
 }

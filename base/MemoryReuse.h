@@ -16,7 +16,9 @@ void ReturnFreedMemory();
 // faulting them in 4 KiB at a time took a fifth of a gallery's processor
 // time in the kernel. glibc reads that setting only when a program starts,
 // so the program starts itself again, once, with it set; when that fails it
-// runs on as it was. A setting the user gave is kept. Call first in main.
+// runs on as it was. A setting the user gave is kept, and the restarted
+// program puts the environment back as it was for the programs it starts.
+// Call first in main.
 void RestartWithHugePages(char** argv);
 
 // For its lifetime, freed memory is given back (GiveFreedMemoryBack); at its
