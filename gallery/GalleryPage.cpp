@@ -232,12 +232,23 @@ QString PhotoAlt(const TGalleryPageModel& model, size_t index)
     return taken.isEmpty() ? model.Texts.UntitledPhoto.arg(place) : model.Texts.UntitledPhotoOn.arg(place, taken);
 }
 
+// What a search engine shows under the title: the title and the photos in the
+// album and below.
+QString Description(const TGalleryPageModel& model)
+{
+    int count = int(model.Photos.size());
+    for (const TPageAlbum& album : model.Albums)
+        count += album.Count;
+    return model.Texts.Description.arg(model.Title, CountText(model.Texts, count));
+}
+
 QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate, const QString& style)
 {
     const QMap<QString, QString> fields = {
         {QStringLiteral("style"), style},
         {QStringLiteral("lang"), HtmlEscape(model.Texts.Lang)},
         {QStringLiteral("title"), HtmlEscape(model.Title)},
+        {QStringLiteral("description"), HtmlEscape(Description(model))},
         {QStringLiteral("assets"), HtmlEscape(model.AssetsUrl)},
         {QStringLiteral("grid"), GridRules(model.Layout)},
         {QStringLiteral("preload"), FirstPicturePreload(model)},

@@ -15,6 +15,7 @@ struct TPageTexts {
     QString Download = QStringLiteral("Download all (%1, %2)");
     QString UntitledPhoto = QStringLiteral("Photo %1");  // alt of a photo without caption: its place in the album
     QString UntitledPhotoOn = QStringLiteral("Photo %1, %2");  // ... with the date it was taken
+    QString Description = QStringLiteral("%1: %2");  // the page's title, then its photos' count
     QString Breadcrumb = QStringLiteral("Breadcrumb");  // the name of the albums-above list, for screen readers
     // The viewer's buttons and its message for a picture that does not load.
     QString Close = QStringLiteral("Close");

@@ -167,10 +167,13 @@ TEST(GalleryPage, WordsInThePagesLanguage)
         const char* Download;
         const char* Date;
         const char* Close;
+        const char* Description;
     } const cases[] = {
-        {"en", "en", "Download all (7 photos, 1.2 MB)", ">12 July 2023</time>", "data-close=\"Close\""},
-        {"fr_FR", "fr", "Tout télécharger (7 photos, 1,2", ">12 juillet 2023</time>", "data-close=\"Fermer\""},
-        {"FR-ca", "fr", "Tout télécharger", ">12 juillet 2023</time>", "data-next=\"Suivante\""},
+        {"en", "en", "Download all (7 photos, 1.2 MB)", ">12 July 2023</time>", "data-close=\"Close\"",
+         "content=\"Holiday &lt;2023&gt; &amp; more: 7 photos\""},
+        {"fr_FR", "fr", "Tout télécharger (7 photos, 1,2", ">12 juillet 2023</time>", "data-close=\"Fermer\"",
+         "content=\"Holiday &lt;2023&gt; &amp; more : 7 photos\""},
+        {"FR-ca", "fr", "Tout télécharger", ">12 juillet 2023</time>", "data-next=\"Suivante\"", "more : 7 photos"},
     };
     for (const auto& c : cases) {
         const std::optional<TPageTexts> texts = PageTextsFor(QString::fromLatin1(c.Lang));
@@ -181,7 +184,7 @@ TEST(GalleryPage, WordsInThePagesLanguage)
         model.ZipBytes = 1234567;
         const QString page = Render(model);
         EXPECT_TRUE(page.contains(QStringLiteral("<html lang=\"%1\">").arg(QLatin1String(c.Html)))) << c.Lang;
-        for (const char* text : {c.Download, c.Date, c.Close})
+        for (const char* text : {c.Download, c.Date, c.Close, c.Description})
             EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << c.Lang << ": " << text;
     }
     EXPECT_TRUE(Render(Album()).contains("<nav class=\"crumbs\" aria-label=\"Breadcrumb\">"));
