@@ -47,6 +47,17 @@ void PortablePath(benchmark::State& state, FilterKernel kernel, int width, int h
         benchmark::DoNotOptimize(ResampleImage(Photo(), width, height, kernel, 0.0f, ResamplePath::Portable));
 }
 
+// A gallery's ladder from a photo decoded at 5/8 (2500 x 1875), as the
+// gallery scales: pixel centres on the source's, levels rounded.
+void GalleryLadder(benchmark::State& state)
+{
+    const QImage decoded = Photo().scaled(2500, 1875);
+    for (auto _ : state)
+        for (const int width : {2400, 1600, 1024, 640, 400, 320})
+            benchmark::DoNotOptimize(ResampleImage(decoded, width, width * 3 / 4, fkLanczos3, 0.0f, ResamplePath::Fast,
+                                                   ResampleGeometry::Centres, ResampleRounding::Nearest));
+}
+
 constexpr auto pf32 = TPixelFormat::pf32bit;
 constexpr auto pf24 = TPixelFormat::pf24bit;
 
@@ -58,6 +69,7 @@ BENCHMARK_CAPTURE(ResampleBitmap, Mitchell_to_800x600, fkMitchell, 800, 600, pf3
 BENCHMARK_CAPTURE(ResampleBitmap, Lanczos3_to_800x600_from_24bit, fkLanczos3, 800, 600, pf24)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PortablePath, Lanczos3_to_800x600, fkLanczos3, 800, 600)->Unit(benchmark::kMillisecond);
+BENCHMARK(GalleryLadder)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 
