@@ -86,14 +86,17 @@ QDateTime TakenTime(const QString& iso) { return QDateTime::fromString(iso, Qt::
 QString TakenText(const TGalleryPageModel& model, const QString& iso)
 {
     const QDateTime taken = TakenTime(iso);
-    return taken.isValid() ? QLocale(model.Texts.Lang).toString(taken.date(), QStringLiteral("d MMMM yyyy")) : QString();
+    if (!taken.isValid())
+        return {};
+    return QLocale(model.Texts.Lang).toString(taken.date(), QStringLiteral("d MMMM yyyy"));
 }
 
 QString Crumbs(const TGalleryPageModel& model)
 {
     if (model.Crumbs.empty())
         return {};
-    QString html = QStringLiteral("<nav class=\"crumbs\"") + Attr("aria-label", model.Texts.Breadcrumb) + QStringLiteral("><ol>");
+    QString html =
+        QStringLiteral("<nav class=\"crumbs\"") + Attr("aria-label", model.Texts.Breadcrumb) + QStringLiteral("><ol>");
     for (const TCrumb& crumb : model.Crumbs)
         html += QStringLiteral("<li><a") + Attr("href", crumb.PageUrl) + QStringLiteral(">") + HtmlEscape(crumb.Title) +
                 QStringLiteral("</a></li>");

@@ -18,8 +18,8 @@ TEST(GalleryCli, Options)
     };
     const Row rows[] = {
         {{"gallery", "in", "-o", "out"}, ""},
-        {{"gallery", "--title", "<Trip>", "--widths", "400,800", "--formats", "webp,png", "--sort", "name", "--lang", "fr",
-          "-r", "in", "-o", "out"},
+        {{"gallery", "--title", "<Trip>", "--widths", "400,800", "--formats", "webp,png", "--sort", "name", "--lang",
+          "fr", "-r", "in", "-o", "out"},
          ""},
         {{"gallery", "--pages-only", "--shard", "1/3", "in", "-o", "out"}, ""},
         {{"gallery", "--formats", "avif,webp", "in", "-o", "out"}, "--formats takes"},
