@@ -47,8 +47,10 @@ TEST(GalleryBrowser, APhoneShowsTheGalleryAsMeant)
     WriteFile(dir.Path("in/clear.png"), QtPng(clear));
     PhotoJpeg(dir.Path("in/Later/quay.jpg"), Quadrants(900, 600), 0);
 
-    const TToolRun made = RunTool({"gallery", "-r", "-q", "--sort", "name", "--widths", "160,320,640,1280", "in", "-o", "out"},
-                                  {}, dir.Path());
+    // In French: the viewer's buttons then differ from the library's own English.
+    const TToolRun made = RunTool(
+        {"gallery", "-r", "-q", "--sort", "name", "--lang", "fr", "--widths", "160,320,640,1280", "in", "-o", "out"}, {},
+        dir.Path());
     ASSERT_EQ(made.Exit, 0) << made.Err.toStdString();
     const TToolRun seen = RunProgram("/usr/bin/python3", {QString(VIGNAR_TEST_DATA) + "/../gallery_browser.py", dir.Path("out")});
     EXPECT_EQ(seen.Exit, 0) << seen.Out.toStdString() << seen.Err.toStdString();

@@ -79,6 +79,9 @@ try:
     time.sleep(1.5)
     check(driver.execute_script("return !!document.querySelector('.pswp')"), 'the viewer does not open from the keyboard')
     check(driver.execute_script("return location.hash") == '#' + ids[0], 'the fragment does not name the first photo')
+    close = driver.execute_script("return document.querySelector('.pswp__button--close').title")
+    check(close == driver.execute_script("return document.querySelector('.photos').dataset.close"),
+          f"the viewer's close button says {close!r}, not the page's word")
     driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
     time.sleep(1)
     check(driver.execute_script("return location.hash") == '#' + ids[1], 'the right arrow does not show the next photo')
