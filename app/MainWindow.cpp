@@ -19,6 +19,7 @@
 #include "grid/SearchFiles.h"
 #include "app/PreviewPicture.h"
 #include "app/i18n/QtTranslations.h"
+#include "widgets/UiLanguage.h"
 #include "imaging/core/Checkerboard.h"
 #include "widgets/StatusPanels.h"
 #include "widgets/Variables.h"
@@ -748,6 +749,7 @@ void TfrmThumbs::ApplyChosenLanguage()
 {
     if (ListLanguageFiles().isEmpty()) {
         UseQtTranslations(QString::fromLatin1(BuiltInLocale));
+        SetUiLocale(QString::fromLatin1(BuiltInLocale));
         return;
     }
     LanguageFile = ChooseLanguageFile(Options.Language, LanguageFile);

@@ -842,6 +842,7 @@ TEST_F(GalleryMode, WritesTheFolderGalleryStoresItsChoicesAndOffersToOpenIt)
     EXPECT_EQ(asked.Lines, (QStringList{"folder: Le répertoire " + Gallery() + " n'existe pas.\nVoulez vous le créer ?",
                                         OpenQuestion}));
     EXPECT_TRUE(QFileInfo(Gallery("index.html")).isFile());
+    EXPECT_TRUE(ReadBytes(Gallery("index.html")).contains("<html lang=\"fr\">")) << "the pages speak the dialog's language";
     EXPECT_EQ(FilesEnding(".webp").size(), 6);  // 3 pictures at 64 and 128 pixels
     EXPECT_EQ(FilesEnding(".jpg").size(), 6);
     EXPECT_TRUE(Idle(QStringLiteral("Attente")));

@@ -13,6 +13,7 @@
 #include "batch/ui/BatchDialog.h"
 #include "batch/ui/FormatOptionsDialog.h"
 #include "app/i18n/QtTranslations.h"
+#include "widgets/UiLanguage.h"
 
 #include <QAbstractButton>
 #include <QAction>
@@ -534,7 +535,8 @@ TEST_F(ShippedLanguagesTest, EnglishReplacesEveryFrenchTextAndFrenchBringsThemBa
         EXPECT_EQ(back[i].Text, french[i].Text) << qPrintable(french[i].Where);
 }
 
-// Message-box buttons and the folder browser come from Qt's own translations.
+// Message-box buttons and the folder browser come from Qt's own translations;
+// a gallery's pages follow the file's locale too.
 TEST_F(ShippedLanguagesTest, QtsOwnTextsFollowTheLanguageFile)
 {
     const QString bare = WriteLanguage("bare.xml", "<Language><frmNone/></Language>");
@@ -542,11 +544,12 @@ TEST_F(ShippedLanguagesTest, QtsOwnTextsFollowTheLanguageFile)
         QString file;
         const char* yes;
         const char* cancel;
+        const char* locale;
     } cases[] = {
-        {ShippedLanguage("Français.xml"), "&Oui", "Annuler"},
-        {ShippedLanguage("English.xml"), "&Yes", "Cancel"},
-        {ShippedLanguage("Français.xml"), "&Oui", "Annuler"},
-        {bare, "&Yes", "Cancel"},  // no Locale: Qt's English
+        {ShippedLanguage("Français.xml"), "&Oui", "Annuler", "fr"},
+        {ShippedLanguage("English.xml"), "&Yes", "Cancel", "en"},
+        {ShippedLanguage("Français.xml"), "&Oui", "Annuler", "fr"},
+        {bare, "&Yes", "Cancel", ""},  // no Locale: Qt's English
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(qPrintable(c.file));
@@ -555,6 +558,7 @@ TEST_F(ShippedLanguagesTest, QtsOwnTextsFollowTheLanguageFile)
         box.setStandardButtons(QMessageBox::Yes | QMessageBox::Cancel);
         EXPECT_EQ(box.button(QMessageBox::Yes)->text(), c.yes);
         EXPECT_EQ(box.button(QMessageBox::Cancel)->text(), c.cancel);
+        EXPECT_EQ(UiLocale(), c.locale);
     }
     EXPECT_TRUE(UseQtTranslations("fr"));
     EXPECT_FALSE(UseQtTranslations("xx"));

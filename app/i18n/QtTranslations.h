@@ -6,9 +6,6 @@
 
 struct TXmlElement;
 
-// The language the built-in texts are written in.
-inline constexpr const char* BuiltInLocale = "fr";
-
 // Installs Qt's translations for Locale ("fr", "de_CH", ...) in place of the
 // previous ones; an empty or unknown locale leaves Qt's own English. True
 // when a translation was found and installed.

@@ -4,6 +4,7 @@
 #include "app/i18n/TranslateObject.h"
 #include "app/i18n/TranslateProperty.h"
 #include "app/i18n/XmlTree.h"
+#include "widgets/UiLanguage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -69,6 +70,7 @@ void ApplyLanguageFile(const QString& path)
     if (!root)
         return;
     UseQtTranslations(LanguageLocale(*root));
+    SetUiLocale(LanguageLocale(*root));
     try {
         ApplyLanguage(*root);
     } catch (const std::exception&) {

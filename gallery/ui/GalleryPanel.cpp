@@ -9,6 +9,7 @@
 #include "gallery/ui/GalleryChoices.h"
 #include "widgets/AppPaths.h"
 #include "widgets/Controls.h"
+#include "widgets/UiLanguage.h"
 #include "widgets/Variables.h"
 
 #include <QDir>
@@ -39,8 +40,6 @@ const TVariableText Texts[] = {
     {"InFolder", " dans le dossier"},
     {"GalleryDone", "Galerie web terminée :)"},
     {"OpenGallery", "Ouvrir la galerie dans le navigateur ?"},
-    // The language of the pages' own words and dates: en or fr.
-    {"GalleryLanguage", "fr"},
 };
 
 // The quality buttons and the rows of the batch format list whose options
@@ -185,7 +184,8 @@ std::unique_ptr<TRunEngine> TGalleryPanel::Engine(const TBatchSettings& settings
     gallery.Picture.Save = GallerySaveOptions(SettingsFilePath(), section_);
     gallery.Picture.AutoRotate = settings.AutoRotate;
     gallery.Pages.Title = Title();
-    gallery.Pages.Texts = PageTextsFor(Text("GalleryLanguage")).value_or(TPageTexts{});
+    // The pages speak the windows' language where they can, else English.
+    gallery.Pages.Texts = PageTextsFor(UiLocale()).value_or(TPageTexts{});
     gallery.DataFolder = DataFolder;
     return std::make_unique<TGalleryRun>(gallery, ui);
 }
