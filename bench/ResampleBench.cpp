@@ -40,21 +40,23 @@ void ResampleBitmap(benchmark::State& state, FilterKernel kernel, int width, int
     state.SetLabel(QStringLiteral("%1x%2").arg(source.Width()).arg(source.Height()).toStdString());
 }
 
-// The plain C++ loops, to weigh what the SSE2 ones bring.
+// The plain C++ loops, to weigh what the vector ones bring.
 void PortablePath(benchmark::State& state, FilterKernel kernel, int width, int height)
 {
+    const QImage& photo = Photo();  // made before the clock starts
     for (auto _ : state)
-        benchmark::DoNotOptimize(ResampleImage(Photo(), width, height, kernel, 0.0f, ResamplePath::Portable));
+        benchmark::DoNotOptimize(ResampleImage(photo, width, height, kernel, 0.0f, ResamplePath::Portable));
 }
 
-// A gallery's ladder from a photo decoded at 5/8 (2500 x 1875), as the
-// gallery scales: pixel centres on the source's, levels rounded.
-void GalleryLadder(benchmark::State& state)
+// A gallery's ladder from a 12-megapixel photo, decoded whole in 24 bits as the
+// loader hands it over (the smallest JPEG reduction covering 2400 px is none),
+// scaled as the gallery scales: pixel centres on the source's, levels rounded.
+void GalleryLadder(benchmark::State& state, ResamplePath path)
 {
-    const QImage decoded = Photo().scaled(2500, 1875);
+    const QImage decoded = Photo().convertToFormat(QImage::Format_BGR888);
     for (auto _ : state)
         for (const int width : {2400, 1600, 1024, 640, 400, 320})
-            benchmark::DoNotOptimize(ResampleImage(decoded, width, width * 3 / 4, fkLanczos3, 0.0f, ResamplePath::Fast,
+            benchmark::DoNotOptimize(ResampleImage(decoded, width, width * 3 / 4, fkLanczos3, 0.0f, path,
                                                    ResampleGeometry::Centres, ResampleRounding::Nearest));
 }
 
@@ -69,7 +71,8 @@ BENCHMARK_CAPTURE(ResampleBitmap, Mitchell_to_800x600, fkMitchell, 800, 600, pf3
 BENCHMARK_CAPTURE(ResampleBitmap, Lanczos3_to_800x600_from_24bit, fkLanczos3, 800, 600, pf24)
     ->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(PortablePath, Lanczos3_to_800x600, fkLanczos3, 800, 600)->Unit(benchmark::kMillisecond);
-BENCHMARK(GalleryLadder)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GalleryLadder, Fast, ResamplePath::Fast)->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(GalleryLadder, Sse2, ResamplePath::Sse2)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

@@ -330,11 +330,12 @@ TEST(Resample, ConstantPictureStaysConstant)
 
 TEST(Resample, FastAndPortablePathsMatchThePlainPasses)
 {
-    // Widths around the 4-pixel and 16-byte steps of the fast loops, shrinks and
-    // enlargements, mirrored edges on short lines.
+    // Widths around the 4- and 8-pixel and 16-byte steps of the fast loops,
+    // shrinks and enlargements, mirrored edges on short lines.
     const QSize sizes[][2] = {
         {{37, 23}, {11, 5}}, {{8, 9}, {31, 26}}, {{64, 3}, {17, 3}}, {{5, 40}, {6, 39}},
         {{300, 7}, {4, 3}},  {{3, 3}, {19, 2}},  {{13, 13}, {13, 13}}, {{70, 2}, {5, 9}},
+        {{7, 4}, {3, 4}},    {{9, 2}, {2, 2}},  {{41, 3}, {40, 3}},
     };
     for (ResampleRounding rounding : {ResampleRounding::TowardZero, ResampleRounding::Nearest})
         for (FilterKernel kernel : AllKernels())
@@ -342,10 +343,13 @@ TEST(Resample, FastAndPortablePathsMatchThePlainPasses)
                 SCOPED_TRACE(Describe(kernel, from, to) + (rounding == ResampleRounding::Nearest ? " nearest" : ""));
                 const QImage source = Noise(from.width(), from.height(), quint32(kernel * 100 + from.width()));
                 const QImage expected = Model(source, to.width(), to.height(), kernel, rounding);
-                for (ResamplePath path : {ResamplePath::Fast, ResamplePath::Portable})
-                    EXPECT_EQ(ResampleImage(source, to.width(), to.height(), kernel, 0.0f, path,
-                                            ResampleGeometry::Corners, rounding),
-                              expected);
+                // A 24-bit source is widened row by row on the way in: the same pixels.
+                const QImage packed = source.convertToFormat(QImage::Format_BGR888);
+                for (ResamplePath path : {ResamplePath::Fast, ResamplePath::Sse2, ResamplePath::Portable})
+                    for (const QImage* from : {&source, &packed})
+                        EXPECT_EQ(ResampleImage(*from, to.width(), to.height(), kernel, 0.0f, path,
+                                                ResampleGeometry::Corners, rounding),
+                                  expected);
             }
 }
 

@@ -22,6 +22,15 @@
 #define VIGNAR_RESAMPLE_SSE2 0
 #endif
 
+// AVX2 is chosen at run time, so that the program still runs on any x86-64.
+#if VIGNAR_RESAMPLE_SSE2 && defined(__GNUC__)
+#include <immintrin.h>
+#define VIGNAR_RESAMPLE_AVX2 1
+#define VIGNAR_AVX2 __attribute__((target("avx2")))
+#else
+#define VIGNAR_RESAMPLE_AVX2 0
+#endif
+
 // Two separable passes: rows first (source height x target width), then columns.
 // Weights are integers (kernel x 256) computed once per axis; every output channel
 // is the weighted sum divided by the sum of the weights, truncated toward zero (or
@@ -497,6 +506,15 @@ inline __m128i FourTaps(const std::uint8_t* p, const std::int16_t* w)
     return _mm_add_epi32(_mm_madd_epi16(p02, w02), _mm_madd_epi16(p13, w13));
 }
 
+// One output pixel from its four channel sums (blue, green, red, unused).
+inline void StorePixel(std::uint8_t* dst, __m128i totals, const LaneDivisor& divide)
+{
+    const __m128i q = divide(totals);
+    const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
+    const std::uint32_t pixel = std::uint32_t(_mm_cvtsi128_si32(bytes)) | 0xFF000000u;
+    std::memcpy(dst, &pixel, 4);
+}
+
 // Windows are a multiple of 4 wide.
 void HorizontalRowSse2(const std::uint8_t* src, std::uint8_t* dst, const AxisPlan& plan,
                        const std::vector<LaneDivisor>& divisors)
@@ -507,12 +525,67 @@ void HorizontalRowSse2(const std::uint8_t* src, std::uint8_t* dst, const AxisPla
         __m128i totals = _mm_setzero_si128();
         for (int k = 0; k < plan.Taps[x]; k += 4)
             totals = _mm_add_epi32(totals, FourTaps(p + 4 * k, w + k));
-        const __m128i q = divisors[std::size_t(x)](totals);
-        const __m128i bytes = _mm_packus_epi16(_mm_packs_epi32(q, q), q);
-        const std::uint32_t pixel = std::uint32_t(_mm_cvtsi128_si32(bytes)) | 0xFF000000u;
-        std::memcpy(dst + 4 * x, &pixel, 4);
+        StorePixel(dst + 4 * x, totals, divisors[std::size_t(x)]);
     }
 }
+
+#if VIGNAR_RESAMPLE_AVX2
+
+bool MachineHasAvx2()
+{
+    static const bool has = __builtin_cpu_supports("avx2");
+    return has;
+}
+
+// FourTaps on each 128-bit half: pixels 0 to 3 with weights 0 to 3, pixels 4
+// to 7 with weights 4 to 7.
+VIGNAR_AVX2 inline __m256i EightTaps(const std::uint8_t* p, const std::int16_t* w)
+{
+    const __m256i zero = _mm256_setzero_si256();
+    const __m256i pixels = _mm256_loadu_si256(reinterpret_cast<const __m256i*>(p));
+    const __m256i lo = _mm256_unpacklo_epi8(pixels, zero);
+    const __m256i hi = _mm256_unpackhi_epi8(pixels, zero);
+    const __m256i p02 = _mm256_unpacklo_epi16(lo, hi);
+    const __m256i p13 = _mm256_unpackhi_epi16(lo, hi);
+    __m128i weights = _mm_loadu_si128(reinterpret_cast<const __m128i*>(w));
+    weights = _mm_shufflehi_epi16(_mm_shufflelo_epi16(weights, _MM_SHUFFLE(3, 1, 2, 0)), _MM_SHUFFLE(3, 1, 2, 0));
+    const __m256i pairs = _mm256_castsi128_si256(weights);
+    const __m256i w02 = _mm256_permutevar8x32_epi32(pairs, _mm256_setr_epi32(0, 0, 0, 0, 2, 2, 2, 2));
+    const __m256i w13 = _mm256_permutevar8x32_epi32(pairs, _mm256_setr_epi32(1, 1, 1, 1, 3, 3, 3, 3));
+    return _mm256_add_epi32(_mm256_madd_epi16(p02, w02), _mm256_madd_epi16(p13, w13));
+}
+
+// Windows are a multiple of 8 wide.
+VIGNAR_AVX2 void HorizontalRowAvx2(const std::uint8_t* src, std::uint8_t* dst, const AxisPlan& plan,
+                                   const std::vector<LaneDivisor>& divisors)
+{
+    for (int x = 0; x < plan.Outputs(); ++x) {
+        const std::uint8_t* p = src + 4 * std::ptrdiff_t(plan.First[x]);
+        const std::int16_t* w = plan.Weights.data() + plan.Begin[x];
+        __m256i totals = _mm256_setzero_si256();
+        for (int k = 0; k < plan.Taps[x]; k += 8)
+            totals = _mm256_add_epi32(totals, EightTaps(p + 4 * k, w + k));
+        const __m128i sums = _mm_add_epi32(_mm256_castsi256_si128(totals), _mm256_extracti128_si256(totals, 1));
+        StorePixel(dst + 4 * x, sums, divisors[std::size_t(x)]);
+    }
+}
+
+// Four 3-byte pixels to four 4-byte ones per shuffle; returns how many pixels
+// it did (a 16-byte read must stay inside the row: the rest is left).
+VIGNAR_AVX2 int WidenAvx2(const std::uint8_t* row, std::uint8_t* out, int width)
+{
+    const __m128i spread = _mm_setr_epi8(0, 1, 2, -1, 3, 4, 5, -1, 6, 7, 8, -1, 9, 10, 11, -1);
+    const __m128i opaque = _mm_set1_epi32(std::int32_t(0xFF000000u));
+    int x = 0;
+    for (; 3 * x + 16 <= 3 * width; x += 4) {
+        const __m128i packed = _mm_loadu_si128(reinterpret_cast<const __m128i*>(row + 3 * x));
+        _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 4 * x),
+                         _mm_or_si128(_mm_shuffle_epi8(packed, spread), opaque));
+    }
+    return x;
+}
+
+#endif  // VIGNAR_RESAMPLE_AVX2
 
 // A weight pair (w[k], w[k + 1]) spread over all lanes for pmaddwd.
 struct WeightPair {
@@ -582,13 +655,25 @@ std::vector<char> NeededRows(const AxisPlan& down, int height)
     return needed;
 }
 
+// Which loops a resampling runs: plain C++, SSE2, or AVX2 for the rows.
+enum class Vectors { None, Sse2, Avx2 };
+
+Vectors VectorsFor(ResamplePath path)
+{
+#if VIGNAR_RESAMPLE_AVX2
+    if (path == ResamplePath::Fast && MachineHasAvx2())
+        return Vectors::Avx2;
+#endif
+    return VIGNAR_RESAMPLE_SSE2 && path != ResamplePath::Portable ? Vectors::Sse2 : Vectors::None;
+}
+
 // The source's rows as 4 bytes per pixel (blue, green, red, fourth byte). 24-bit
 // rows are widened one at a time into a small buffer: the same bytes as a 32-bit
 // copy of the picture, without writing and reading that copy (and far faster than
 // QImage's own conversion).
 class SourceRows {
 public:
-    explicit SourceRows(const QImage& source)
+    SourceRows(const QImage& source, Vectors vectors) : avx2_(vectors == Vectors::Avx2)
     {
         switch (source.format()) {
         case QImage::Format_RGB32:
@@ -612,8 +697,13 @@ public:
             return row;
         const int width = image_.width();
         std::uint8_t* out = widened_.data();
+        int x = 0;
+#if VIGNAR_RESAMPLE_AVX2
+        if (avx2_)
+            x = WidenAvx2(row, out, width);
+#endif
         // Four bytes at a time; the last pixel has no fourth byte after it to read.
-        for (int x = 0; x + 1 < width; ++x) {
+        for (; x + 1 < width; ++x) {
             std::uint32_t pixel;
             std::memcpy(&pixel, row + 3 * x, 4);
             pixel |= 0xFF000000u;
@@ -628,24 +718,52 @@ public:
 private:
     QImage image_;
     std::vector<std::uint8_t> widened_;
+    [[maybe_unused]] bool avx2_;
 };
 
-void HorizontalPass(SourceRows& source, const AxisPlan& across, const std::vector<char>& needed, bool fast,
-                    PixelRows& rows)
+// A horizontal plan and the loop that runs it: the widest whose group of taps
+// the line allows (a line shorter than a group gets windows of any width).
+struct AcrossPlan {
+    std::shared_ptr<const AxisPlan> Plan;
+    Vectors Loop = Vectors::None;
+};
+
+AcrossPlan PlanAcross(int n, int m, FilterKernel kernel, float radius, ResampleGeometry geometry,
+                      ResampleRounding rounding, Vectors vectors)
 {
+    if (vectors == Vectors::Avx2) {
+        auto plan = PlanFor(n, m, kernel, radius, geometry, 8, rounding);
+        if (plan->Grouped)
+            return {plan, Vectors::Avx2};
+        vectors = Vectors::Sse2;
+    }
+    auto plan = PlanFor(n, m, kernel, radius, geometry, vectors == Vectors::Sse2 ? 4 : 1, rounding);
+    return {plan, plan->Grouped ? vectors : Vectors::None};
+}
+
+void HorizontalPass(SourceRows& source, const AcrossPlan& across, const std::vector<char>& needed, PixelRows& rows)
+{
+    const AxisPlan& plan = *across.Plan;
 #if VIGNAR_RESAMPLE_SSE2
-    if (fast) {
-        std::vector<LaneDivisor> divisors(across.Divisors.begin(), across.Divisors.end());
-        for (int y = 0; y < source.Height(); ++y)
-            if (needed[std::size_t(y)])
-                HorizontalRowSse2(source.Row(y), rows.Row(y), across, divisors);
+    if (across.Loop != Vectors::None) {
+        std::vector<LaneDivisor> divisors(plan.Divisors.begin(), plan.Divisors.end());
+        for (int y = 0; y < source.Height(); ++y) {
+            if (!needed[std::size_t(y)])
+                continue;
+#if VIGNAR_RESAMPLE_AVX2
+            if (across.Loop == Vectors::Avx2) {
+                HorizontalRowAvx2(source.Row(y), rows.Row(y), plan, divisors);
+                continue;
+            }
+#endif
+            HorizontalRowSse2(source.Row(y), rows.Row(y), plan, divisors);
+        }
         return;
     }
 #endif
-    (void)fast;
     for (int y = 0; y < source.Height(); ++y)
         if (needed[std::size_t(y)])
-            HorizontalRowPortable(source.Row(y), rows.Row(y), across);
+            HorizontalRowPortable(source.Row(y), rows.Row(y), plan);
 }
 
 void VerticalPass(const PixelRows& rows, const AxisPlan& down, bool fast, QImage& target)
@@ -720,18 +838,19 @@ QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKe
                          ResampleImage(AlphaPlane(source), newWidth, newHeight, kernel, radius, path, geometry,
                                        rounding));
     }
-    SourceRows pixels(source);
+    const Vectors vectors = VectorsFor(path);
+    SourceRows pixels(source, vectors);
     const int sw = pixels.Width();
     const int sh = pixels.Height();
     CheckSize(newWidth, newHeight);
     CheckSize(newWidth, sh);
 
-    const bool fast = VIGNAR_RESAMPLE_SSE2 && path == ResamplePath::Fast;
-    const auto across = PlanFor(sw, newWidth, kernel, radius, geometry, fast ? 4 : 1, rounding);
+    const bool fast = vectors != Vectors::None;
+    const AcrossPlan across = PlanAcross(sw, newWidth, kernel, radius, geometry, rounding, vectors);
     const auto down = PlanFor(sh, newHeight, kernel, radius, geometry, fast ? 2 : 1, rounding);
 
     PixelRows rows(newWidth, sh);
-    HorizontalPass(pixels, *across, NeededRows(*down, sh), fast && across->Grouped, rows);
+    HorizontalPass(pixels, across, NeededRows(*down, sh), rows);
     QImage target(newWidth, newHeight, QImage::Format_RGB32);
     if (target.isNull())
         throw EImageError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(newWidth).arg(newHeight));

@@ -62,8 +62,9 @@ TContributorList BuildContributors(int n, int m, float s, FilterKernel kernel, f
 void Resample(unsigned newWidth, unsigned newHeight, FilterKernel kernel, float radius, TPicture& source,
               TBitmap& target);
 
-// Fast uses SSE2 where the machine has it; Portable is plain C++. Both give the same pixels.
-enum class ResamplePath { Fast, Portable };
+// Fast uses the widest vector loops the machine has (AVX2, else SSE2), Sse2 no
+// wider ones, Portable plain C++. All give the same pixels.
+enum class ResamplePath { Fast, Sse2, Portable };
 
 // How an output channel's weighted sum becomes a byte: TowardZero, the program's
 // own since its start, leaves a smooth area up to one level darker after each of
