@@ -331,11 +331,13 @@ TEST(Resample, ConstantPictureStaysConstant)
 TEST(Resample, FastAndPortablePathsMatchThePlainPasses)
 {
     // Widths around the 4- and 8-pixel and 16-byte steps of the fast loops,
-    // shrinks and enlargements, mirrored edges on short lines.
+    // shrinks and enlargements, mirrored edges on short lines, and heights
+    // beyond the rows the vertical pass holds at once (so that they slide).
     const QSize sizes[][2] = {
         {{37, 23}, {11, 5}}, {{8, 9}, {31, 26}}, {{64, 3}, {17, 3}}, {{5, 40}, {6, 39}},
         {{300, 7}, {4, 3}},  {{3, 3}, {19, 2}},  {{13, 13}, {13, 13}}, {{70, 2}, {5, 9}},
-        {{7, 4}, {3, 4}},    {{9, 2}, {2, 2}},  {{41, 3}, {40, 3}},
+        {{7, 4}, {3, 4}},    {{9, 2}, {2, 2}},  {{41, 3}, {40, 3}}, {{9, 150}, {4, 20}},
+        {{6, 70}, {5, 160}},
     };
     for (ResampleRounding rounding : {ResampleRounding::TowardZero, ResampleRounding::Nearest})
         for (FilterKernel kernel : AllKernels())

@@ -378,30 +378,66 @@ std::shared_ptr<const AxisPlan> PlanFor(int n, int m, FilterKernel kernel, float
     return cache.Get(n, m, kernel, radius, geometry, group, rounding);
 }
 
-// The intermediate picture: 4 bytes per pixel, rows padded to 16 bytes (padding 0).
+// Rows of the intermediate picture (4 bytes per pixel, rows padded to 16 bytes,
+// padding 0) that the vertical pass is reading: the horizontal pass runs just
+// ahead of it, so that a few dozen rows are held instead of the whole height.
+// Rows are numbered as in the source, and those held are consecutive in memory.
 class PixelRows {
 public:
-    PixelRows(int width, int height)
-        : rowBytes_(std::ptrdiff_t(width) * 4), stride_((rowBytes_ + 15) / 16 * 16)
+    PixelRows(int width, int capacity)
+        : rowBytes_(std::ptrdiff_t(width) * 4), stride_((rowBytes_ + 15) / 16 * 16), capacity_(capacity)
     {
         try {
-            data_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(stride_) * std::size_t(height));
+            data_ = std::make_unique_for_overwrite<std::uint8_t[]>(std::size_t(stride_) * std::size_t(capacity));
         } catch (const std::bad_alloc&) {
-            throw EImageError(QStringLiteral("Not enough memory to resample into %1 x %2").arg(width).arg(height));
+            throw EImageError(QStringLiteral("Not enough memory to resample into %1 x %2").arg(width).arg(capacity));
         }
-        for (int y = 0; y < height; ++y)
-            std::memset(Row(y) + rowBytes_, 0, std::size_t(stride_ - rowBytes_));
+        for (int y = 0; y < capacity; ++y)
+            std::memset(data_.get() + stride_ * y + rowBytes_, 0, std::size_t(stride_ - rowBytes_));
     }
-    std::uint8_t* Row(int y) { return data_.get() + stride_ * y; }
-    const std::uint8_t* Row(int y) const { return data_.get() + stride_ * y; }
+    std::uint8_t* Row(int y) { return data_.get() + stride_ * (y - origin_); }
+    const std::uint8_t* Row(int y) const { return data_.get() + stride_ * (y - origin_); }
     std::ptrdiff_t RowBytes() const { return rowBytes_; }
     std::ptrdiff_t Stride() const { return stride_; }
+
+    // Makes rows First to End - 1 present, MakeRow(y, row) filling each one
+    // missing. Windows must not move backwards (see RowsHeld).
+    template <class MakeRow>
+    void Hold(int first, int end, MakeRow&& makeRow)
+    {
+        if (end - origin_ > capacity_) {
+            const int kept = std::max(0, filled_ - first);
+            if (kept > 0)
+                std::memmove(data_.get(), Row(first), std::size_t(stride_) * std::size_t(kept));
+            origin_ = first;
+            filled_ = first + kept;
+        }
+        for (; filled_ < end; ++filled_)
+            makeRow(filled_, Row(filled_));
+    }
 
 private:
     std::ptrdiff_t rowBytes_;
     std::ptrdiff_t stride_;
+    int capacity_;
+    int origin_ = 0;  // the row at the start of the memory
+    int filled_ = 0;  // rows origin_ to filled_ - 1 are made
     std::unique_ptr<std::uint8_t[]> data_;
 };
+
+// How many rows the window needs: twice the widest window when windows only
+// move forwards (each row then made once, and moved at most once), else all.
+int RowsHeld(const AxisPlan& down, int height)
+{
+    int widest = 1;
+    for (int y = 0; y < down.Outputs(); ++y) {
+        widest = std::max(widest, down.Taps[y]);
+        if (y > 0 && (down.First[y] < down.First[y - 1] ||
+                      down.First[y] + down.Taps[y] < down.First[y - 1] + down.Taps[y - 1]))
+            return height;
+    }
+    return std::min(height, std::max(2 * widest, 32));
+}
 
 void StorePixel(std::uint8_t* dst, std::uint8_t blue, std::uint8_t green, std::uint8_t red)
 {
@@ -646,15 +682,6 @@ void VerticalRowSse2(const PixelRows& rows, const AxisPlan& plan, int y, std::ve
 
 #endif  // VIGNAR_RESAMPLE_SSE2
 
-// Source rows that some window of the vertical pass reads; the others need no work.
-std::vector<char> NeededRows(const AxisPlan& down, int height)
-{
-    std::vector<char> needed(std::size_t(height), 0);
-    for (int y = 0; y < down.Outputs(); ++y)
-        std::fill_n(needed.begin() + down.First[y], down.Taps[y], 1);
-    return needed;
-}
-
 // Which loops a resampling runs: plain C++, SSE2, or AVX2 for the rows.
 enum class Vectors { None, Sse2, Avx2 };
 
@@ -741,46 +768,64 @@ AcrossPlan PlanAcross(int n, int m, FilterKernel kernel, float radius, ResampleG
     return {plan, plan->Grouped ? vectors : Vectors::None};
 }
 
-void HorizontalPass(SourceRows& source, const AcrossPlan& across, const std::vector<char>& needed, PixelRows& rows)
-{
-    const AxisPlan& plan = *across.Plan;
+// The horizontal pass, one source row at a time.
+class HorizontalRows {
+public:
+    HorizontalRows(SourceRows& source, AcrossPlan across) : source_(source), across_(std::move(across))
+    {
 #if VIGNAR_RESAMPLE_SSE2
-    if (across.Loop != Vectors::None) {
-        std::vector<LaneDivisor> divisors(plan.Divisors.begin(), plan.Divisors.end());
-        for (int y = 0; y < source.Height(); ++y) {
-            if (!needed[std::size_t(y)])
-                continue;
-#if VIGNAR_RESAMPLE_AVX2
-            if (across.Loop == Vectors::Avx2) {
-                HorizontalRowAvx2(source.Row(y), rows.Row(y), plan, divisors);
-                continue;
-            }
+        if (across_.Loop != Vectors::None)
+            divisors_ = std::vector<LaneDivisor>(across_.Plan->Divisors.begin(), across_.Plan->Divisors.end());
 #endif
-            HorizontalRowSse2(source.Row(y), rows.Row(y), plan, divisors);
-        }
-        return;
     }
-#endif
-    for (int y = 0; y < source.Height(); ++y)
-        if (needed[std::size_t(y)])
-            HorizontalRowPortable(source.Row(y), rows.Row(y), plan);
-}
 
-void VerticalPass(const PixelRows& rows, const AxisPlan& down, bool fast, QImage& target)
-{
-#if VIGNAR_RESAMPLE_SSE2
-    if (fast) {
-        std::vector<WeightPair> pairs;
-        for (int y = 0; y < target.height(); ++y)
-            VerticalRowSse2(rows, down, y, pairs, target.scanLine(y));
-        return;
-    }
+    void operator()(int y, std::uint8_t* dst)
+    {
+        const AxisPlan& plan = *across_.Plan;
+#if VIGNAR_RESAMPLE_AVX2
+        if (across_.Loop == Vectors::Avx2)
+            return HorizontalRowAvx2(source_.Row(y), dst, plan, divisors_);
 #endif
-    (void)fast;
-    std::vector<std::int32_t> totals(std::size_t(rows.RowBytes()));
-    for (int y = 0; y < target.height(); ++y)
-        VerticalRowPortable(rows, down, y, totals, target.scanLine(y));
-}
+#if VIGNAR_RESAMPLE_SSE2
+        if (across_.Loop == Vectors::Sse2)
+            return HorizontalRowSse2(source_.Row(y), dst, plan, divisors_);
+#endif
+        HorizontalRowPortable(source_.Row(y), dst, plan);
+    }
+
+private:
+    SourceRows& source_;
+    AcrossPlan across_;
+#if VIGNAR_RESAMPLE_SSE2
+    std::vector<LaneDivisor> divisors_;
+#endif
+};
+
+// The vertical pass, one target row at a time.
+class VerticalRows {
+public:
+    VerticalRows(const AxisPlan& plan, bool fast, std::ptrdiff_t rowBytes)
+        : plan_(plan), fast_(fast), totals_(fast ? 0 : std::size_t(rowBytes))
+    {
+    }
+
+    void operator()(const PixelRows& rows, int y, std::uint8_t* dst)
+    {
+#if VIGNAR_RESAMPLE_SSE2
+        if (fast_)
+            return VerticalRowSse2(rows, plan_, y, pairs_, dst);
+#endif
+        VerticalRowPortable(rows, plan_, y, totals_, dst);
+    }
+
+private:
+    const AxisPlan& plan_;
+    bool fast_;
+    std::vector<std::int32_t> totals_;
+#if VIGNAR_RESAMPLE_SSE2
+    std::vector<WeightPair> pairs_;
+#endif
+};
 
 void CheckSize(int width, int height)
 {
@@ -849,12 +894,16 @@ QImage ResampleImage(const QImage& source, int newWidth, int newHeight, FilterKe
     const AcrossPlan across = PlanAcross(sw, newWidth, kernel, radius, geometry, rounding, vectors);
     const auto down = PlanFor(sh, newHeight, kernel, radius, geometry, fast ? 2 : 1, rounding);
 
-    PixelRows rows(newWidth, sh);
-    HorizontalPass(pixels, across, NeededRows(*down, sh), rows);
     QImage target(newWidth, newHeight, QImage::Format_RGB32);
     if (target.isNull())
         throw EImageError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(newWidth).arg(newHeight));
-    VerticalPass(rows, *down, fast && down->Grouped, target);
+    HorizontalRows makeRow(pixels, across);
+    PixelRows rows(newWidth, RowsHeld(*down, sh));
+    VerticalRows makeTargetRow(*down, fast && down->Grouped, rows.RowBytes());
+    for (int y = 0; y < newHeight; ++y) {
+        rows.Hold(down->First[y], down->First[y] + down->Taps[y], makeRow);
+        makeTargetRow(rows, y, target.scanLine(y));
+    }
     return target;
 }
 
