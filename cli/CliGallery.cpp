@@ -4,6 +4,7 @@
 #include "batch/ParallelRun.h"
 #include "cli/TerminalUi.h"
 #include "gallery/GalleryFolders.h"
+#include "gallery/GalleryNames.h"
 #include "gallery/GalleryRun.h"
 
 #include <QDir>
@@ -48,6 +49,17 @@ QString ActionName(TPictureAction action)
     }
     return QStringLiteral("write");
 }
+// What the run leaves to look at: the page, or why there is none.
+QString PageNote(const TCliOptions& options)
+{
+    if (options.ShardCount > 1 && !options.Gallery.PagesOnly)
+        return QStringLiteral("shard %1/%2 made; when every shard is made, one run with --pages-only writes the pages")
+            .arg(options.ShardIndex)
+            .arg(options.ShardCount);
+    const QString page = QDir(options.Settings.Folder).absoluteFilePath(kGalleryPageFile);
+    return QFileInfo::exists(page) ? QStringLiteral("the gallery's page: ") + QDir::toNativeSeparators(page)
+                                   : QStringLiteral("no page written: no picture to show");
+}
 }  // namespace
 
 std::vector<TBatchItem> Usable(const std::vector<TInputFile>& inputs)
@@ -84,6 +96,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     if (!run.PrepareFolder())
         return 1;
     const TRunSummary summary = RunInParallel(run, made, options.JobCount());
+    ui.Note(PageNote(options));
     ui.Summarize(summary, unusable);
     return summary.AllDone() && unusable == 0 ? 0 : 1;
 }

@@ -133,6 +133,12 @@ void TTerminalUi::Summarize(const TRunSummary& summary, int unusable)
         PutLine(QStringLiteral("vignar-batch: ") + RunSummaryText(summary, unusable));
 }
 
+void TTerminalUi::Note(const QString& message)
+{
+    if (verbosity_ != TVerbosity::Quiet)
+        Error(message);
+}
+
 void TTerminalUi::Error(const QString& message)
 {
     const std::lock_guard lock(mutex_);

@@ -40,6 +40,8 @@ public:
     void Summarize(const TRunSummary& summary, int unusable);
     // A message line of the tool on standard error.
     void Error(const QString& message);
+    // The same, unless Quiet.
+    void Note(const QString& message);
     // A line on standard output.
     void Print(const QString& line);
     // Whether an overwrite question can be put.

@@ -79,11 +79,16 @@ TEST(GalleryCli, RunsOfTheTool)
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_TRUE(run.Out.contains("kept")) << run.Out.toStdString();
     EXPECT_FALSE(run.Out.contains("written")) << run.Out.toStdString();
+    // Where to look, before the counts that end every run.
+    EXPECT_TRUE(run.Err.startsWith("vignar-batch: the gallery's page: " + QDir(dir.Path("web")).absoluteFilePath("index.html") + "\n"))
+        << run.Err.toStdString();
 
     // Two slices, then the pages: the same files as the run above.
     for (const char* shard : {"0/2", "1/2"}) {
-        run = RunTool(QStringList{"gallery", "--shard", shard} + common + QStringList{"Photos", "-o", "sliced"}, {}, dir.Path());
+        run = RunTool(QStringList{"gallery", "--shard", shard} + common.mid(0, 4) + QStringList{"-r", "Photos", "-o", "sliced"},
+                      {}, dir.Path());
         EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+        EXPECT_TRUE(run.Err.contains("one run with --pages-only writes the pages")) << run.Err.toStdString();
     }
     run = RunTool(QStringList{"gallery", "--pages-only"} + common + QStringList{"Photos", "-o", "sliced"}, {}, dir.Path());
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
@@ -91,6 +96,11 @@ TEST(GalleryCli, RunsOfTheTool)
                              "vg_pics/a-400.jpg", "day-two/vg_pics/b-200.webp"})
         EXPECT_EQ(ReadBytes(dir.Path(QString("sliced/") + file)), ReadBytes(dir.Path(QString("web/") + file))) << file;
     EXPECT_FALSE(QFileInfo::exists(dir.Path("sliced/" + GalleryShardManifestFile(0, 2))));
+
+    QDir().mkpath(dir.Path("Empty"));
+    run = RunTool({"gallery", "Empty", "-o", "nothing"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("no page written: no picture to show")) << run.Err.toStdString();
 
     run = RunTool({"gallery", "Photos", "-o", "Photos/web"}, {}, dir.Path());
     EXPECT_EQ(run.Exit, 2);
