@@ -748,8 +748,7 @@ void TfrmThumbs::actOptionsExecute()
 void TfrmThumbs::ApplyChosenLanguage()
 {
     if (ListLanguageFiles().isEmpty()) {
-        UseQtTranslations(QString::fromLatin1(BuiltInLocale));
-        SetUiLocale(QString::fromLatin1(BuiltInLocale));
+        UseLocale(QString::fromLatin1(BuiltInLocale));
         return;
     }
     LanguageFile = ChooseLanguageFile(Options.Language, LanguageFile);

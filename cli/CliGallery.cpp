@@ -21,6 +21,13 @@ QString DefaultTitle(const QStringList& operands)
     return operands.isEmpty() ? QString() : QFileInfo(CleanAbsolutePath(operands.front())).dir().dirName();
 }
 
+// A run that makes one slice of the pictures and leaves the pages to a
+// later --pages-only run.
+bool MakesASlice(const TCliOptions& options)
+{
+    return options.ShardCount > 1 && !options.Gallery.PagesOnly;
+}
+
 TGalleryRunSettings SettingsOf(const TCliOptions& options, const QStringList& operands)
 {
     TGalleryRunSettings settings;
@@ -32,7 +39,7 @@ TGalleryRunSettings SettingsOf(const TCliOptions& options, const QStringList& op
     settings.Pages.SortByDate = options.Gallery.SortByDate;
     settings.Pages.Texts = options.Gallery.Texts;
     settings.ShardIndex = options.ShardIndex;
-    settings.ShardCount = options.Gallery.PagesOnly ? 1 : options.ShardCount;
+    settings.ShardCount = MakesASlice(options) ? options.ShardCount : 1;
     settings.Zip = options.Gallery.Zip;
     return settings;
 }
@@ -49,10 +56,11 @@ QString ActionName(TPictureAction action)
     }
     return QStringLiteral("write");
 }
+
 // What the run leaves to look at: the page, or why there is none.
 QString PageNote(const TCliOptions& options)
 {
-    if (options.ShardCount > 1 && !options.Gallery.PagesOnly)
+    if (MakesASlice(options))
         return QStringLiteral("shard %1/%2 made; when every shard is made, one run with --pages-only writes the pages")
             .arg(options.ShardIndex)
             .arg(options.ShardCount);

@@ -1,6 +1,7 @@
 #include "app/i18n/QtTranslations.h"
 
 #include "app/i18n/XmlTree.h"
+#include "widgets/UiLanguage.h"
 
 #include <QCoreApplication>
 #include <QLibraryInfo>
@@ -35,6 +36,12 @@ bool UseQtTranslations(const QString& locale)
     QCoreApplication::installTranslator(translator);
     Installed() = translator;
     return true;
+}
+
+void UseLocale(const QString& locale)
+{
+    UseQtTranslations(locale);
+    SetUiLocale(locale);
 }
 
 QString LanguageLocale(const TXmlElement& root)

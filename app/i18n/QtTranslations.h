@@ -11,6 +11,10 @@ struct TXmlElement;
 // when a translation was found and installed.
 bool UseQtTranslations(const QString& locale);
 
+// The language the program shows from now on: Qt's translations for Locale,
+// and the locale kept as UiLocale for what is written outside the windows.
+void UseLocale(const QString& locale);
+
 // The locale a language file declares in its root element's "Locale"
 // attribute; empty when it declares none.
 QString LanguageLocale(const TXmlElement& root);

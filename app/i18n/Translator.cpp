@@ -4,7 +4,6 @@
 #include "app/i18n/TranslateObject.h"
 #include "app/i18n/TranslateProperty.h"
 #include "app/i18n/XmlTree.h"
-#include "widgets/UiLanguage.h"
 
 #include <QApplication>
 #include <QFile>
@@ -69,8 +68,7 @@ void ApplyLanguageFile(const QString& path)
     const std::optional<TXmlElement> root = ParseXml(file.readAll());
     if (!root)
         return;
-    UseQtTranslations(LanguageLocale(*root));
-    SetUiLocale(LanguageLocale(*root));
+    UseLocale(LanguageLocale(*root));
     try {
         ApplyLanguage(*root);
     } catch (const std::exception&) {
