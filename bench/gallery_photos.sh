@@ -9,7 +9,8 @@ count=${2:-30}
 need=()
 [ -d /usr/share/wallpapers/Autumn ] || need+=(plasma-workspace-wallpapers)
 [ -d /usr/share/backgrounds/mate/nature ] || need+=(mate-backgrounds)
-command -v convert >/dev/null || need+=(imagemagick)
+# Asked of dpkg, not of PATH: a machine may have a stand-in convert that only reads PNG.
+dpkg-query -W -f='${Status}' imagemagick 2>/dev/null | grep -q 'install ok installed' || need+=(imagemagick)
 if [ ${#need[@]} -gt 0 ]; then
   sudo_cmd=(); [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${need[@]}" >&2

@@ -7,6 +7,7 @@
 #include "tests/TestUtil.h"
 
 #include <QDir>
+#include <sched.h>
 #include <functional>
 #include <gtest/gtest.h>
 
@@ -118,6 +119,26 @@ TEST(CliOptions, KeepLocationWithoutAllMetadataIsSaidToBeIgnored)
         EXPECT_TRUE(parsed.Error.isEmpty()) << parsed.Error.toStdString();
         EXPECT_EQ(parsed.Warnings, c.Warnings);
     }
+}
+
+// Without -j, one worker per core the process may run on: on a machine of
+// many cores with the run held to one (taskset, a container), one worker.
+TEST(CliOptions, JobsFollowTheCoresTheProcessMayUse)
+{
+    cpu_set_t saved;
+    ASSERT_EQ(sched_getaffinity(0, sizeof saved, &saved), 0);
+    int first = 0;
+    while (!CPU_ISSET(first, &saved))
+        ++first;
+    cpu_set_t one;
+    CPU_ZERO(&one);
+    CPU_SET(first, &one);
+    ASSERT_EQ(sched_setaffinity(0, sizeof one, &one), 0);
+    const int unsaid = ParseCommandLine({"convert", "a.jpg", "-o", "out"}).Options.JobCount();
+    const int given = ParseCommandLine({"convert", "-j", "3", "a.jpg", "-o", "out"}).Options.JobCount();
+    sched_setaffinity(0, sizeof saved, &saved);
+    EXPECT_EQ(unsaid, 1);
+    EXPECT_EQ(given, 3);
 }
 
 TEST(CliOptions, HelpManualPageAndCompletionNameEveryOption)
