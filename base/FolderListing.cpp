@@ -2,6 +2,7 @@
 
 #include <QFile>
 #include <algorithm>
+#include <cerrno>
 #include <cstring>
 #include <dirent.h>
 #include <fcntl.h>
@@ -66,12 +67,15 @@ struct DirCloser {
 
 // The file system's own order is hash order on many; name order shows a
 // folder the same way every time.
-std::vector<TFolderEntry> ListFolderEntries(const QString& folder)
+std::vector<TFolderEntry> ListFolderEntries(const QString& folder, QString* error)
 {
     std::vector<TFolderEntry> entries;
     const std::unique_ptr<DIR, DirCloser> dir(opendir(QFile::encodeName(folder).constData()));
-    if (!dir)
+    if (!dir) {
+        if (error)
+            *error = QString::fromLocal8Bit(std::strerror(errno));
         return entries;
+    }
     const int fd = dirfd(dir.get());
     while (const dirent* d = readdir(dir.get())) {
         if (std::strcmp(d->d_name, ".") == 0 || std::strcmp(d->d_name, "..") == 0)

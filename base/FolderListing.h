@@ -40,8 +40,9 @@ struct TFolderEntry {
 };
 
 // Every entry but "." and "..", in name order: letter case ignored first,
-// then exact. Empty when the folder cannot be listed.
-std::vector<TFolderEntry> ListFolderEntries(const QString& folder);
+// then exact. Empty when the folder cannot be listed; Error, when given, then
+// holds the system's reason ("Permission denied").
+std::vector<TFolderEntry> ListFolderEntries(const QString& folder, QString* error = nullptr);
 
 // One path's entry; false (and the entry left empty) when it cannot be
 // examined.

@@ -9,6 +9,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <algorithm>
 
 namespace {
 
@@ -68,8 +69,8 @@ QString PageNote(const TCliOptions& options)
     return QFileInfo::exists(page) ? QStringLiteral("the gallery's page: ") + QDir::toNativeSeparators(page)
                                    : QStringLiteral("no page written: no picture to show");
 }
-}  // namespace
 
+// The usable ones of Inputs, without a word about the others.
 std::vector<TBatchItem> Usable(const std::vector<TInputFile>& inputs)
 {
     std::vector<TBatchItem> items;
@@ -78,8 +79,9 @@ std::vector<TBatchItem> Usable(const std::vector<TInputFile>& inputs)
             items.push_back(input.Item);
     return items;
 }
+}  // namespace
 
-int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TBatchItem>& everyPicture,
+int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TInputFile>& inputs,
                const std::vector<TBatchItem>& slice, int unusable, TTerminalUi& ui)
 {
     if (const QString holder = FolderHolding(options.Settings.Folder, operands); !holder.isEmpty()) {
@@ -93,8 +95,13 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         return 2;
     }
     const std::vector<TBatchItem> made = options.Gallery.PagesOnly ? std::vector<TBatchItem>() : slice;
-    TGalleryRun run(SettingsOf(options, operands), ui);
-    run.SetAllPictures(everyPicture);
+    TGalleryRunSettings settings = SettingsOf(options, operands);
+    // Like a mirror that meets a read error, a run that could not see all of
+    // its inputs deletes nothing: a typo in a folder's name, an unmounted
+    // disk or a folder without permission would otherwise empty the gallery.
+    settings.KeepUnlisted = std::any_of(inputs.begin(), inputs.end(), [](const TInputFile& input) { return input.Unread; });
+    TGalleryRun run(settings, ui);
+    run.SetAllPictures(Usable(inputs));
     run.SetSources(made);
     if (options.DryRun) {
         for (const TBatchItem& item : made)

@@ -7,11 +7,9 @@
 
 class TTerminalUi;
 
-// The usable ones of Inputs, without a word about the others.
-std::vector<TBatchItem> Usable(const std::vector<TInputFile>& inputs);
-
-// EveryPicture: the gallery's (names and albums depend on all of them); Slice:
-// the ones this run makes (a shard's, none with --pages-only); Operands: the
-// paths given; Unusable: inputs reported already. Returns the exit status.
-int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TBatchItem>& everyPicture,
+// Inputs: all of the gallery's, before any shard is taken (names and albums
+// depend on all of them); Slice: the pictures this run makes (a shard's, none
+// with --pages-only); Operands: the paths given; Unusable: inputs reported
+// already. Returns the exit status.
+int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TInputFile>& inputs,
                const std::vector<TBatchItem>& slice, int unusable, TTerminalUi& ui);

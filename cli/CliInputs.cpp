@@ -37,7 +37,13 @@ bool IsPictureName(const QString& name)
 // reached through links are left out: a link to a folder above would never end.
 void AddFolder(const QString& folder, const QString& subFolder, bool recursive, std::vector<TInputFile>& inputs)
 {
-    std::vector<TFolderEntry> entries = ListFolderEntries(folder);
+    QString error;
+    std::vector<TFolderEntry> entries = ListFolderEntries(folder, &error);
+    if (!error.isEmpty()) {
+        inputs.push_back({ItemForFile(folder), QStringLiteral("Cannot list the folder: ") + error, true});
+        inputs.back().Item.SubFolder = subFolder;
+        return;
+    }
     std::erase_if(entries, [](const TFolderEntry& entry) { return entry.Name.startsWith(u'.'); });
     const QDir dir(folder);
     for (const TFolderEntry& entry : entries)
@@ -84,8 +90,10 @@ std::vector<TInputFile> ExpandInputs(const QStringList& paths, bool recursive)
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir())
             AddFolder(path, {}, recursive, inputs);
-        else
+        else {
             inputs.push_back(InputFor(path, recursive ? KeptFolder(path) : QString()));
+            inputs.back().Unread = !QFileInfo::exists(path);
+        }
     }
     return inputs;
 }

@@ -12,6 +12,9 @@
 struct TInputFile {
     TBatchItem Item;
     QString Error;
+    // A folder that could not be listed, or a path that is not there: what
+    // was below it is not known.
+    bool Unread = false;
 };
 
 // The paths of a file list: one per line (a final line end optional), or
@@ -25,7 +28,9 @@ QStringList SplitFileList(const QByteArray& bytes, bool nulSeparated);
 // folder below the given one kept as its item's SubFolder, and a file given
 // by a relative path keeps its folder (when not above the current one).
 // A name the system gives in bytes that are not UTF-8 cannot be carried to
-// the file: it comes with an error.
+// the file: it comes with an error, and so does a folder that cannot be
+// listed (an Unread input; so is a path that is not there, which its run
+// reports when it opens it).
 std::vector<TInputFile> ExpandInputs(const QStringList& paths, bool recursive);
 
 // The files Index, Index + Count, Index + 2 Count... of the inputs sorted by

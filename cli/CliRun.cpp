@@ -148,14 +148,14 @@ int Run(const TCliOptions& options, const QStringList& warnings)
         return paths.Exit;
     std::vector<TInputFile> inputs = ExpandInputs(*paths.Paths, options.Recursive);
     // A gallery's names and albums depend on all its pictures, also in a shard.
-    const std::vector<TBatchItem> everyPicture = options.Command == TCliCommand::Gallery ? Usable(inputs) : std::vector<TBatchItem>();
+    const std::vector<TInputFile> everyInput = options.Command == TCliCommand::Gallery ? inputs : std::vector<TInputFile>();
     if (options.ShardCount > 1)
         inputs = ShardOf(std::move(inputs), options.ShardIndex, options.ShardCount);
     int unusable = 0;
     const std::vector<TBatchItem> items = UsableItems(inputs, ui, unusable);
     if (options.Command == TCliCommand::Gallery) {
         GiveFreedMemoryBack();
-        return RunGallery(options, *paths.Paths, everyPicture, items, unusable, ui);
+        return RunGallery(options, *paths.Paths, everyInput, items, unusable, ui);
     }
     if (options.DryRun)
         return DryRun(options.Settings, items, ui) && unusable == 0 ? 0 : 1;

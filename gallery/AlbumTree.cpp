@@ -12,7 +12,7 @@ QString ParentAlbum(const QString& album)
 
 QString AlbumName(const QString& album) { return album.mid(album.lastIndexOf(QLatin1Char('/')) + 1); }
 
-TAlbumTree::TAlbumTree(const QStringList& sources)
+TAlbumTree::TAlbumTree(const QStringList& sources, const TPublishedNames& published)
 {
     QSet<QString> albums{QString()};
     QHash<QString, QStringList> names;  // per album, the pictures' file names
@@ -28,7 +28,11 @@ TAlbumTree::TAlbumTree(const QStringList& sources)
     for (auto it = pictures_.begin(); it != pictures_.end(); ++it) {
         it->sort();
         it->removeDuplicates();
-        const QHash<QString, QString> slugs = DistinctFileSlugs(names.value(it.key()));
+        QHash<QString, QString> kept;
+        for (const QString& source : *it)
+            if (const auto slug = published.Slugs.constFind(source); slug != published.Slugs.constEnd())
+                kept.insert(source.mid(source.lastIndexOf(QLatin1Char('/')) + 1), *slug);
+        const QHash<QString, QString> slugs = DistinctFileSlugs(names.value(it.key()), kept);
         for (const QString& source : *it)
             places_[source] = {it.key(), slugs.value(source.mid(source.lastIndexOf(QLatin1Char('/')) + 1))};
     }
@@ -36,9 +40,13 @@ TAlbumTree::TAlbumTree(const QStringList& sources)
     folders_.insert(QString(), QString());
     for (const QString& parent : albums_) {
         QStringList childNames;
-        for (const QString& child : ChildrenOf(parent))
+        QHash<QString, QString> kept;
+        for (const QString& child : ChildrenOf(parent)) {
             childNames << AlbumName(child);
-        const QHash<QString, QString> slugs = DistinctFolderSlugs(childNames);
+            if (const auto folder = published.Folders.constFind(child); folder != published.Folders.constEnd())
+                kept.insert(AlbumName(child), *folder);
+        }
+        const QHash<QString, QString> slugs = DistinctFolderSlugs(childNames, kept);
         for (const QString& child : ChildrenOf(parent)) {
             const QString base = folders_.value(parent);
             folders_.insert(child, (base.isEmpty() ? QString() : base + QLatin1Char('/')) + slugs.value(AlbumName(child)));

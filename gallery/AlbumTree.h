@@ -1,7 +1,8 @@
 // Where each source picture goes in a gallery: its album (the source folder
 // it lies in, relative to the sources' root), that album's folder in the
 // gallery (each folder name a slug, distinct among its siblings) and its own
-// slug (distinct within the album). Depends only on the set of sources.
+// slug (distinct within the album). Depends only on the set of sources and
+// on the names already published.
 #pragma once
 
 #include <QHash>
@@ -14,10 +15,16 @@ struct TPicturePlace {
     QString Slug;
 };
 
+// The names a gallery published: they stay while their sources do.
+struct TPublishedNames {
+    QHash<QString, QString> Slugs;  // by source
+    QHash<QString, QString> Folders;  // by album, its folder's own name
+};
+
 class TAlbumTree {
 public:
     // Sources relative to their root, '/' between folders.
-    explicit TAlbumTree(const QStringList& sources);
+    explicit TAlbumTree(const QStringList& sources, const TPublishedNames& published = {});
 
     const TPicturePlace& PlaceOf(const QString& source) const { return places_.at(source); }
     // Every album holding pictures, and every album above one, sorted; "" first.

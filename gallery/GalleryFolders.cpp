@@ -9,11 +9,28 @@
 #include <QDir>
 #include <QFileInfo>
 
+namespace {
+// The path with its links resolved as far as it exists and the rest added as
+// given: a destination not made yet is seen where it will be, and a link to
+// or into a source folder is seen as that folder.
+QString ResolvedPath(const QString& path)
+{
+    QString existing = CleanAbsolutePath(path);
+    QString rest;
+    while (!QFileInfo::exists(existing) && existing != QLatin1String("/")) {
+        rest = QLatin1Char('/') + QFileInfo(existing).fileName() + rest;
+        existing = QFileInfo(existing).path();
+    }
+    const QString canonical = QFileInfo(existing).canonicalFilePath();
+    return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+}  // namespace
+
 QString FolderHolding(const QString& destination, const QStringList& sources)
 {
-    const QString target = CleanAbsolutePath(destination) + QLatin1Char('/');
+    const QString target = ResolvedPath(destination) + QLatin1Char('/');
     for (const QString& source : sources)
-        if (QFileInfo(source).isDir() && target.startsWith(CleanAbsolutePath(source) + QLatin1Char('/')))
+        if (QFileInfo(source).isDir() && target.startsWith(ResolvedPath(source) + QLatin1Char('/')))
             return source;
     return {};
 }

@@ -66,13 +66,23 @@ QString Hyphenate(const QString& ascii)
     return slug;
 }
 
-QHash<QString, QString> Distinct(QStringList names, QString (*slugOf)(const QString&))
+QHash<QString, QString> Distinct(QStringList names, QString (*slugOf)(const QString&), const QHash<QString, QString>& kept)
 {
     std::sort(names.begin(), names.end());
     names.erase(std::unique(names.begin(), names.end()), names.end());
     QHash<QString, QString> slugs;
     QSet<QString> taken;
     for (const QString& name : names) {
+        const QString plain = slugOf(name);
+        const QString published = kept.value(name);
+        if ((published == plain || published.startsWith(plain + QLatin1Char('-'))) && !taken.contains(published)) {
+            taken.insert(published);
+            slugs.insert(name, published);
+        }
+    }
+    for (const QString& name : names) {
+        if (slugs.contains(name))
+            continue;
         const QString plain = slugOf(name);
         QString slug = plain;
         if (taken.contains(slug))
@@ -98,9 +108,15 @@ QString FileNameSlug(const QString& fileName)
     return Slug(dot > 0 ? fileName.left(dot) : fileName);
 }
 
-QHash<QString, QString> DistinctFileSlugs(const QStringList& fileNames) { return Distinct(fileNames, FileNameSlug); }
+QHash<QString, QString> DistinctFileSlugs(const QStringList& fileNames, const QHash<QString, QString>& kept)
+{
+    return Distinct(fileNames, FileNameSlug, kept);
+}
 
-QHash<QString, QString> DistinctFolderSlugs(const QStringList& folderNames) { return Distinct(folderNames, Slug); }
+QHash<QString, QString> DistinctFolderSlugs(const QStringList& folderNames, const QHash<QString, QString>& kept)
+{
+    return Distinct(folderNames, Slug, kept);
+}
 
 QString RenditionFileName(const QString& slug, int width, TGalleryFormat format)
 {

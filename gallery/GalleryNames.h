@@ -19,9 +19,12 @@ QString FileNameSlug(const QString& fileName);
 // One slug per name (FileNameSlug for files, Slug for folders), distinct among
 // the list: where names slug alike, the first in code-point order keeps the
 // plain slug and the others get six hex digits of their own name's hash. The
-// result depends only on the set of names, never on their order.
-QHash<QString, QString> DistinctFileSlugs(const QStringList& fileNames);
-QHash<QString, QString> DistinctFolderSlugs(const QStringList& folderNames);
+// result depends only on the set of names, never on their order. Kept holds
+// the slugs names were published under: each keeps it (when it is still one
+// of that name's), so that a newcomer that slugs alike never takes an address
+// that links and caches already know; the newcomer gets the hash instead.
+QHash<QString, QString> DistinctFileSlugs(const QStringList& fileNames, const QHash<QString, QString>& kept = {});
+QHash<QString, QString> DistinctFolderSlugs(const QStringList& folderNames, const QHash<QString, QString>& kept = {});
 
 // "cafe-960.avif": the width last, so names of distinct slugs never meet.
 QString RenditionFileName(const QString& slug, int width, TGalleryFormat format);

@@ -1,6 +1,7 @@
 #include "gallery/GalleryPages.h"
 
 #include "gallery/GalleryNames.h"
+#include "gallery/GalleryRenditions.h"
 #include "gallery/HtmlText.h"
 #include "gallery/PictureColour.h"
 
@@ -81,7 +82,8 @@ private:
         photo.Id = record.Slug;
         photo.FolderUrl = (relative.isEmpty() ? QString() : UrlPath(relative) + QLatin1Char('/')) +
                           kGalleryPicturesFolder + QLatin1Char('/');
-        photo.Plan = PlanRenditions({record.Width, record.Height}, settings_.Renditions, record.Slug);
+        photo.Plan = PlanRenditions({record.Width, record.Height}, RenditionOptionsOfKey(record.Options, settings_.Renditions),
+                                    record.Slug);
         photo.Caption = {record.Title, record.Description};
         photo.Taken = record.Taken;
         photo.Colour = ParseColourText(record.Colour);

@@ -1,5 +1,6 @@
 #include "gallery/GalleryRenditions.h"
 
+#include "base/Errors.h"
 #include "base/SafeWrite.h"
 #include "gallery/PictureColour.h"
 #include "gallery/PictureFacts.h"
@@ -153,6 +154,22 @@ QString TGalleryPictureOptions::Key() const
         .arg(s.KeepLocation ? "g" : "")
         .arg(s.KeepProfile ? "i" : "")
         .arg(AutoRotate ? 1 : 0);
+}
+
+TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOptions& otherwise)
+{
+    TRenditionOptions options = otherwise;
+    for (const QString& field : key.split(QLatin1Char(';'))) {
+        try {
+            if (field.startsWith(QLatin1String("widths=")))
+                options.Widths = ParseGalleryWidths(field.mid(7));
+            else if (field.startsWith(QLatin1String("formats=")))
+                options.Formats = ParseGalleryFormats(field.mid(8));
+        } catch (const EImageError&) {
+            // A key of no known form says nothing of that field.
+        }
+    }
+    return options;
 }
 
 TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const TGalleryPictureOptions& options,

@@ -41,6 +41,11 @@ struct TGalleryPictureOptions {
     QString Key() const;
 };
 
+// The widths and formats a recorded Key() was made with, so that a page
+// names the files a picture has, whatever the options of the run writing the
+// page; Otherwise where the key does not say.
+TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOptions& otherwise);
+
 struct TRenditions {
     QSize Upright;  // the whole source's size as shown
     TRenditionPlan Plan;

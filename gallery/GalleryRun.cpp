@@ -47,12 +47,11 @@ QString TGalleryRun::PicturesFolderOf(const QString& album) const
 void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
 {
     const std::vector<TBatchItem>& items = all_.empty() ? given : all_;
-    recorded_.clear();
-    manifestFiles_.clear();
-    sliceFiles_.clear();
     decisions_.clear();
     records_.clear();
     handled_.clear();
+    rewritten_.clear();
+    ReadManifests();
     QStringList sources;
     std::vector<TSourceFile> files;
     paths_.clear();
@@ -68,8 +67,13 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
         files.push_back(StatOf(source, item.FullName));
         paths_.insert(source, item.FullName);
     }
-    tree_ = std::make_unique<TAlbumTree>(sources);
-    ReadManifests();
+    if (settings_.KeepUnlisted)
+        for (const auto& [source, record] : recorded_)
+            if (!paths_.contains(source)) {
+                sources << source;
+                records_.insert({source, record});
+            }
+    tree_ = std::make_unique<TAlbumTree>(sources, published_);
     const auto hashOf = [&](const QString& source) { return FileContentHash(paths_.value(source)); };
     for (const TPictureDecision& decision : DecidePictures({recorded_}, files, settings_.Picture.Key(), hashOf))
         decisions_.insert(decision.Source, decision);
@@ -78,10 +82,18 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
     for (const TSourceFile& file : files)
         if (const auto it = recorded_.find(file.Source); it != recorded_.end())
             records_.insert(*it);
+    for (const TBatchItem& item : given)
+        if (decisions_.value(SourceOf(item)).Action == TPictureAction::Rebuild && recorded_.count(SourceOf(item)))
+            rewritten_ << SourceOf(item);
 }
 
 void TGalleryRun::ReadManifests()
 {
+    recorded_.clear();
+    recordedFiles_.clear();
+    published_ = {};
+    manifestFiles_.clear();
+    sliceFiles_.clear();
     const QDir root(QFileInfo(settings_.Folder).absoluteFilePath());
     for (QDirIterator it(root.path(), {kGalleryManifestPattern}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString file = root.relativeFilePath(it.next());
@@ -91,9 +103,19 @@ void TGalleryRun::ReadManifests()
     sliceFiles_.sort();
     // The slices' records are newer than the albums' manifests.
     for (const QString& file : manifestFiles_ + sliceFiles_) {
+        const bool published = file.endsWith(kGalleryManifestFile);
+        const QString folder = file.contains(QLatin1Char('/')) ? file.section(QLatin1Char('/'), 0, -2) : QString();
         try {
-            for (auto& [source, record] : TGalleryManifest::Read(Joined(settings_.Folder, file)).Pictures)
+            for (auto& [source, record] : TGalleryManifest::Read(Joined(settings_.Folder, file)).Pictures) {
+                recordedFiles_.insert(record.Files.begin(), record.Files.end());
+                if (published) {
+                    published_.Slugs.insert(source, record.Slug);
+                    if (const QString album = source.contains(QLatin1Char('/')) ? ParentAlbum(source) : QString();
+                        !album.isEmpty() && !folder.isEmpty())
+                        published_.Folders.insert(album, folder.section(QLatin1Char('/'), -1));
+                }
                 recorded_.insert_or_assign(source, record);
+            }
         } catch (const EImageError&) {
             // A damaged manifest only costs its pictures' making again.
         }
@@ -108,7 +130,29 @@ QStringList TGalleryRun::PathsOf(const TBatchItem& item) const
     return {item.FullName, Joined(settings_.Folder, Joined(PicturesFolderOf(place.Album), place.Slug))};
 }
 
-void TGalleryRun::Begin(int total) { tally_.Begin(total); }
+void TGalleryRun::Begin(int total)
+{
+    tally_.Begin(total);
+    MarkRewritesStale();
+}
+
+void TGalleryRun::MarkRewritesStale()
+{
+    if (rewritten_.isEmpty())
+        return;
+    std::map<QString, TManifestPicture> marked = IsSlice() ? std::map<QString, TManifestPicture>() : records_;
+    for (const QString& source : rewritten_) {
+        TManifestPicture record = recorded_.at(source);
+        record.Options = QStringLiteral("being made again;") + record.Options;
+        marked[source] = record;
+    }
+    try {
+        WriteManifests(marked, IsSlice() ? GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount)
+                                         : kGalleryManifestFile);
+    } catch (const EImageError&) {
+        // The run's own writes will meet the same fault and report it.
+    }
+}
 
 TFileOutcome TGalleryRun::Handle(const TBatchItem& item)
 {
@@ -231,7 +275,7 @@ TRunSummary TGalleryRun::End(bool completed, bool stopped)
             RemoveUnlisted();
             const std::set<QString> changed = WriteManifests(records_, kGalleryManifestFile);
             RemoveSliceManifests();
-            WritePages(changed);
+            RemoveEmptyAlbums(WritePages(changed));
             InstallGalleryAssets(settings_.DataFolder, Joined(settings_.Folder, kGalleryAssetsFolder));
         }
     } catch (const EImageError& e) {
@@ -246,10 +290,34 @@ void TGalleryRun::RemoveUnlisted()
     std::set<QString> listed;
     for (const auto& [source, record] : records_)
         listed.insert(record.Files.begin(), record.Files.end());
-    for (const auto& [source, record] : recorded_)
-        for (const QString& file : record.Files)
-            if (!listed.count(file))
-                QFile::remove(Joined(settings_.Folder, file));
+    for (const QString& file : recordedFiles_)
+        if (!listed.count(file))
+            QFile::remove(Joined(settings_.Folder, file));
+}
+
+void TGalleryRun::RemoveEmptyAlbums(const std::set<QString>& pageFolders)
+{
+    std::set<QString> recordFolders;
+    for (const auto& [source, record] : records_)
+        recordFolders.insert(tree_->FolderOf(tree_->PlaceOf(source).Album));
+    std::set<QString> folders;
+    for (const QString& file : manifestFiles_)
+        folders.insert(file.contains(QLatin1Char('/')) ? file.section(QLatin1Char('/'), 0, -2) : QString());
+    for (const QString& album : tree_->Albums())
+        folders.insert(tree_->FolderOf(album));
+    // Deepest first, so that an album's folder is empty when its parent's turn comes.
+    for (auto it = folders.rbegin(); it != folders.rend(); ++it) {
+        const QString& folder = *it;
+        if (pageFolders.count(folder) || recordFolders.count(folder))
+            continue;
+        for (const QString& name : {kGalleryPageFile, kGalleryZipFile, kGalleryManifestFile})
+            QFile::remove(Joined(settings_.Folder, Joined(folder, name)));
+        // Only folders left empty go: a file of the user's keeps its folder.
+        QDir root(settings_.Folder);
+        root.rmdir(Joined(folder, kGalleryPicturesFolder));
+        if (!folder.isEmpty())
+            root.rmdir(folder);
+    }
 }
 
 std::set<QString> TGalleryRun::WriteManifests(const std::map<QString, TManifestPicture>& records,
@@ -257,9 +325,14 @@ std::set<QString> TGalleryRun::WriteManifests(const std::map<QString, TManifestP
 {
     std::set<QString> changed;
     std::map<QString, TGalleryManifest> manifests;  // by file, relative to the root
-    if (!IsSlice())
+    if (!IsSlice()) {
+        // Every album with a page has a manifest, so that the next run knows
+        // the page for the gallery's own, also an album of albums only.
+        for (const QString& album : tree_->Albums())
+            manifests[Joined(tree_->FolderOf(album), fileName)];
         for (const QString& file : manifestFiles_)
-            manifests[file];  // a folder whose pictures all went keeps an empty one
+            manifests[file];  // a folder whose pictures all went keeps an empty one until its page goes
+    }
     for (const auto& [source, record] : records)
         manifests[Joined(tree_->FolderOf(tree_->PlaceOf(source).Album), fileName)].Pictures[source] = record;
     for (const auto& [file, manifest] : manifests) {
@@ -277,8 +350,9 @@ void TGalleryRun::RemoveSliceManifests()
         QFile::remove(Joined(settings_.Folder, file));
 }
 
-void TGalleryRun::WritePages(const std::set<QString>& changedManifests)
+std::set<QString> TGalleryRun::WritePages(const std::set<QString>& changedManifests)
 {
+    std::set<QString> folders;
     const QString pageTemplate = ReadPageTemplate(settings_.DataFolder);
     const QString style = ReadPageStyle(settings_.DataFolder);
     for (auto& [album, model] : BuildPageModels(*tree_, records_, settings_.Pages)) {
@@ -287,11 +361,15 @@ void TGalleryRun::WritePages(const std::set<QString>& changedManifests)
         QDir().mkpath(QFileInfo(path).absolutePath());
         if (settings_.Zip && !model.Photos.empty()) {
             WriteZip(album, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
-            model.ZipFile = kGalleryZipFile;
-            model.ZipBytes = QFileInfo(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))).size();
+            if (const QFileInfo zip(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))); zip.exists()) {
+                model.ZipFile = kGalleryZipFile;
+                model.ZipBytes = zip.size();
+            }
         }
         WriteIfChanged(path, RenderGalleryPage(model, pageTemplate, style));
+        folders.insert(folder);
     }
+    return folders;
 }
 
 // The album's own pictures under their own names, made again only when the
@@ -302,8 +380,13 @@ void TGalleryRun::WriteZip(const QString& album, bool changed)
     if (!changed && QFileInfo::exists(zipFile))
         return;
     std::vector<TZipEntry> entries;
-    for (const QString& source : tree_->PicturesOf(album))
-        if (records_.count(source))
-            entries.push_back({source.mid(source.lastIndexOf(QLatin1Char('/')) + 1), paths_.value(source)});
+    for (const QString& source : tree_->PicturesOf(album)) {
+        if (!records_.count(source))
+            continue;
+        // A picture kept while its folder could not be read: the old download still holds it.
+        if (!paths_.contains(source))
+            return;
+        entries.push_back({source.mid(source.lastIndexOf(QLatin1Char('/')) + 1), paths_.value(source)});
+    }
     WriteAlbumZip(zipFile, entries);
 }

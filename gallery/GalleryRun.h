@@ -27,6 +27,11 @@ struct TGalleryRunSettings {
     int ShardIndex = 0;
     int ShardCount = 1;
     bool Zip = false;  // each album's pictures as one download
+    // Some input could not be read in full (a folder that cannot be listed, a
+    // path that is not there): the pictures recorded but not among the
+    // sources may be there still, so they keep their files and their places
+    // on the pages instead of going.
+    bool KeepUnlisted = false;
 };
 
 class TGalleryRun final : public TRunEngine {
@@ -44,6 +49,9 @@ public:
     // call starts afresh.
     void SetSources(const std::vector<TBatchItem>& items) override;
     QStringList PathsOf(const TBatchItem& item) const override;
+    // Before any file is rewritten, the records of the pictures to be made
+    // again are marked so in the manifests: a run killed halfway leaves
+    // them to be made again, never taken for the old options' files.
     void Begin(int total) override;
     // Written when its files were made, kept when they were there already
     // (moved ones renamed), skipped or failed as in the other runs; a
@@ -70,12 +78,17 @@ private:
     void Record(const TManifestPicture& record, const QString& previous = {});
     bool IsSlice() const { return settings_.ShardCount > 1; }
     void ReadManifests();
+    void MarkRewritesStale();
     void RemoveUnlisted();
+    // The page, download and empty manifest of each album that has no page
+    // any more (its pictures all gone), and its folders when left empty.
+    void RemoveEmptyAlbums(const std::set<QString>& pageFolders);
     // Returns the manifests whose bytes changed, relative to the root.
     std::set<QString> WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName);
     void WriteZip(const QString& album, bool changed);
     void RemoveSliceManifests();
-    void WritePages(const std::set<QString>& changedManifests);
+    // Returns the folders given a page, relative to the root.
+    std::set<QString> WritePages(const std::set<QString>& changedManifests);
 
     TGalleryRunSettings settings_;
     TBatchUi& ui_;
@@ -85,6 +98,9 @@ private:
     QHash<QString, QString> sharing_;  // a later file given for a source -> the reason it fails
     std::unique_ptr<TAlbumTree> tree_;
     std::map<QString, TManifestPicture> recorded_;  // by source, as the manifests held them
+    std::set<QString> recordedFiles_;  // every file any manifest listed, the albums' and the slices'
+    TPublishedNames published_;  // as the albums' manifests hold them (the slices' are not published yet)
+    QStringList rewritten_;  // recorded sources this run makes again
     QStringList manifestFiles_;  // the albums' manifests found, relative to the root
     QStringList sliceFiles_;  // the slices' manifests found, relative to the root
     QHash<QString, TPictureDecision> decisions_;  // by source

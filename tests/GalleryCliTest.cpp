@@ -2,11 +2,13 @@
 // the built tool (a tree made into a gallery, a second run, a destination
 // inside the sources refused, slices then the pages).
 #include "cli/CliOptions.h"
+#include "gallery/GalleryFolders.h"
 #include "gallery/GalleryNames.h"
 #include "tests/PhotoFixtures.h"
 #include "tests/TestUtil.h"
 
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
@@ -114,4 +116,61 @@ TEST(GalleryCli, RunsOfTheTool)
     EXPECT_EQ(run.Exit, 2);
     EXPECT_TRUE(run.Err.contains("not a gallery's")) << run.Err.toStdString();
     EXPECT_EQ(ReadBytes(dir.Path("site/index.html")), "<p>my site</p>");
+}
+
+// A destination inside a source, however the paths reach it: through a link
+// to the source, a link inside it, or a source given by a link.
+TEST(GalleryCli, ADestinationInsideASourceIsFoundThroughLinks)
+{
+    TempDir dir;
+    QDir().mkpath(dir.Path("Photos/sub"));
+    QDir().mkpath(dir.Path("elsewhere"));
+    ASSERT_TRUE(QFile::link(dir.Path("Photos"), dir.Path("link")));
+    ASSERT_TRUE(QFile::link(dir.Path("elsewhere"), dir.Path("Photos/out")));
+    const struct {
+        QString Destination, Source;
+        bool Inside;
+    } cases[] = {
+        {dir.Path("Photos/web"), dir.Path("Photos"), true},
+        {dir.Path("Photos/sub/../web/"), dir.Path("Photos"), true},
+        {dir.Path("Photos"), dir.Path("Photos"), true},
+        {dir.Path("link/web"), dir.Path("Photos"), true},
+        {dir.Path("Photos/web"), dir.Path("link"), true},
+        {dir.Path("link/new/deeper"), dir.Path("Photos/"), true},
+        {dir.Path("Photos-web"), dir.Path("Photos"), false},
+        {dir.Path("Photos/out/web"), dir.Path("Photos"), false},  // a link out of the source leads elsewhere
+        {dir.Path("elsewhere/web"), dir.Path("Photos"), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE((c.Destination + " from " + c.Source).toStdString());
+        EXPECT_EQ(!FolderHolding(c.Destination, {c.Source}).isEmpty(), c.Inside);
+    }
+}
+
+// What a previous gallery holds is never lost to a run that could not see
+// all its inputs (a folder's name mistyped, a disk not mounted), and a gallery
+// of albums only takes a second run.
+TEST(GalleryCli, AnInputThatCannotBeReadDeletesNothing)
+{
+    TempDir dir;
+    QDir().mkpath(dir.Path("Photos/Day one"));
+    PhotoJpeg(dir.Path("Photos/Day one/a.jpg"), Quadrants(600, 400), 0);
+    PhotoJpeg(dir.Path("Photos/b.jpg"), Quadrants(400, 600), 0);
+    const QStringList common{"gallery", "--widths", "200", "--formats", "jpg", "-q", "-r"};
+    TToolRun run = RunTool(common + QStringList{"Photos/Day one", "-o", "albums"}, {}, dir.Path());
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+    run = RunTool(common + QStringList{"Photos", "-o", "web"}, {}, dir.Path());
+    ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();
+
+    run = RunTool(common + QStringList{"Photos/Day one", "-o", "albums"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << "a root page above albums is the gallery's own: " << run.Err.toStdString();
+
+    run = RunTool(common + QStringList{"Photoss", "-o", "web"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_TRUE(run.Err.contains("Photoss")) << run.Err.toStdString();
+    for (const char* file : {"vg_pics/b-200.jpg", "day-one/vg_pics/a-200.jpg", "day-one/index.html"})
+        EXPECT_TRUE(QFileInfo::exists(dir.Path("web/") + file)) << file;
+    const QString page = QString::fromUtf8(ReadBytes(dir.Path("web/index.html")));
+    EXPECT_TRUE(page.contains("vg_pics/b-200.jpg"));
+    EXPECT_TRUE(page.contains("day-one/index.html"));
 }

@@ -92,6 +92,28 @@ TEST(GalleryNames, NamesThatSlugAlikeGetDistinctStableSlugs)
         EXPECT_EQ(moreSlugs[name], slugs[name]) << name.toStdString();
 }
 
+// A name keeps the slug it was published under when a newcomer that slugs
+// alike comes first in code-point order; a published slug that is no longer
+// one of that name's is not kept.
+TEST(GalleryNames, PublishedSlugsStay)
+{
+    const QStringList names = {"cafe.jpg", "Café.jpg", "b.jpg"};
+    const struct {
+        QHash<QString, QString> Kept;
+        QHash<QString, QString> Expected;
+    } cases[] = {
+        {{}, {{"Café.jpg", "cafe"}, {"cafe.jpg", "cafe-" + DistinctFileSlugs(names).value("cafe.jpg").mid(5)}, {"b.jpg", "b"}}},
+        {{{"cafe.jpg", "cafe"}}, {{"cafe.jpg", "cafe"}, {"Café.jpg", "cafe-" + DistinctFileSlugs({"Café.jpg", "cafe.jpg", "x"}, {{"cafe.jpg", "cafe"}}).value("Café.jpg").mid(5)}, {"b.jpg", "b"}}},
+        {{{"b.jpg", "cafe"}}, {{"Café.jpg", "cafe"}, {"cafe.jpg", DistinctFileSlugs(names).value("cafe.jpg")}, {"b.jpg", "b"}}},
+    };
+    for (const auto& c : cases) {
+        const QHash<QString, QString> slugs = DistinctFileSlugs(names, c.Kept);
+        EXPECT_EQ(slugs, c.Expected);
+    }
+    EXPECT_EQ(DistinctFolderSlugs({"A B", "A-B"}, {{"A-B", "a-b"}}).value("A-B"), "a-b");
+    EXPECT_NE(DistinctFolderSlugs({"A B", "A-B"}, {{"A-B", "a-b"}}).value("A B"), "a-b");
+}
+
 TEST(GalleryNames, FolderSlugsAndRenditionNames)
 {
     const QHash<QString, QString> folders = DistinctFolderSlugs({"Été", "ete", "2023"});

@@ -14,6 +14,7 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <QImage>
+#include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
 
@@ -74,7 +75,9 @@ protected:
 
     // Runs the gallery over the sources (and More), or slice K of N of them,
     // or (none) only its pages; returns the action decided per source name.
-    enum class TPart { All, Slice, PagesOnly };
+    // FirstOnly: as a run stopped after its first picture; Killed: a run
+    // killed once under way, before any picture is done.
+    enum class TPart { All, Slice, PagesOnly, FirstOnly, Killed };
     std::map<QString, TPictureAction> Run(TPart part = TPart::All, int index = 0, int count = 1)
     {
         TGalleryRunSettings settings;
@@ -82,7 +85,8 @@ protected:
         settings.ShardCount = count;
         settings.Zip = zip_;
         settings.Folder = Out();
-        settings.Picture.Renditions.Widths = {160, 400};
+        settings.Picture.Renditions.Widths = widths_;
+        settings.Picture.Save.AvifQuality = avifQuality_;
         settings.Pages.Title = "My <trip>";
         settings.DataFolder = VIGNAR_GALLERY_DATA;
         TGalleryRun run(settings, ui_);
@@ -94,8 +98,12 @@ protected:
         std::vector<TBatchItem> handled;
         for (size_t i = 0; i < items.size(); ++i) {
             actions[items[i].Name] = run.ActionOf(items[i]);
-            if (part == TPart::All || (part == TPart::Slice && int(i) % count == index))
+            if (part == TPart::All || (part == TPart::Slice && int(i) % count == index) || (part == TPart::FirstOnly && i == 0))
                 handled.push_back(items[i]);
+        }
+        if (part == TPart::Killed) {
+            run.Begin(int(items.size()));
+            return actions;
         }
         summary_ = RunItems(run, handled, ui_, policy_);
         return actions;
@@ -115,6 +123,8 @@ protected:
     TempDir dir_;
     QString out_ = "out";
     bool zip_ = false;
+    std::vector<int> widths_ = {160, 400};
+    int avifQuality_ = 60;
     TFailurePolicy policy_ = TFailurePolicy::GoOn;
     std::vector<TBatchItem> more_;
     TQuietUi ui_;
@@ -310,4 +320,61 @@ TEST_F(GalleryRun, ASecondFileForTheSamePictureFailsNamingBoth)
         << ui_.Failures[0].toStdString();
     EXPECT_EQ(summary_.Of(TFileStatus::Written), 4);
     EXPECT_EQ(SizeOf(Out("vg_pics/harbour-400.jpg")), QSize(400, 300)) << "the first one given";
+}
+
+// What the pages name is there, whatever run wrote them: one stopped after a
+// picture under new widths, slices with new widths over an older gallery.
+TEST_F(GalleryRun, EveryFileThePagesNameIsThereAndNoOtherIsLeft)
+{
+    const auto named = [&] {
+        QStringList missing;
+        for (const QString& page : {QString("index.html"), QString("trip-ete/index.html")}) {
+            const QString html = QString::fromUtf8(ReadBytes(Out(page)));
+            const QString folder = QFileInfo(Out(page)).path();
+            static const QRegularExpression file(R"((?:[a-z0-9-]+/)*vg_pics/[^" ,]+)");
+            for (auto it = file.globalMatch(html); it.hasNext();)
+                if (const QString name = it.next().captured(); !QFileInfo::exists(folder + "/" + name))
+                    missing << name;
+        }
+        return missing.join(' ');
+    };
+    Run();
+    widths_ = {160, 300};
+    Run(TPart::FirstOnly);
+    EXPECT_EQ(named(), "");
+    EXPECT_TRUE(QFileInfo::exists(Out("vg_pics/harbour-400.jpg"))) << "a picture not made again keeps its files";
+
+    Run(TPart::Slice, 0, 2);
+    Run(TPart::Slice, 1, 2);
+    Run(TPart::PagesOnly);
+    EXPECT_EQ(named(), "");
+    for (const auto& [file, stat] : Snapshot())
+        EXPECT_FALSE(file.contains("-400.")) << file.toStdString() << " of the old widths is left";
+}
+
+// A run killed while it makes pictures again under new options leaves them
+// to be made again, never taken for files of the options before.
+TEST_F(GalleryRun, ARunKilledWhileRewritingLeavesItsPicturesToBeMadeAgain)
+{
+    Run();
+    avifQuality_ = 50;
+    Run(TPart::Killed);
+    avifQuality_ = 60;
+    const auto actions = Run();
+    EXPECT_EQ(actions.at("harbour.jpg"), TPictureAction::Rebuild);
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 4);
+}
+
+// An album whose pictures all went goes with them; the root page no longer
+// leads there.
+TEST_F(GalleryRun, AnAlbumWithoutPicturesGoes)
+{
+    Run();
+    WriteFile(Out("mine.txt"), "mine");
+    ASSERT_TRUE(QFile::remove(Source("Trip Été/day one.jpg")));
+    Run();
+    EXPECT_FALSE(QFileInfo::exists(Out("trip-ete")));
+    EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains("trip-ete/"));
+    EXPECT_TRUE(QFileInfo::exists(Out("mine.txt")));
+    EXPECT_TRUE(QFileInfo::exists(Out(kGalleryManifestFile)));
 }
