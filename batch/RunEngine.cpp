@@ -2,8 +2,13 @@
 
 #include "batch/BatchUi.h"
 
+#include "base/Errors.h"
+
 #include <QDir>
 #include <QFileInfo>
+
+#include <cerrno>
+#include <cstring>
 
 bool PrepareDestination(const QString& folder, TBatchUi& ui, bool parents)
 {
@@ -11,7 +16,10 @@ bool PrepareDestination(const QString& folder, TBatchUi& ui, bool parents)
         return true;
     if (!ui.AskCreateFolder(folder))
         return false;
-    parents ? QDir().mkpath(folder) : QDir().mkdir(folder);
+    errno = 0;
+    if (!(parents ? QDir().mkpath(folder) : QDir().mkdir(folder)) || !QFileInfo(folder).isDir())
+        throw EDestinationError(QStringLiteral("Cannot create the folder \"%1\": %2")
+                                    .arg(folder, QString::fromLocal8Bit(std::strerror(errno ? errno : ENOTDIR))));
     return true;
 }
 

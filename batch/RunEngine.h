@@ -78,8 +78,9 @@ private:
 TRunSummary EndedBy(TRunSummary summary, const TBatchItem& item);
 
 // The destination of a run: true when Folder is there, or when the user, asked,
-// has it made (with its missing parents when Parents; a failed creation shows
-// at the first write). False when the user declines.
+// has it made (with its missing parents when Parents). False when the user
+// declines; raises EDestinationError, with the system's reason, when it cannot
+// be made (a file in its place, no permission), before any picture is read.
 bool PrepareDestination(const QString& folder, TBatchUi& ui, bool parents);
 
 // The whole run, one item after another in list order; the UI's stop request

@@ -1,5 +1,6 @@
 #include "cli/CliGallery.h"
 
+#include "base/Errors.h"
 #include "base/FilePaths.h"
 #include "batch/ParallelRun.h"
 #include "cli/TerminalUi.h"
@@ -108,8 +109,13 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
             ui.Print(QStringLiteral("%1 %2 (from %3)").arg(ActionName(run.ActionOf(item)), run.PathsOf(item).back(), item.FullName));
         return unusable == 0 ? 0 : 1;
     }
-    if (!run.PrepareFolder())
+    try {
+        if (!run.PrepareFolder())
+            return 1;
+    } catch (const EImageError& e) {
+        ui.Error(e.Message());
         return 1;
+    }
     const TRunSummary summary = RunInParallel(run, made, options.JobCount());
     ui.Note(PageNote(options));
     ui.Summarize(summary, unusable);

@@ -141,19 +141,24 @@ int GalleryAvifSpeedFor(int speed, QSize size)
 QString TGalleryPictureOptions::Key() const
 {
     const TSaveOptions& s = Save;
-    return QStringLiteral("widths=%1;formats=%2;jpeg=%3%4;png=%5;webp=%6%7;avif=%8/%9;meta=%10%11%12;rotate=%13")
-        .arg(GalleryWidthsText(Renditions.Widths), GalleryFormatsText(Renditions.Formats))
-        .arg(s.JpgQuality)
-        .arg(s.JpgPEncoding ? "p" : "")
-        .arg(s.PNGEntrlaced ? 1 : 0)
-        .arg(s.WebpQuality)
-        .arg(s.WebpLossless ? "l" : "")
-        .arg(s.AvifQuality)
-        .arg(AvifSearchKey(s.AvifSpeed))
-        .arg(int(s.Metadata))
-        .arg(s.KeepLocation ? "g" : "")
-        .arg(s.KeepProfile ? "i" : "")
-        .arg(AutoRotate ? 1 : 0);
+    const auto& formats = Renditions.Formats;
+    const auto has = [&](TGalleryFormat format) { return std::find(formats.begin(), formats.end(), format) != formats.end(); };
+    // An encoder's settings count only where its format is made: a JPEG
+    // quality changed never makes the AVIF files again. PNG's stands in every
+    // key, as it always did, so that existing galleries are not all remade.
+    QString key = QStringLiteral("widths=%1;formats=%2;").arg(GalleryWidthsText(Renditions.Widths), GalleryFormatsText(formats));
+    if (has(TGalleryFormat::Jpeg))
+        key += QStringLiteral("jpeg=%1%2;").arg(s.JpgQuality).arg(s.JpgPEncoding ? "p" : "");
+    key += QStringLiteral("png=%1;").arg(s.PNGEntrlaced ? 1 : 0);
+    if (has(TGalleryFormat::Webp))
+        key += QStringLiteral("webp=%1%2;").arg(s.WebpQuality).arg(s.WebpLossless ? "l" : "");
+    if (has(TGalleryFormat::Avif))
+        key += QStringLiteral("avif=%1/%2;").arg(s.AvifQuality).arg(AvifSearchKey(s.AvifSpeed));
+    return key + QStringLiteral("meta=%1%2%3;rotate=%4")
+                     .arg(int(s.Metadata))
+                     .arg(s.KeepLocation ? "g" : "")
+                     .arg(s.KeepProfile ? "i" : "")
+                     .arg(AutoRotate ? 1 : 0);
 }
 
 TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOptions& otherwise)

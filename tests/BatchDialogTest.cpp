@@ -486,8 +486,10 @@ TEST_F(BatchDialog, RunsThatDoNotCompleteStoreNothing)
             EXPECT_TRUE(asked.Errors.value(0).contains("b.png")) << asked.Errors.value(0).toStdString();
         }
         EXPECT_FALSE(TMemIniFile(Ini()).SectionExists("DoThumbs"));
-        if (row.way == Way::Declined)
+        if (row.way == Way::Declined) {
             EXPECT_EQ(Status(), "3 dans la sélection");  // the run never started
+            EXPECT_NE(dialog.result(), QDialog::Accepted) << "left open, to pick another folder";
+        }
         else
             EXPECT_TRUE(Idle(stopped ? count : QStringLiteral("Attente")));
         QCoreApplication::processEvents();  // nothing left over for the next row
@@ -603,9 +605,13 @@ TEST_F(BatchDialog, DestinationUnderARegularFileFailsWithoutHarm)
     dialog.Repertoire->setText(blocker + "/out");
     dialog.btnOkClick();
     EXPECT_EQ(asked.Lines.size(), 1);  // the folder question, answered OK; the creation fails
-    EXPECT_EQ(asked.Errors.size(), 1);
+    ASSERT_EQ(asked.Errors.size(), 1);
+    EXPECT_TRUE(asked.Errors[0].startsWith("Cannot create the folder \"" + blocker + "/out\": ")) << qPrintable(asked.Errors[0]);
     EXPECT_EQ(ReadBytes(blocker), "not a folder");
-    EXPECT_TRUE(Idle());
+    // Before any picture is read, and the dialog stays, to pick another folder.
+    EXPECT_EQ(Status(), "1 dans la sélection");
+    EXPECT_NE(dialog.result(), QDialog::Accepted);
+    EXPECT_TRUE(dialog.btnOk->isEnabled() && !dialog.Running());
 }
 
 TEST_F(BatchDialog, NoSelectedCellStillAsksTheFolderCompletesAndStores)
@@ -966,7 +972,8 @@ TEST_F(GalleryMode, APictureThatCannotBeReadIsListedAndLeftOut)
 }
 
 // Each quality button opens the format options dialog on its format's panel
-// for [Gallery], whose JPEG quality starts at the gallery's 82.
+// for [Gallery], whose JPEG and WebP qualities start at the gallery's 82 and
+// 81, shown as the run will use them and kept so by an Ok that changes nothing.
 TEST_F(GalleryMode, QualityButtonsOpenTheirFormatsPanelForTheGallerySection)
 {
     OpenGallery();
@@ -984,6 +991,9 @@ TEST_F(GalleryMode, QualityButtonsOpenTheirFormatsPanelForTheGallerySection)
             EXPECT_EQ(frame->isHidden(), frame != row.shown) << qPrintable(frame->objectName());
         EXPECT_EQ(options.IniSection, "Gallery");
         EXPECT_EQ(options.barQuality->value(), 82);
+        EXPECT_EQ(options.barWebpQuality->value(), 81);
     }
     EXPECT_EQ(GallerySaveOptions(Ini(), "Gallery").JpgQuality, 82);
+    EXPECT_EQ(GallerySaveOptions(Ini(), "Gallery").WebpQuality, 81);
+    EXPECT_EQ(GallerySaveOptions(Ini(), "Gallery").AvifSpeed, 6);
 }

@@ -116,6 +116,12 @@ TEST(GalleryCli, RunsOfTheTool)
     EXPECT_EQ(run.Exit, 2);
     EXPECT_TRUE(run.Err.contains("not a gallery's")) << run.Err.toStdString();
     EXPECT_EQ(ReadBytes(dir.Path("site/index.html")), "<p>my site</p>");
+
+    // A destination that cannot be made is said once, before any picture is read.
+    WriteFile(dir.Path("afile"), "x");
+    run = RunTool({"gallery", "Photos", "-o", "afile"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 1);
+    EXPECT_EQ(run.Err, "vignar-batch: Cannot create the folder \"afile\": File exists\n");
 }
 
 // A destination inside a source, however the paths reach it: through a link

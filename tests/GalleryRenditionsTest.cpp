@@ -82,4 +82,19 @@ TEST(GalleryRenditions, AvifSpeedOfAWidth)
     EXPECT_TRUE(seven.Key().contains("avif=60/7:6,7,9q;"));
     EXPECT_TRUE(six.Key().contains("avif=60/6:5,6,6q;"));
     EXPECT_TRUE(five.Key().contains("avif=60/5q;"));
+
+    // An encoder's settings count where its format is made, and the default
+    // key is the one existing galleries recorded.
+    TGalleryPictureOptions web;
+    web.Save.JpgQuality = 82;
+    web.Save.WebpQuality = 81;
+    EXPECT_EQ(web.Key(), "widths=320,400,640,1024,1600,2400;formats=avif,webp,jpg;jpeg=82;png=0;webp=81;avif=60/6:5,6,6q;"
+                         "meta=0;rotate=1");
+    web.Renditions.Formats = {TGalleryFormat::Webp, TGalleryFormat::Jpeg};
+    TGalleryPictureOptions otherAvif = web;
+    otherAvif.Save.AvifQuality = 30;
+    EXPECT_EQ(otherAvif.Key(), web.Key());
+    TGalleryPictureOptions otherJpeg = web;
+    otherJpeg.Save.JpgQuality = 90;
+    EXPECT_NE(otherJpeg.Key(), web.Key());
 }

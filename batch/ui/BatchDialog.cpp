@@ -468,8 +468,9 @@ void TfrmCreation::btnOkClick()
         Prompts.ShowError(refusal);
         return;
     }
-    Run();
-    accept();
+    // Declining the destination's making leaves the dialog as it was, to pick another.
+    if (Run())
+        accept();
 }
 
 namespace {
@@ -529,7 +530,7 @@ private:
 
 }  // namespace
 
-void TfrmCreation::Run()
+bool TfrmCreation::Run()
 {
     stopRequested_ = false;
     const TBatchSettings settings = RunSettings();
@@ -538,13 +539,17 @@ void TfrmCreation::Run()
     try {
         const std::unique_ptr<TRunEngine> engine = NewEngine(settings, forwarded);
         const TRunSummary summary = Drive(*engine, forwarded);
-        if (!summary.Declined)
-            FinishRun(summary, settings, ui.WriteFault(), NotWrittenList(ui.NotWritten()));
+        if (summary.Declined)
+            return false;
+        FinishRun(summary, settings, ui.WriteFault(), NotWrittenList(ui.NotWritten()));
     } catch (const std::exception& e) {
+        // Nothing was made (a destination that cannot be made): the fields stay, to be corrected.
         if (running_)
             ReturnToIdle();
         Prompts.ShowError(QString::fromStdString(e.what()));
+        return false;
     }
+    return true;
 }
 
 std::unique_ptr<TRunEngine> TfrmCreation::NewEngine(const TBatchSettings& settings, TBatchUi& ui) const

@@ -132,7 +132,8 @@ private:
     // Why the fields cannot be run (a size below one pixel, or the panel's
     // reason), or nothing.
     QString Refusal() const;
-    void Run();
+    // False when nothing took place: the destination's making declined or failed.
+    bool Run();
     // Ui: a TForwardedUi, so that a run may work on another thread.
     std::unique_ptr<TRunEngine> NewEngine(const TBatchSettings& settings, TBatchUi& ui) const;
     // The built-in modes run on the window's thread, events handled between

@@ -8,9 +8,15 @@
 #include <QFileInfo>
 
 namespace {
-
-const QString JpgQualityKey = QStringLiteral("JpgQuality");
-
+// The encoder settings whose gallery defaults differ from the other modes'.
+struct TGalleryDefault {
+    const char* Key;
+    int Value;
+    int TSaveOptions::*Field;
+};
+constexpr TGalleryDefault GalleryDefaults[] = {{"JpgQuality", GalleryJpegQuality, &TSaveOptions::JpgQuality},
+                                               {"WebpQuality", GalleryWebpQuality, &TSaveOptions::WebpQuality},
+                                               {"AvifSpeed", GalleryAvifSpeed, &TSaveOptions::AvifSpeed}};
 }  // namespace
 
 TGalleryChoices ReadGalleryChoices(const QString& iniFileName, const QString& section, const QString& source,
@@ -47,20 +53,21 @@ TSaveOptions GallerySaveOptions(const QString& iniFileName, const QString& secti
 {
     TSaveOptions options(iniFileName, section);
     const TMemIniFile ini(iniFileName);
-    if (!ini.ValueExists(section, JpgQualityKey))
-        options.JpgQuality = GalleryJpegQuality;
-    if (!ini.ValueExists(section, QStringLiteral("WebpQuality")))
-        options.WebpQuality = GalleryWebpQuality;
-    if (!ini.ValueExists(section, QStringLiteral("AvifSpeed")))
-        options.AvifSpeed = GalleryAvifSpeed;
+    for (const TGalleryDefault& value : GalleryDefaults)
+        if (!ini.ValueExists(section, QString::fromLatin1(value.Key)))
+            options.*value.Field = value.Value;
     return options;
 }
 
-void SeedGalleryJpegQuality(const QString& iniFileName, const QString& section)
+void SeedGalleryQualities(const QString& iniFileName, const QString& section)
 {
     TMemIniFile ini(iniFileName);
-    if (ini.ValueExists(section, JpgQualityKey))
-        return;
-    ini.WriteInteger(section, JpgQualityKey, GalleryJpegQuality);
-    ini.UpdateFile();
+    bool seeded = false;
+    for (const TGalleryDefault& value : GalleryDefaults)
+        if (!ini.ValueExists(section, QString::fromLatin1(value.Key))) {
+            ini.WriteInteger(section, QString::fromLatin1(value.Key), value.Value);
+            seeded = true;
+        }
+    if (seeded)
+        ini.UpdateFile();
 }

@@ -25,8 +25,10 @@ TGalleryChoices ReadGalleryChoices(const QString& iniFileName, const QString& se
 void StoreGalleryChoices(const QString& iniFileName, const QString& section, const QString& source,
                          const TGalleryChoices& choices);
 
-// The section's encoder settings; a JPEG quality never set is the gallery's own.
+// The section's encoder settings; a JPEG or WebP quality or an AVIF speed
+// never set is the gallery's own.
 TSaveOptions GallerySaveOptions(const QString& iniFileName, const QString& section);
-// Writes the gallery's JPEG quality into a section that has none, so that the
-// format options dialog shows what the run will use.
-void SeedGalleryJpegQuality(const QString& iniFileName, const QString& section);
+// Writes the gallery's own JPEG and WebP qualities and AVIF speed into a
+// section that has none of them, so that the format options dialog shows what
+// the run will use (and its Ok, changing nothing, changes no file).
+void SeedGalleryQualities(const QString& iniFileName, const QString& section);

@@ -125,7 +125,7 @@ void TGalleryPanel::EditQualities(int formatRow)
 {
     if (!options_)
         return;
-    SeedGalleryJpegQuality(SettingsFilePath(), section_);
+    SeedGalleryQualities(SettingsFilePath(), section_);
     options_->ExecFor(formatRow, section_);
 }
 
