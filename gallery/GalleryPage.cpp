@@ -108,7 +108,8 @@ QString ZipLink(const TGalleryPageModel& model)
     if (model.ZipFile.isEmpty())
         return {};
     const QString size = QLocale(model.Texts.Lang).formattedDataSize(model.ZipBytes, 1, QLocale::DataSizeSIFormat);
-    const QString text = model.Texts.Download.arg(CountText(model.Texts, int(model.Photos.size())), size);
+    const QString& words = model.Albums.empty() ? model.Texts.Download : model.Texts.DownloadPage;
+    const QString text = words.arg(CountText(model.Texts, int(model.Photos.size())), size);
     return QStringLiteral("<p class=\"zip\"><a") + Attr("href", UrlPath(model.ZipFile)) +
            Attr("download", model.Title + QStringLiteral(".zip")) + QStringLiteral(">") + HtmlEscape(text) +
            QStringLiteral("</a></p>");

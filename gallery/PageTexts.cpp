@@ -7,6 +7,7 @@ TPageTexts French()
     TPageTexts t;
     t.Lang = QStringLiteral("fr");
     t.Download = QStringLiteral("Tout télécharger (%1, %2)");
+    t.DownloadPage = QStringLiteral("Télécharger les photos de cette page (%1, %2)");
     t.Description = QStringLiteral("%1 : %2");
     t.Breadcrumb = QStringLiteral("Fil d'Ariane");
     t.Close = QStringLiteral("Fermer");

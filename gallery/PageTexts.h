@@ -13,6 +13,8 @@ struct TPageTexts {
     QString OnePhoto = QStringLiteral("1 photo");
     QString ManyPhotos = QStringLiteral("%1 photos");
     QString Download = QStringLiteral("Download all (%1, %2)");
+    // On a page that also leads to albums, whose photos the download leaves out.
+    QString DownloadPage = QStringLiteral("Download this page's photos (%1, %2)");
     QString UntitledPhoto = QStringLiteral("Photo %1");  // alt of a photo without caption: its place in the album
     QString UntitledPhotoOn = QStringLiteral("Photo %1, %2");  // ... with the date it was taken
     QString Description = QStringLiteral("%1: %2");  // the page's title, then its photos' count

@@ -81,7 +81,7 @@ TEST(GalleryPage, HostileTextsShowAsText)
     EXPECT_TRUE(page.contains("<html lang=\"en&quot;&gt;&lt;script&gt;\">"));
     EXPECT_TRUE(page.contains("href=\"sub%20album/index.html\""));
     EXPECT_TRUE(page.contains("href=\"a%22b%3Cc%3E.zip\" download=\"Holiday &lt;2023&gt; &amp; more.zip\">"));
-    EXPECT_TRUE(page.contains("Download all (7 photos, 1.2 MB)"));
+    EXPECT_TRUE(page.contains("Download this page&#39;s photos (7 photos, 1.2 MB)")) << "its albums' photos are not in it";
     // Every attribute value is quoted and closed where it should be: with
     // the tags taken out, no < or > is left, so no text opened a tag or an
     // attribute ("onerror=" stays as shown text). The head's style, the

@@ -89,6 +89,8 @@ try:
     time.sleep(1)
     check(not driver.execute_script("return !!document.querySelector('.pswp')"), 'Escape does not close the viewer')
     check(driver.execute_script("return location.hash") == '', 'the fragment stays after closing')
+    check(driver.execute_script("return document.activeElement.closest('li') && document.activeElement.closest('li').id")
+          == ids[1], 'focus is not back on the photo shown last')
 
     driver.get(url + '#' + ids[1])
     time.sleep(1.5)

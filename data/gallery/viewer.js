@@ -45,8 +45,31 @@
       width: Number(img.getAttribute('width')),
       height: Number(img.getAttribute('height')),
       alt: img.alt,
+      // The thumbnail, already shown, stands in until the large picture comes.
+      msrc: img.currentSrc || img.src,
+      thumbCropped: true,
       element: cell
     };
+  }
+
+  // Room below the picture for its caption, where the screen is wide enough
+  // to give it (on a phone the caption sits in the band a photo leaves).
+  function paddingOf(viewport, slide) {
+    var caption = slide.element && slide.element.querySelector('figcaption');
+    var room = caption && caption.textContent.trim() && viewport.x >= 600 ? 72 : 0;
+    return { top: 0, bottom: room, left: 0, right: 0 };
+  }
+
+  // + and - (and =) zoom in and out as the wheel does.
+  function onKey(event) {
+    var key = event.originalEvent.key;
+    var slide = viewer.currSlide;
+    if (!slide || (key !== '+' && key !== '=' && key !== '-')) return;
+    event.preventDefault();
+    var levels = slide.zoomLevels;
+    var to = key === '-' ? Math.max(levels.initial, slide.currZoomLevel / 1.5)
+                         : Math.min(levels.max, slide.currZoomLevel * 1.5);
+    slide.zoomTo(to, undefined, 200);
   }
 
   function indexOfHash() {
@@ -86,8 +109,18 @@
         maxZoomLevel: 1,
         showHideAnimationType: still ? 'none' : 'zoom',
         zoomAnimationDuration: still ? 0 : 333,
-        bgOpacity: 0.92
+        bgOpacity: 1,
+        wheelToZoom: true,
+        paddingFn: paddingOf,
+        returnFocus: false
       }, wordsOfPage()));
+      // Back from a reload with the viewer open: the entry it pushed is still there.
+      if (fromAddress && history.state && history.state.viewer) pushed = true;
+      viewer.on('keydown', onKey);
+      viewer.on('bindEvents', function () {
+        viewer.element.setAttribute('aria-modal', 'true');
+        viewer.element.setAttribute('aria-label', document.title);
+      });
       viewer.on('uiRegister', function () {
         viewer.ui.registerElement({
           name: 'caption', order: 9, isButton: false, appendTo: 'root',
@@ -108,8 +141,12 @@
           history.replaceState(history.state, '', hash);
         }
       });
+      var last = null;
+      viewer.on('close', function () { last = viewer.currSlide && viewer.currSlide.data.element.querySelector('a'); });
       viewer.on('destroy', function () {
         viewer = null;
+        // Focus goes to the photo shown last, however the viewer was opened.
+        if (last) last.focus();
         if (pushed) {
           pushed = false;
           history.back();
