@@ -131,7 +131,8 @@ QString Albums(const TGalleryPageModel& model)
 {
     if (model.Albums.empty())
         return {};
-    QString html = QStringLiteral("<section aria-labelledby=\"albums\"><h2 id=\"albums\">") + HtmlEscape(model.Texts.Albums) +
+    // The page's own ids hold a '_', which no photo's id (its slug) can.
+    QString html = QStringLiteral("<section aria-labelledby=\"vg_albums\"><h2 id=\"vg_albums\">") + HtmlEscape(model.Texts.Albums) +
                    QStringLiteral("</h2>\n<ul class=\"grid\">\n");
     for (size_t i = 0; i < model.Albums.size(); ++i)
         html += AlbumCell(model, model.Albums[i], LoadingAt(model, i));
@@ -176,7 +177,7 @@ QString Photos(const TGalleryPageModel& model)
 {
     if (model.Photos.empty())
         return {};
-    QString html = QStringLiteral("<section aria-labelledby=\"photos\"><h2 id=\"photos\"") +
+    QString html = QStringLiteral("<section aria-labelledby=\"vg_photos\"><h2 id=\"vg_photos\"") +
                    (model.Albums.empty() ? QStringLiteral(" class=\"hidden\"") : QString()) + QStringLiteral(">") +
                    HtmlEscape(model.Texts.Photos) + QStringLiteral("</h2>\n<ul class=\"grid photos\"") +
                    ViewerWords(model.Texts) + QStringLiteral(">\n");

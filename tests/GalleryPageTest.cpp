@@ -72,7 +72,11 @@ TEST(GalleryPage, HostileTextsShowAsText)
     model.ZipFile = QStringLiteral("a\"b<c>.zip");
     model.ZipBytes = 1234567;
     model.Albums.push_back({kHostile, QStringLiteral("sub album"), 3, Photo("cover", {800, 600})});
+    model.Photos.push_back(Photo("photos", {800, 600}));  // photos.jpg
+    model.Photos.push_back(Photo("albums", {800, 600}));
     const QString page = Render(model);
+    EXPECT_EQ(Count(page, "id=\"photos\""), 1) << "a photo's id is never one of the page's own";
+    EXPECT_EQ(Count(page, "id=\"albums\""), 1);
 
     EXPECT_EQ(Count(page, "<script"), 1) << "only the viewer's own script tag";
     EXPECT_TRUE(page.contains("&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;"));
@@ -81,7 +85,7 @@ TEST(GalleryPage, HostileTextsShowAsText)
     EXPECT_TRUE(page.contains("<html lang=\"en&quot;&gt;&lt;script&gt;\">"));
     EXPECT_TRUE(page.contains("href=\"sub%20album/index.html\""));
     EXPECT_TRUE(page.contains("href=\"a%22b%3Cc%3E.zip\" download=\"Holiday &lt;2023&gt; &amp; more.zip\">"));
-    EXPECT_TRUE(page.contains("Download this page&#39;s photos (7 photos, 1.2 MB)")) << "its albums' photos are not in it";
+    EXPECT_TRUE(page.contains("Download this page&#39;s photos (9 photos, 1.2 MB)")) << "its albums' photos are not in it";
     // Every attribute value is quoted and closed where it should be: with
     // the tags taken out, no < or > is left, so no text opened a tag or an
     // attribute ("onerror=" stays as shown text). The head's style, the
