@@ -124,6 +124,14 @@ void TGalleryRun::ReadManifests()
 
 TPictureAction TGalleryRun::ActionOf(const TBatchItem& item) const { return decisions_.value(SourceOf(item)).Action; }
 
+int TGalleryRun::RemovalCount() const
+{
+    if (settings_.KeepUnlisted || IsSlice())
+        return 0;
+    return int(std::count_if(decisions_.begin(), decisions_.end(),
+                             [](const TPictureDecision& decision) { return decision.Action == TPictureAction::Remove; }));
+}
+
 QStringList TGalleryRun::PathsOf(const TBatchItem& item) const
 {
     const TPicturePlace& place = tree_->PlaceOf(SourceOf(item));

@@ -950,6 +950,41 @@ TEST_F(GalleryMode, CancelStopsTheRunAndKeepsThePreviousGallery)
     EXPECT_TRUE(Idle(stopped));
 }
 
+// A gallery of a few selected pictures into a gallery of more asks first:
+// declined, nothing changes and the dialog stays; agreed, the others go.
+TEST_F(GalleryMode, ASelectionThatLeavesPhotosOutAsksFirst)
+{
+    AddCell("a.jpg", false, ikJpeg, 200, 150);
+    AddCell("b.jpg", false, ikJpeg, 200, 150);
+    AddCell("c.jpg", false, ikJpeg, 200, 150);
+    OpenGallery();
+    panel.editWidths->setText("64");
+    panel.editFormats->setText("webp,jpg");
+    createFolder = true;
+    dialog.btnOkClick();
+    ASSERT_EQ(FilesEnding(".jpg").size(), 3);
+    grid.Images[2].Selected = true;
+    const QStringList before = FilesEnding("");
+
+    const QString question = "folder: 2 photo(s) de la galerie « " + Gallery() +
+                             " » ne sont pas parmi les images choisies : elles en seront retirées, avec leurs fichiers. "
+                             "Continuer ?";
+    for (const bool agreed : {false, true}) {
+        SCOPED_TRACE(agreed);
+        asked = {};
+        dialog.setResult(QDialog::Rejected);
+        OpenGallery();
+        createFolder = agreed;
+        dialog.btnOkClick();
+        EXPECT_EQ(asked.Lines.value(0), question);
+        EXPECT_EQ(dialog.result() == QDialog::Accepted, agreed);
+        EXPECT_EQ(FilesEnding(".jpg").size(), agreed ? 1u : 3u);
+        if (!agreed) {
+            EXPECT_EQ(FilesEnding(""), before);
+        }
+    }
+}
+
 // A picture that cannot be read is left out of the page and named in the
 // closing question; the rest of the gallery is made.
 TEST_F(GalleryMode, APictureThatCannotBeReadIsListedAndLeftOut)

@@ -468,6 +468,10 @@ void TfrmCreation::btnOkClick()
         Prompts.ShowError(refusal);
         return;
     }
+    if (Opt.Panel)
+        if (const QString question = Opt.Panel->Confirmation(Repertoire->text(), RunPictures());
+            !question.isEmpty() && !Prompts.AskOkCancel(question))
+            return;
     // Declining the destination's making leaves the dialog as it was, to pick another.
     if (Run())
         accept();

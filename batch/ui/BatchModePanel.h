@@ -28,6 +28,9 @@ public:
     virtual QString Load(const QString& section, const QString& folder) = 0;
     // Why the run cannot start with these fields and this destination, or nothing.
     virtual QString Refusal(const QString& destination) const = 0;
+    // What the user must agree to before the run of Items into Destination
+    // (what it would take away from there), or nothing.
+    virtual QString Confirmation(const QString& destination, const std::vector<TBatchItem>& items) const = 0;
     // What the status bar says of the pictures the run will take, given how
     // many cells are selected.
     virtual QString PicturesText(int selectedCount) const = 0;

@@ -38,6 +38,10 @@ const TVariableText Texts[] = {
      "avif,webp,jpg)."},
     // After the number of pictures a run without a selection takes.
     {"InFolder", " dans le dossier"},
+    // %1 how many photos, %2 the destination.
+    {"GalleryRemoves",
+     "%1 photo(s) de la galerie « %2 » ne sont pas parmi les images choisies : elles en seront retirées, avec leurs "
+     "fichiers. Continuer ?"},
     {"GalleryDone", "Galerie web terminée :)"},
     {"OpenGallery", "Ouvrir la galerie dans le navigateur ?"},
 };
@@ -55,6 +59,14 @@ const TQualityButton QualityButtons[] = {
     {"btnWebp", "WebP", 4, &TGalleryPanel::btnWebp},
     {"btnJpeg", "JPEG", 0, &TGalleryPanel::btnJpeg},
     {"btnPng", "PNG", 2, &TGalleryPanel::btnPng},
+};
+
+// The questions of a run that is only asked what it would do.
+class TSilentUi final : public TBatchUi {
+public:
+    bool AskCreateFolder(const QString&) override { return false; }
+    TOverwriteAnswer AskOverwrite(const QString&, bool) override { return TOverwriteAnswer::No; }
+    void ReportFailure(const TBatchItem&, const TFileOutcome&) override {}
 };
 
 QLabel* NewRowLabel(QWidget* parent, const char* name, const QString& text, int top)
@@ -175,19 +187,37 @@ QString TGalleryPanel::Title() const
     return title.isEmpty() ? QFileInfo(QDir::cleanPath(folder_)).fileName() : title;
 }
 
-std::unique_ptr<TRunEngine> TGalleryPanel::Engine(const TBatchSettings& settings, TBatchUi& ui) const
+TGalleryRunSettings TGalleryPanel::RunSettings(const QString& destination, bool autoRotate) const
 {
     TGalleryRunSettings gallery;
-    gallery.Folder = settings.Folder;
+    gallery.Folder = destination;
     gallery.Picture.Renditions.Widths = ParseGalleryWidths(editWidths->text());
     gallery.Picture.Renditions.Formats = ParseGalleryFormats(editFormats->text());
     gallery.Picture.Save = GallerySaveOptions(SettingsFilePath(), section_);
-    gallery.Picture.AutoRotate = settings.AutoRotate;
+    gallery.Picture.AutoRotate = autoRotate;
     gallery.Pages.Title = Title();
     // The pages speak the windows' language where they can, else English.
     gallery.Pages.Texts = PageTextsFor(UiLocale()).value_or(TPageTexts{});
     gallery.DataFolder = DataFolder;
-    return std::make_unique<TGalleryRun>(gallery, ui);
+    return gallery;
+}
+
+std::unique_ptr<TRunEngine> TGalleryPanel::Engine(const TBatchSettings& settings, TBatchUi& ui) const
+{
+    return std::make_unique<TGalleryRun>(RunSettings(settings.Folder, settings.AutoRotate), ui);
+}
+
+QString TGalleryPanel::Confirmation(const QString& destination, const std::vector<TBatchItem>& items) const
+{
+    if (!QFileInfo(destination).isDir())
+        return {};
+    TSilentUi ui;
+    // A gallery made of a few selected pictures takes the others' files away:
+    // said before, so that choosing a selection never empties a gallery unseen.
+    TGalleryRun run(RunSettings(destination, true), ui);
+    run.SetSources(items);
+    const int removed = run.RemovalCount();
+    return removed > 0 ? Text("GalleryRemoves").arg(removed).arg(destination) : QString();
 }
 
 TGalleryChoices TGalleryPanel::Choices(const QString& destination) const

@@ -6,6 +6,7 @@
 #pragma once
 
 #include "batch/ui/BatchModePanel.h"
+#include "gallery/GalleryRun.h"
 
 #include <QGroupBox>
 
@@ -32,6 +33,8 @@ public:
     QWidget* Widget() override { return this; }
     QString Load(const QString& section, const QString& folder) override;
     QString Refusal(const QString& destination) const override;
+    // The photos of a gallery already there that the chosen pictures leave out.
+    QString Confirmation(const QString& destination, const std::vector<TBatchItem>& items) const override;
     QString PicturesText(int selectedCount) const override;
     std::vector<TBatchItem> Items(const std::vector<TBatchItem>& selection) const override;
     std::unique_ptr<TRunEngine> Engine(const TBatchSettings& settings, TBatchUi& ui) const override;
@@ -45,6 +48,7 @@ private:
     QString Text(const char* key) const;
     // The title as the page shows it: the field, else the folder's name.
     QString Title() const;
+    TGalleryRunSettings RunSettings(const QString& destination, bool autoRotate) const;
     TGalleryChoices Choices(const QString& destination) const;
 
     TfrmOptions* options_;
