@@ -794,6 +794,7 @@ const QString OpenQuestion = QStringLiteral("yes/no: Galerie web terminée :)\n\
 TEST_F(GalleryMode, LayoutAndBackToTheOtherModes)
 {
     OpenGallery();
+    EXPECT_EQ(dialog.focusWidget(), panel.editTitle) << "the keys go to the first field from the first showing";
     EXPECT_FALSE(panel.isHidden());
     EXPECT_TRUE(dialog.Miniature->isHidden());
     for (QWidget* hidden : std::initializer_list<QWidget*>{dialog.Prefixe, dialog.Oui, dialog.Non, dialog.Demander})

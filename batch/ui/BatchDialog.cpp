@@ -358,6 +358,22 @@ void TfrmCreation::FormShow()
     Repertoire->setToolTip(Repertoire->text());
     StatusBar->SetText(0, Opt.Panel ? Opt.Panel->PicturesText(SelectedCount())
                                     : QString::number(SelectedCount()) + Text(QStringLiteral("InSelection")));
+    FocusFirstField();
+}
+
+// The keys go to the first field on every showing: a panel's fields join the
+// focus chain only now, and the field that had it may be hidden in this mode.
+void TfrmCreation::FocusFirstField()
+{
+    if (Opt.Panel) {
+        for (QWidget* field : Opt.Panel->Widget()->findChildren<QWidget*>())
+            if ((field->focusPolicy() & Qt::TabFocus) && field->isEnabled() && !field->isHidden()) {
+                field->setFocus(Qt::OtherFocusReason);
+                return;
+            }
+    }
+    if (!focusWidget() || !focusWidget()->isVisibleTo(this))
+        focusNextChild();
 }
 
 void TfrmCreation::LoadModeSettings()

@@ -122,6 +122,7 @@ private:
     // The panel in place of the format and size group; null: that group.
     void ShowPanel(QWidget* panel);
     void PutInTabChain(QWidget* panel);
+    void FocusFirstField();
     void ApplyPanelLayout(QWidget* panel);
     void ApplyLayout(TBatchMode mode);
     void FitTexts();
