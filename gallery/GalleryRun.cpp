@@ -367,6 +367,9 @@ std::set<QString> TGalleryRun::WritePages(const std::set<QString>& changedManife
         const QString folder = tree_->FolderOf(album);
         const QString path = Joined(settings_.Folder, Joined(folder, kGalleryPageFile));
         QDir().mkpath(QFileInfo(path).absolutePath());
+        // A download the gallery made before goes when none is asked for now.
+        if (!settings_.Zip)
+            QFile::remove(Joined(settings_.Folder, Joined(folder, kGalleryZipFile)));
         if (settings_.Zip && !model.Photos.empty()) {
             WriteZip(album, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
             if (const QFileInfo zip(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))); zip.exists()) {

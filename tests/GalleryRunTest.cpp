@@ -306,6 +306,11 @@ TEST_F(GalleryRun, EachAlbumOffersItsPicturesAsOneZip)
     PhotoJpeg(Source("harbour.jpg"), Quadrants(200, 100), 0);
     Run();
     EXPECT_TRUE(entries(Out(kGalleryZipFile)).contains(line("harbour.jpg")));
+
+    zip_ = false;
+    Run();
+    EXPECT_FALSE(QFileInfo::exists(Out(kGalleryZipFile))) << "a download no longer asked for goes";
+    EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains(kGalleryZipFile));
 }
 
 TEST_F(GalleryRun, ASecondFileForTheSamePictureFailsNamingBoth)
