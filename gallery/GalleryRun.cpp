@@ -124,12 +124,16 @@ void TGalleryRun::ReadManifests()
 
 TPictureAction TGalleryRun::ActionOf(const TBatchItem& item) const { return decisions_.value(SourceOf(item)).Action; }
 
-int TGalleryRun::RemovalCount() const
+QStringList TGalleryRun::RemovedSources() const
 {
+    QStringList removed;
     if (settings_.KeepUnlisted || IsSlice())
-        return 0;
-    return int(std::count_if(decisions_.begin(), decisions_.end(),
-                             [](const TPictureDecision& decision) { return decision.Action == TPictureAction::Remove; }));
+        return removed;
+    for (const TPictureDecision& decision : decisions_)
+        if (decision.Action == TPictureAction::Remove)
+            removed << decision.Source;
+    removed.sort();
+    return removed;
 }
 
 QStringList TGalleryRun::PathsOf(const TBatchItem& item) const

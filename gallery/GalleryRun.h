@@ -67,8 +67,8 @@ public:
 
     // The action decided for an item (after SetSources).
     TPictureAction ActionOf(const TBatchItem& item) const;
-    // How many recorded pictures the run removes (after SetSources).
-    int RemovalCount() const;
+    // The recorded pictures the run removes, with their files (after SetSources).
+    QStringList RemovedSources() const;
 
 private:
     static QString SourceOf(const TBatchItem& item);

@@ -179,4 +179,12 @@ TEST(GalleryCli, AnInputThatCannotBeReadDeletesNothing)
     const QString page = QString::fromUtf8(ReadBytes(dir.Path("web/index.html")));
     EXPECT_TRUE(page.contains("vg_pics/b-200.jpg"));
     EXPECT_TRUE(page.contains("day-one/index.html"));
+
+    // A dry run says what would go, and touches nothing.
+    ASSERT_TRUE(QFile::remove(dir.Path("Photos/b.jpg")));
+    run = RunTool(common + QStringList{"--dry-run", "Photos", "-o", "web"}, {}, dir.Path());
+    EXPECT_TRUE(run.Out.contains("remove the files of b.jpg\n")) << run.Out.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.Path("web/vg_pics/b-200.jpg")));
+    run = RunTool(common + QStringList{"--dry-run", "Photos", "Photoss", "-o", "web"}, {}, dir.Path());
+    EXPECT_FALSE(run.Out.contains("remove")) << run.Out.toStdString();
 }

@@ -216,7 +216,7 @@ QString TGalleryPanel::Confirmation(const QString& destination, const std::vecto
     // said before, so that choosing a selection never empties a gallery unseen.
     TGalleryRun run(RunSettings(destination, true), ui);
     run.SetSources(items);
-    const int removed = run.RemovalCount();
+    const qsizetype removed = run.RemovedSources().size();
     return removed > 0 ? Text("GalleryRemoves").arg(removed).arg(destination) : QString();
 }
 
