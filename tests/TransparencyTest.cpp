@@ -196,6 +196,30 @@ TEST(Transparency, GifOfManyColoursKeepsOneTransparentEntry)
             ASSERT_EQ(qAlpha(back.pixel(x, y)) == 0, qAlpha(image.pixel(x, y)) < 128) << x << "," << y;
 }
 
+// Photos whose colours fill a whole palette: a single clear pixel still gets
+// its transparent entry, and a picture with alpha but no pixel below half
+// opacity needs none (both failed: "no palette entry left for transparency").
+TEST(Transparency, GifOfAFullPaletteStillKeepsItsClearPixels)
+{
+    const struct {
+        const char* Name;
+        int Alpha;  // of every pixel but the corner
+        int Corner;
+    } cases[] = {{"one clear pixel", 255, 0}, {"none below half", 153, 153}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QImage image = Gradient(200, 150).convertToFormat(QImage::Format_ARGB32);
+        for (int y = 0; y < 150; ++y)
+            for (int x = 0; x < 200; ++x) {
+                const QRgb p = image.pixel(x, y);
+                image.setPixel(x, y, qRgba(qRed(p), qGreen(p), qBlue(p), x == 0 && y == 0 ? c.Corner : c.Alpha));
+            }
+        const QImage back = DecodeGif(EncodeGif(image), true);
+        EXPECT_EQ(qAlpha(back.pixel(0, 0)) == 0, c.Corner < 128);
+        EXPECT_EQ(qAlpha(back.pixel(100, 75)), 255);
+    }
+}
+
 TEST(Transparency, JpegAndBmpComposeOverWhite)
 {
     QImage half(2, 1, QImage::Format_ARGB32);

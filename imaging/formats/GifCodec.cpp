@@ -545,7 +545,7 @@ bool TakeColoursAsTheyAre(const QImage& rgb32, bool keyed, Quantized& q)
     return true;
 }
 
-Quantized Reduce(const QImage& source)
+Quantized Reduce(const QImage& source, int maxColours)
 {
     QImage rgba = source.convertToFormat(QImage::Format_RGBA8888);
     if (rgba.isNull())
@@ -553,7 +553,7 @@ Quantized Reduce(const QImage& source)
     std::unique_ptr<liq_attr, AttrDeleter> attr(liq_attr_create());
     if (!attr)
         WriteFailure("not enough memory");
-    liq_set_max_colors(attr.get(), 256);
+    liq_set_max_colors(attr.get(), maxColours);
     liq_set_speed(attr.get(), QuantizerSpeed(source));
     std::vector<void*> rows(static_cast<size_t>(rgba.height()));
     for (int y = 0; y < rgba.height(); ++y)
@@ -601,16 +601,28 @@ void PinTransparentPixels(const QImage& keyed, Quantized& q)
     }
 }
 
+bool HasClearPixel(const QImage& keyed)
+{
+    for (int y = 0; y < keyed.height(); ++y) {
+        const auto* row = reinterpret_cast<const QRgb*>(keyed.constScanLine(y));
+        if (std::find(row, row + keyed.width(), 0u) != row + keyed.width())
+            return true;
+    }
+    return false;
+}
+
 Quantized Quantize(const QImage& source)
 {
-    const bool keyed = FormatHasAlpha(source);
-    const QImage pixels = keyed ? Keyed(source) : source.convertToFormat(QImage::Format_RGB32);
+    const QImage pixels = FormatHasAlpha(source) ? Keyed(source) : source.convertToFormat(QImage::Format_RGB32);
     if (pixels.isNull())
         WriteFailure("not enough memory");
+    // A picture with alpha but no pixel below half opacity needs no transparent entry.
+    const bool keyed = FormatHasAlpha(source) && HasClearPixel(pixels);
     Quantized q;
     if (TakeColoursAsTheyAre(pixels, keyed, q))
         return q;
-    q = Reduce(pixels);
+    // One entry kept free for the transparent pixels, however few they are.
+    q = Reduce(pixels, keyed ? 255 : 256);
     if (keyed)
         PinTransparentPixels(pixels, q);
     return q;
