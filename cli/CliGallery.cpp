@@ -90,20 +90,25 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
                      .arg(options.Settings.Folder, holder));
         return 2;
     }
-    if (HoldsForeignPage(options.Settings.Folder)) {
-        ui.Error(QStringLiteral("the gallery folder \"%1\" holds an index.html that is not a gallery's; choose another folder")
-                     .arg(options.Settings.Folder));
-        return 2;
-    }
     const std::vector<TBatchItem> made = options.Gallery.PagesOnly ? std::vector<TBatchItem>() : slice;
     TGalleryRunSettings settings = SettingsOf(options, operands);
     // Like a mirror that meets a read error, a run that could not see all of
     // its inputs deletes nothing: a typo in a folder's name, an unmounted
     // disk or a folder without permission would otherwise empty the gallery.
     settings.KeepUnlisted = std::any_of(inputs.begin(), inputs.end(), [](const TInputFile& input) { return input.Unread; });
+    // A run that reads no picture never takes one away that is still there.
+    if (options.Gallery.PagesOnly)
+        for (const QString& operand : operands)
+            if (QFileInfo(operand).isDir())
+                settings.KeepStillBelow << operand;
     TGalleryRun run(settings, ui);
     run.SetAllPictures(Usable(inputs));
     run.SetSources(made);
+    if (const QString foreign = run.ForeignPageFolder(); !foreign.isEmpty()) {
+        ui.Error(QStringLiteral("the gallery folder \"%1\" holds an index.html that is not a gallery's; choose another folder")
+                     .arg(QDir::cleanPath(foreign)));
+        return 2;
+    }
     if (options.DryRun) {
         for (const TBatchItem& item : made)
             ui.Print(QStringLiteral("%1 %2 (from %3)").arg(ActionName(run.ActionOf(item)), run.PathsOf(item).back(), item.FullName));
@@ -120,6 +125,9 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         return 1;
     }
     const TRunSummary summary = RunInParallel(run, made, options.JobCount());
+    if (const int kept = run.KeptUnlistedCount(); kept > 0 && !settings.KeepUnlisted)
+        ui.Note(QStringLiteral("%1 picture(s) of the gallery are not among the inputs but still there (-r left out?): "
+                                "kept as they are").arg(kept));
     ui.Note(PageNote(options));
     ui.Summarize(summary, unusable);
     return summary.AllDone() && unusable == 0 ? 0 : 1;

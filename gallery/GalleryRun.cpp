@@ -7,6 +7,7 @@
 #include "batch/FailureOutcome.h"
 #include "gallery/AlbumZip.h"
 #include "gallery/GalleryData.h"
+#include "gallery/GalleryFolders.h"
 #include "gallery/GalleryNames.h"
 #include "gallery/PictureColour.h"
 
@@ -67,12 +68,13 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
         files.push_back(StatOf(source, item.FullName));
         paths_.insert(source, item.FullName);
     }
-    if (settings_.KeepUnlisted)
-        for (const auto& [source, record] : recorded_)
-            if (!paths_.contains(source)) {
-                sources << source;
-                records_.insert({source, record});
-            }
+    keptUnlisted_ = 0;
+    for (const auto& [source, record] : recorded_)
+        if (!paths_.contains(source) && (settings_.KeepUnlisted || StillThere(source))) {
+            sources << source;
+            records_.insert({source, record});
+            ++keptUnlisted_;
+        }
     tree_ = std::make_unique<TAlbumTree>(sources, published_);
     const auto hashOf = [&](const QString& source) { return FileContentHash(paths_.value(source)); };
     for (const TPictureDecision& decision : DecidePictures({recorded_}, files, settings_.Picture.Key(), hashOf))
@@ -122,6 +124,20 @@ void TGalleryRun::ReadManifests()
     }
 }
 
+QString TGalleryRun::ForeignPageFolder() const
+{
+    for (const QString& album : tree_->Albums())
+        if (const QString folder = Joined(settings_.Folder, tree_->FolderOf(album)); HoldsForeignPage(folder))
+            return folder;
+    return {};
+}
+
+bool TGalleryRun::StillThere(const QString& source) const
+{
+    return std::any_of(settings_.KeepStillBelow.begin(), settings_.KeepStillBelow.end(),
+                       [&](const QString& folder) { return QFileInfo::exists(QDir(folder).filePath(source)); });
+}
+
 TPictureAction TGalleryRun::ActionOf(const TBatchItem& item) const { return decisions_.value(SourceOf(item)).Action; }
 
 QStringList TGalleryRun::RemovedSources() const
@@ -130,7 +146,7 @@ QStringList TGalleryRun::RemovedSources() const
     if (settings_.KeepUnlisted || IsSlice())
         return removed;
     for (const TPictureDecision& decision : decisions_)
-        if (decision.Action == TPictureAction::Remove)
+        if (decision.Action == TPictureAction::Remove && !records_.count(decision.Source))
             removed << decision.Source;
     removed.sort();
     return removed;
@@ -371,9 +387,12 @@ std::set<QString> TGalleryRun::WritePages(const std::set<QString>& changedManife
         const QString folder = tree_->FolderOf(album);
         const QString path = Joined(settings_.Folder, Joined(folder, kGalleryPageFile));
         QDir().mkpath(QFileInfo(path).absolutePath());
-        // A download the gallery made before goes when none is asked for now.
-        if (!settings_.Zip)
+        // A download made before goes when none is asked for now, or when the
+        // album has no photo of its own left to offer (only albums below).
+        if (!settings_.Zip || model.Photos.empty())
             QFile::remove(Joined(settings_.Folder, Joined(folder, kGalleryZipFile)));
+        if (model.Photos.empty())
+            QDir(settings_.Folder).rmdir(Joined(folder, kGalleryPicturesFolder));  // only when left empty
         if (settings_.Zip && !model.Photos.empty()) {
             WriteZip(album, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
             if (const QFileInfo zip(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))); zip.exists()) {

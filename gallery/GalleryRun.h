@@ -32,6 +32,11 @@ struct TGalleryRunSettings {
     // sources may be there still, so they keep their files and their places
     // on the pages instead of going.
     bool KeepUnlisted = false;
+    // The folders the sources are relative to, for a run that reads no
+    // picture (--pages-only): a recorded picture whose file is still there
+    // below one of them keeps its files and place though it is not among the
+    // sources (-r left out, fewer folders than the slices had).
+    QStringList KeepStillBelow;
 };
 
 class TGalleryRun final : public TRunEngine {
@@ -69,6 +74,12 @@ public:
     TPictureAction ActionOf(const TBatchItem& item) const;
     // The recorded pictures the run removes, with their files (after SetSources).
     QStringList RemovedSources() const;
+    // The first album folder (the root's included) holding an index.html that
+    // no gallery manifest goes with, another site's page the run would
+    // replace; empty when none (after SetSources).
+    QString ForeignPageFolder() const;
+    // How many recorded pictures the run keeps though not among its sources.
+    int KeptUnlistedCount() const { return keptUnlisted_; }
 
 private:
     static QString SourceOf(const TBatchItem& item);
@@ -79,6 +90,7 @@ private:
     TFileOutcome Process(const TBatchItem& item);
     void Record(const TManifestPicture& record, const QString& previous = {});
     bool IsSlice() const { return settings_.ShardCount > 1; }
+    bool StillThere(const QString& source) const;
     void ReadManifests();
     void MarkRewritesStale();
     void RemoveUnlisted();
@@ -103,6 +115,7 @@ private:
     std::set<QString> recordedFiles_;  // every file any manifest listed, the albums' and the slices'
     TPublishedNames published_;  // as the albums' manifests hold them (the slices' are not published yet)
     QStringList rewritten_;  // recorded sources this run makes again
+    int keptUnlisted_ = 0;
     QStringList manifestFiles_;  // the albums' manifests found, relative to the root
     QStringList sliceFiles_;  // the slices' manifests found, relative to the root
     QHash<QString, TPictureDecision> decisions_;  // by source

@@ -116,6 +116,13 @@ TEST(GalleryCli, RunsOfTheTool)
     EXPECT_EQ(run.Exit, 2);
     EXPECT_TRUE(run.Err.contains("not a gallery's")) << run.Err.toStdString();
     EXPECT_EQ(ReadBytes(dir.Path("site/index.html")), "<p>my site</p>");
+    // ... nor one where an album goes.
+    QDir().mkpath(dir.Path("blog/day-two"));
+    WriteFile(dir.Path("blog/day-two/index.html"), "<p>my blog</p>");
+    run = RunTool({"gallery", "-r", "Photos", "-o", "blog"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Err.contains("blog/day-two\" holds an index.html that is not a gallery's")) << run.Err.toStdString();
+    EXPECT_EQ(ReadBytes(dir.Path("blog/day-two/index.html")), "<p>my blog</p>");
 
     // A destination that cannot be made is said once, before any picture is read.
     WriteFile(dir.Path("afile"), "x");
@@ -187,4 +194,12 @@ TEST(GalleryCli, AnInputThatCannotBeReadDeletesNothing)
     EXPECT_TRUE(QFileInfo::exists(dir.Path("web/vg_pics/b-200.jpg")));
     run = RunTool(common + QStringList{"--dry-run", "Photos", "Photoss", "-o", "web"}, {}, dir.Path());
     EXPECT_FALSE(run.Out.contains("remove")) << run.Out.toStdString();
+
+    // The pages alone, -r left out: the album still there stays, the picture gone goes.
+    run = RunTool({"gallery", "--widths", "200", "--formats", "jpg", "--pages-only", "Photos", "-o", "web"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("1 picture(s) of the gallery are not among the inputs but still there")) << run.Err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.Path("web/day-one/vg_pics/a-200.jpg")));
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(dir.Path("web/index.html"))).contains("day-one/index.html"));
+    EXPECT_FALSE(QFileInfo::exists(dir.Path("web/vg_pics/b-200.jpg")));
 }

@@ -307,9 +307,17 @@ TEST_F(GalleryRun, EachAlbumOffersItsPicturesAsOneZip)
     Run();
     EXPECT_TRUE(entries(Out(kGalleryZipFile)).contains(line("harbour.jpg")));
 
+    // The root's own photos gone, its albums left: its download goes with them.
+    for (const char* name : {"harbour.jpg", "turned.jpg", "clear.png"})
+        QFile::rename(Source(name), Source(QString("Trip Été/") + name));
+    Run();
+    EXPECT_FALSE(QFileInfo::exists(Out(kGalleryZipFile)));
+    EXPECT_FALSE(QFileInfo::exists(Out(kGalleryPicturesFolder)));
+    EXPECT_TRUE(QFileInfo::exists(Out("trip-ete/" + kGalleryZipFile)));
+
     zip_ = false;
     Run();
-    EXPECT_FALSE(QFileInfo::exists(Out(kGalleryZipFile))) << "a download no longer asked for goes";
+    EXPECT_FALSE(QFileInfo::exists(Out("trip-ete/" + kGalleryZipFile))) << "a download no longer asked for goes";
     EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains(kGalleryZipFile));
 }
 
