@@ -10,10 +10,19 @@
 #include <cerrno>
 #include <cstring>
 
+void RequireWritableFolder(const QString& folder)
+{
+    if (!QFileInfo(folder).isWritable())
+        throw EDestinationError(QStringLiteral("Cannot write into the folder \"%1\": %2")
+                                    .arg(folder, QString::fromLocal8Bit(std::strerror(EACCES))));
+}
+
 bool PrepareDestination(const QString& folder, TBatchUi& ui, bool parents)
 {
-    if (QFileInfo(folder).isDir())
+    if (QFileInfo(folder).isDir()) {
+        RequireWritableFolder(folder);
         return true;
+    }
     if (!ui.AskCreateFolder(folder))
         return false;
     errno = 0;

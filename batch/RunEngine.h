@@ -80,8 +80,12 @@ TRunSummary EndedBy(TRunSummary summary, const TBatchItem& item);
 // The destination of a run: true when Folder is there, or when the user, asked,
 // has it made (with its missing parents when Parents). False when the user
 // declines; raises EDestinationError, with the system's reason, when it cannot
-// be made (a file in its place, no permission), before any picture is read.
+// be made (a file in its place, no permission) or written into, before any
+// picture is read.
 bool PrepareDestination(const QString& folder, TBatchUi& ui, bool parents);
+// Raises EDestinationError when Folder, which is there, takes no new file:
+// said once, before any picture is read, rather than once a file.
+void RequireWritableFolder(const QString& folder);
 
 // The whole run, one item after another in list order; the UI's stop request
 // is honoured between items.

@@ -1,5 +1,6 @@
 #include "cli/CliRun.h"
 
+#include "base/Errors.h"
 #include "base/MemoryReuse.h"
 #include "batch/BatchRun.h"
 #include "cli/CliGallery.h"
@@ -134,6 +135,12 @@ bool MakeFolders(const QString& folder, const std::vector<TBatchItem>& items, TT
             ui.Error(QStringLiteral("cannot create the folder \"%1\"").arg(path));
             return false;
         }
+    try {
+        RequireWritableFolder(folder);
+    } catch (const EImageError& e) {
+        ui.Error(e.Message());
+        return false;
+    }
     return true;
 }
 
