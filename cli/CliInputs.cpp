@@ -35,7 +35,8 @@ bool IsPictureName(const QString& name)
 
 // The folder's pictures first, then (Recursive) its sub-folders'. Sub-folders
 // reached through links are left out: a link to a folder above would never end.
-void AddFolder(const QString& folder, const QString& subFolder, bool recursive, std::vector<TInputFile>& inputs)
+void AddFolder(const QString& folder, const QString& subFolder, bool recursive, const QString& skipped,
+               std::vector<TInputFile>& inputs)
 {
     QString error;
     std::vector<TFolderEntry> entries = ListFolderEntries(folder, &error);
@@ -56,9 +57,9 @@ void AddFolder(const QString& folder, const QString& subFolder, bool recursive, 
             continue;
         if (!entry.Decodable)
             inputs.push_back(InputFor(dir.filePath(entry.Name), subFolder, false));
-        else
+        else if (skipped.isEmpty() || QFileInfo(dir.filePath(entry.Name)).canonicalFilePath() != skipped)
             AddFolder(dir.filePath(entry.Name), subFolder.isEmpty() ? entry.Name : subFolder + QLatin1Char('/') + entry.Name,
-                      true, inputs);
+                      true, skipped, inputs);
     }
 }
 
@@ -84,12 +85,13 @@ QStringList SplitFileList(const QByteArray& bytes, bool nulSeparated)
     return paths;
 }
 
-std::vector<TInputFile> ExpandInputs(const QStringList& paths, bool recursive)
+std::vector<TInputFile> ExpandInputs(const QStringList& paths, bool recursive, const QString& destination)
 {
     std::vector<TInputFile> inputs;
+    const QString skipped = destination.isEmpty() ? QString() : QFileInfo(destination).canonicalFilePath();
     for (const QString& path : paths) {
         if (QFileInfo(path).isDir())
-            AddFolder(path, {}, recursive, inputs);
+            AddFolder(path, {}, recursive, skipped, inputs);
         else {
             inputs.push_back(InputFor(path, recursive ? KeptFolder(path) : QString()));
             inputs.back().Unread = !QFileInfo::exists(path);

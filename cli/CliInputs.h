@@ -31,7 +31,9 @@ QStringList SplitFileList(const QByteArray& bytes, bool nulSeparated);
 // the file: it comes with an error, and so does a folder that cannot be
 // listed (an Unread input; so is a path that is not there, which its run
 // reports when it opens it).
-std::vector<TInputFile> ExpandInputs(const QStringList& paths, bool recursive);
+// A recursive walk leaves Destination out (when given and there): what a run
+// wrote there would be taken in by the next one.
+std::vector<TInputFile> ExpandInputs(const QStringList& paths, bool recursive, const QString& destination = {});
 
 // The files Index, Index + Count, Index + 2 Count... of the inputs sorted by
 // path: the same slice whatever the order the inputs came in.

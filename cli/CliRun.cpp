@@ -153,7 +153,7 @@ int Run(const TCliOptions& options, const QStringList& warnings)
     const TInputPaths paths = InputPaths(options, ui);
     if (!paths.Paths)
         return paths.Exit;
-    std::vector<TInputFile> inputs = ExpandInputs(*paths.Paths, options.Recursive);
+    std::vector<TInputFile> inputs = ExpandInputs(*paths.Paths, options.Recursive, options.Settings.Folder);
     // A gallery's names and albums depend on all its pictures, also in a shard.
     const std::vector<TInputFile> everyInput = options.Command == TCliCommand::Gallery ? inputs : std::vector<TInputFile>();
     if (options.ShardCount > 1)

@@ -204,6 +204,8 @@ TEST(CliInputs, FoldersBringTheirPicturesInNameOrder)
     EXPECT_EQ(Names(ExpandInputs({dir.Path("in")}, false)), top);
     const QStringList below{"sub|x.gif", "sub/deeper|y.bmp", "Sub2|x.gif"};
     EXPECT_EQ(Names(ExpandInputs({dir.Path("in")}, true)), top + below);
+    // The destination, inside the walk, is left out of it.
+    EXPECT_EQ(Names(ExpandInputs({dir.Path("in")}, true, dir.Path("in/sub/../sub"))), top + QStringList{"Sub2|x.gif"});
 
     // Files named by a relative path keep their folder with -r only, and not
     // when the path climbs above the current folder or is absolute.
