@@ -47,35 +47,16 @@ QString TGalleryRun::PicturesFolderOf(const QString& album) const
 
 void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
 {
-    const std::vector<TBatchItem>& items = all_.empty() ? given : all_;
     decisions_.clear();
     records_.clear();
     handled_.clear();
     rewritten_.clear();
     ReadManifests();
+    const std::vector<TSourceFile> files = TakeSources(all_.empty() ? given : all_);
     QStringList sources;
-    std::vector<TSourceFile> files;
-    paths_.clear();
-    sharing_.clear();
-    for (const TBatchItem& item : items) {
-        const QString source = SourceOf(item);
-        if (const auto first = paths_.constFind(source); first != paths_.constEnd()) {
-            if (*first != item.FullName)
-                sharing_.insert(item.FullName, SharedOutputReason(*first, item.FullName, source));
-            continue;
-        }
-        sources << source;
-        files.push_back(StatOf(source, item.FullName));
-        paths_.insert(source, item.FullName);
-    }
-    keptUnlisted_ = 0;
-    for (const auto& [source, record] : recorded_)
-        if (!paths_.contains(source) && (settings_.KeepUnlisted || StillThere(source))) {
-            sources << source;
-            records_.insert({source, record});
-            ++keptUnlisted_;
-        }
-    tree_ = std::make_unique<TAlbumTree>(sources, published_);
+    for (const TSourceFile& file : files)
+        sources << file.Source;
+    tree_ = std::make_unique<TAlbumTree>(sources + KeepRecordsNotListed(), published_);
     const auto hashOf = [&](const QString& source) { return FileContentHash(paths_.value(source)); };
     for (const TPictureDecision& decision : DecidePictures({recorded_}, files, settings_.Picture.Key(), hashOf))
         decisions_.insert(decision.Source, decision);
@@ -87,6 +68,36 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
     for (const TBatchItem& item : given)
         if (decisions_.value(SourceOf(item)).Action == TPictureAction::Rebuild && recorded_.count(SourceOf(item)))
             rewritten_ << SourceOf(item);
+}
+
+std::vector<TSourceFile> TGalleryRun::TakeSources(const std::vector<TBatchItem>& items)
+{
+    std::vector<TSourceFile> files;
+    paths_.clear();
+    sharing_.clear();
+    for (const TBatchItem& item : items) {
+        const QString source = SourceOf(item);
+        if (const auto first = paths_.constFind(source); first != paths_.constEnd()) {
+            if (*first != item.FullName)
+                sharing_.insert(item.FullName, SharedOutputReason(*first, item.FullName, source));
+            continue;
+        }
+        files.push_back(StatOf(source, item.FullName));
+        paths_.insert(source, item.FullName);
+    }
+    return files;
+}
+
+QStringList TGalleryRun::KeepRecordsNotListed()
+{
+    QStringList kept;
+    for (const auto& [source, record] : recorded_)
+        if (!paths_.contains(source) && (settings_.KeepUnlisted || StillThere(source))) {
+            kept << source;
+            records_.insert({source, record});
+        }
+    keptUnlisted_ = int(kept.size());
+    return kept;
 }
 
 void TGalleryRun::ReadManifests()

@@ -83,6 +83,11 @@ public:
 
 private:
     static QString SourceOf(const TBatchItem& item);
+    // The items' sources, each once; a later file for a source already given fails.
+    std::vector<TSourceFile> TakeSources(const std::vector<TBatchItem>& items);
+    // The recorded pictures that stay though not among the sources (see
+    // KeepUnlisted, KeepStillBelow), their records kept.
+    QStringList KeepRecordsNotListed();
     QString PicturesFolderOf(const QString& album) const;
     bool FilesThere(const TManifestPicture& record) const;
     TManifestPicture Made(const TBatchItem& item, const QString& hash) const;
