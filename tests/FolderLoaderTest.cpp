@@ -373,12 +373,14 @@ TEST_F(CreateThumbTest, PicturesStayBoundedAndComeBackInView)
 TEST_F(CreateThumbTest, CellsInViewComeFirstWhenTheViewJumpsAhead)
 {
     // Each picture takes a little while, so that the load is far from the
-    // end when the view jumps there.
+    // end when the view jumps there: longer with more workers (one a core),
+    // so that the whole load takes about the same time on any machine.
     constexpr int count = 600;
+    const unsigned long pause = std::max(2, QThread::idealThreadCount());
     std::mutex mutex;
     std::vector<QString> made;
     view->SetThumbMaker([&](const TFile& file, int) {
-        QThread::msleep(2);
+        QThread::msleep(pause);
         const std::lock_guard lock(mutex);
         made.push_back(file.Name);
         return SmallThumb();
