@@ -14,10 +14,12 @@
 #include "tests/TestUtil.h"
 #include "widgets/Variables.h"
 #include "batch/ui/BatchDialog.h"
+#include "batch/ui/BatchPrompts.h"
 #include "gallery/RenditionPlan.h"
 #include "gallery/ui/GalleryChoices.h"
 #include "gallery/ui/GalleryPanel.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QComboBox>
 #include <QCoreApplication>
@@ -29,6 +31,7 @@
 #include <QGroupBox>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMessageBox>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
@@ -66,6 +69,13 @@ protected:
         dialog.Prompts.AskOkCancel = [this](const QString& text) {
             asked.Lines << "folder: " + text;
             return createFolder;
+        };
+        dialog.Prompts.AskReplaceSource = [this](const QString& text) {
+            asked.Lines << "replace source: " + text;
+            const TOverwriteAnswer answer = answers.empty() ? TOverwriteAnswer::No : answers.front();
+            if (!answers.empty())
+                answers.pop_front();
+            return answer == TOverwriteAnswer::Yes;
         };
         dialog.Prompts.AskOverwrite = [this](const QString& text, bool offerAll) {
             asked.Lines << QStringLiteral("overwrite%1: %2").arg(offerAll ? " (all)" : "", text);
@@ -553,7 +563,7 @@ TEST_F(BatchDialog, OriginalsAreAskedAboutOneByOneWithoutAll)
     EXPECT_EQ(dialog.Repertoire->text(), Photos() + "/");
     dialog.comboFormat->setCurrentIndex(0);
     dialog.btnOkClick();
-    const QString question = "overwrite: Le fichier %1 est une des images lues. Remplacer l'original ?";
+    const QString question = "replace source: Le fichier %1 est une des images lues. Remplacer l'original ?";
     EXPECT_EQ(asked.Lines, (QStringList{question.arg(Photos() + "/a.jpg"), question.arg(Photos() + "/b.jpg")}));
     // An All answered to this question is no Yes: nothing was replaced.
     EXPECT_EQ(PictureSize(Photos() + "/a.jpg"), QSize(400, 300));
@@ -563,6 +573,36 @@ TEST_F(BatchDialog, OriginalsAreAskedAboutOneByOneWithoutAll)
     dialog.btnOkClick();
     EXPECT_EQ(PictureSize(Photos() + "/a.jpg"), QSize(128, 96));
     EXPECT_EQ(PictureSize(Photos() + "/b.jpg"), QSize(400, 300));
+}
+
+// The desktop's questions about existing files: Enter never replaces an
+// original (No is the default there), Escape and the close box keep the file.
+TEST(BatchPrompts, EnterNeverReplacesAnOriginalAndEscapeKeepsTheFile)
+{
+    const TBatchPrompts prompts = DesktopPrompts(nullptr);
+    const struct {
+        const char* Name;
+        std::function<bool()> Ask;
+        QMessageBox::StandardButton Default;
+    } cases[] = {
+        {"original", [&] { return prompts.AskReplaceSource("original?"); }, QMessageBox::No},
+        {"overwrite", [&] { return prompts.AskOverwrite("overwrite?", true) == TOverwriteAnswer::Yes; }, QMessageBox::Yes},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        QMessageBox::StandardButton shownDefault = QMessageBox::NoButton;
+        bool escapeIsNo = false;
+        QTimer::singleShot(0, [&] {
+            auto* box = qobject_cast<QMessageBox*>(QApplication::activeModalWidget());
+            ASSERT_NE(box, nullptr);
+            shownDefault = box->standardButton(box->defaultButton());
+            escapeIsNo = box->escapeButton() == box->button(QMessageBox::No);
+            box->escapeButton()->click();
+        });
+        EXPECT_FALSE(c.Ask());
+        EXPECT_EQ(shownDefault, c.Default);
+        EXPECT_TRUE(escapeIsNo);
+    }
 }
 
 TEST_F(BatchDialog, FailedWriteKeepsTheExistingFile)

@@ -516,6 +516,8 @@ public:
     bool AskReplaceSource(const QString& path) override
     {
         const QString text = dialog_.Text(QStringLiteral("TheFile")) + path + dialog_.Text(QStringLiteral("IsSource"));
+        if (dialog_.Prompts.AskReplaceSource)
+            return dialog_.Prompts.AskReplaceSource(text);
         return dialog_.Prompts.AskOverwrite(text, false) == TOverwriteAnswer::Yes;
     }
     void RunStarted(int total) override { dialog_.StartRun(total); }

@@ -7,12 +7,22 @@
 
 namespace {
 
+// A warning whose Escape and close box mean No: the file is kept.
+QMessageBox::StandardButton AskWarning(QWidget* parent, const QString& text, QMessageBox::StandardButtons buttons,
+                                       QMessageBox::StandardButton defaultButton)
+{
+    QMessageBox box(QMessageBox::Warning, QString(), text, buttons, parent);
+    box.setDefaultButton(defaultButton);
+    box.setEscapeButton(QMessageBox::No);
+    return QMessageBox::StandardButton(box.exec());
+}
+
 TOverwriteAnswer AskOverwriteBox(QWidget* parent, const QString& text, bool offerAll)
 {
     QMessageBox::StandardButtons buttons = QMessageBox::Yes | QMessageBox::No;
     if (offerAll)
         buttons |= QMessageBox::YesToAll | QMessageBox::NoToAll;
-    switch (QMessageBox::warning(parent, QString(), text, buttons, QMessageBox::Yes)) {
+    switch (AskWarning(parent, text, buttons, QMessageBox::Yes)) {
     case QMessageBox::Yes: return TOverwriteAnswer::Yes;
     case QMessageBox::YesToAll: return TOverwriteAnswer::All;
     case QMessageBox::NoToAll: return TOverwriteAnswer::NoToAll;
@@ -38,6 +48,9 @@ TBatchPrompts DesktopPrompts(QWidget* parent)
     };
     prompts.AskOverwrite = [parent](const QString& text, bool offerAll) {
         return AskOverwriteBox(parent, text, offerAll);
+    };
+    prompts.AskReplaceSource = [parent](const QString& text) {
+        return AskWarning(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
     };
     prompts.AskYesNo = [parent](const QString& text) {
         return QMessageBox::question(parent, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

@@ -14,8 +14,13 @@ class QWidget;
 struct TBatchPrompts {
     // Warning box with OK and Cancel: true for OK.
     std::function<bool(const QString& text)> AskOkCancel;
-    // Warning box with Yes and No, and Yes to All and No to All when OfferAll is set.
+    // Warning box with Yes and No, and Yes to All and No to All when OfferAll
+    // is set; Escape and the close box answer No.
     std::function<TOverwriteAnswer(const QString& text, bool offerAll)> AskOverwrite;
+    // Warning box with Yes and No about replacing a picture the run reads: No
+    // is the default button, so that Enter never replaces an original; Escape
+    // and the close box answer No. Unset: AskOverwrite without the All answers.
+    std::function<bool(const QString& text)> AskReplaceSource;
     // Question box with Yes and No: true for Yes.
     std::function<bool(const QString& text)> AskYesNo;
     // Plain message with one OK button.
