@@ -365,15 +365,20 @@ void TfrmCreation::FormShow()
 // focus chain only now, and the field that had it may be hidden in this mode.
 void TfrmCreation::FocusFirstField()
 {
-    if (Opt.Panel) {
+    const auto takesKeys = [this](QWidget* field) {
+        return (field->focusPolicy() & Qt::TabFocus) && field->isEnabled() && field->isVisibleTo(this);
+    };
+    if (Opt.Panel)
         for (QWidget* field : Opt.Panel->Widget()->findChildren<QWidget*>())
-            if ((field->focusPolicy() & Qt::TabFocus) && field->isEnabled() && !field->isHidden()) {
+            if (takesKeys(field)) {
                 field->setFocus(Qt::OtherFocusReason);
                 return;
             }
-    }
-    if (!focusWidget() || !focusWidget()->isVisibleTo(this))
-        focusNextChild();
+    for (QWidget* field = nextInFocusChain(); field != this; field = field->nextInFocusChain())
+        if (takesKeys(field)) {
+            field->setFocus(Qt::OtherFocusReason);
+            return;
+        }
 }
 
 void TfrmCreation::LoadModeSettings()
