@@ -249,6 +249,16 @@ QWidget* TfrmThumbs::CreateLeftColumn()
     DirList->setEditTriggers(QAbstractItemView::EditKeyPressed | QAbstractItemView::SelectedClicked);
     DirList->setSelectionMode(QAbstractItemView::SingleSelection);
     connect(DirList->itemDelegate(), &QAbstractItemDelegate::closeEditor, this, [this] { nameEditClosed_ = true; });
+    // The shown folder renamed in the tree: the grid follows it to its new name.
+    connect(DirModel, &QFileSystemModel::fileRenamed, this,
+            [this](const QString& parent, const QString& oldName, const QString&) {
+                const QString old = QDir::cleanPath(QDir(parent).filePath(oldName));
+                const QString shown = QDir::cleanPath(CurrentPath);
+                if (shown == old || shown.startsWith(old + QLatin1Char('/'))) {
+                    ReloadPending = true;
+                    DirListChange(SelectedNode());
+                }
+            });
     // The view makes a node current when it takes the focus without selecting
     // it: only a selection chooses a folder.
     connect(DirList->selectionModel(), &QItemSelectionModel::selectionChanged, this,

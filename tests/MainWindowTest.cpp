@@ -422,6 +422,22 @@ TEST_F(MainWindowTest, TheFolderCountFollowsPicturesAddedToTheShownFolder)
     EXPECT_EQ(window.ImagesView->Images.Count(), 3);
 }
 
+// Renamed in the tree while shown, the folder shows on under its new name.
+TEST_F(MainWindowTest, TheGridFollowsTheShownFolderRenamed)
+{
+    const QString photos = PictureFolder("photos", 2);
+    TfrmThumbs window;
+    window.DirList->setCurrentIndex(window.DirModel->index(photos));
+    ASSERT_TRUE(ProcessUntil([&] { return Loaded(window); }));
+    ASSERT_TRUE(window.DirModel->setData(window.DirModel->index(photos), "renamed"));
+    const QString renamed = QFileInfo(photos).path() + "/renamed";
+    ASSERT_TRUE(ProcessUntil([&] { return window.ImagesView->Path == renamed && Loaded(window); }))
+        << window.ImagesView->Path.toStdString();
+    EXPECT_EQ(window.CurrentPath, renamed);
+    EXPECT_EQ(window.ImagesView->Images.Count(), 2);
+    EXPECT_TRUE(window.ImagesView->Images[0].File.FullName.startsWith(renamed + "/"));
+}
+
 TEST_F(MainWindowTest, EmptyAndOnePictureFoldersEndWithTheirCount)
 {
     for (int count : {0, 1}) {
