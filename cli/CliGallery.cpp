@@ -10,6 +10,7 @@
 
 #include <QDir>
 #include <QFileInfo>
+#include <QSet>
 #include <algorithm>
 
 namespace {
@@ -80,6 +81,20 @@ std::vector<TBatchItem> Usable(const std::vector<TInputFile>& inputs)
             items.push_back(input.Item);
     return items;
 }
+
+// Each file once: a folder given twice brings its pictures twice, and a
+// picture is one picture of the gallery however often it is named.
+std::vector<TBatchItem> EachOnce(const std::vector<TBatchItem>& items)
+{
+    std::vector<TBatchItem> once;
+    QSet<QString> seen;
+    for (const TBatchItem& item : items)
+        if (const QString key = CleanAbsolutePath(item.FullName) + QLatin1Char('|') + item.SubFolder; !seen.contains(key)) {
+            seen.insert(key);
+            once.push_back(item);
+        }
+    return once;
+}
 }  // namespace
 
 int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TInputFile>& inputs,
@@ -90,7 +105,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
                      .arg(options.Settings.Folder, holder));
         return 2;
     }
-    const std::vector<TBatchItem> made = options.Gallery.PagesOnly ? std::vector<TBatchItem>() : slice;
+    const std::vector<TBatchItem> made = options.Gallery.PagesOnly ? std::vector<TBatchItem>() : EachOnce(slice);
     TGalleryRunSettings settings = SettingsOf(options, operands);
     // Like a mirror that meets a read error, a run that could not see all of
     // its inputs deletes nothing: a typo in a folder's name, an unmounted
@@ -102,7 +117,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
             if (QFileInfo(operand).isDir())
                 settings.KeepStillBelow << operand;
     TGalleryRun run(settings, ui);
-    run.SetAllPictures(Usable(inputs));
+    run.SetAllPictures(EachOnce(Usable(inputs)));
     run.SetSources(made);
     if (const QString foreign = run.ForeignPageFolder(); !foreign.isEmpty()) {
         ui.Error(QStringLiteral("the gallery folder \"%1\" holds an index.html that is not a gallery's; choose another folder")

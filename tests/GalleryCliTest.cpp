@@ -124,6 +124,11 @@ TEST(GalleryCli, RunsOfTheTool)
     EXPECT_TRUE(run.Err.contains("blog/day-two\" holds an index.html that is not a gallery's")) << run.Err.toStdString();
     EXPECT_EQ(ReadBytes(dir.Path("blog/day-two/index.html")), "<p>my blog</p>");
 
+    // A folder given twice brings its pictures once.
+    run = RunTool({"gallery", "--widths", "200", "--formats", "jpg", "Photos", "./Photos", "-o", "twice"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.endsWith("1 written, 0 kept, 0 failed\n")) << run.Err.toStdString();
+
     // A destination that cannot be made is said once, before any picture is read.
     WriteFile(dir.Path("afile"), "x");
     run = RunTool({"gallery", "Photos", "-o", "afile"}, {}, dir.Path());
