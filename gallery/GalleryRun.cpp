@@ -15,8 +15,12 @@
 #include <QDirIterator>
 #include <QFileInfo>
 #include <algorithm>
+#include <optional>
 
 namespace {
+// Put before the options of a record whose files a run is making again.
+const QString kBeingMadeAgain = QStringLiteral("being made again;");
+
 QString Joined(const QString& folder, const QString& name)
 {
     return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
@@ -182,7 +186,7 @@ void TGalleryRun::MarkRewritesStale()
     std::map<QString, TManifestPicture> marked = IsSlice() ? std::map<QString, TManifestPicture>() : records_;
     for (const QString& source : rewritten_) {
         TManifestPicture record = recorded_.at(source);
-        record.Options = QStringLiteral("being made again;") + record.Options;
+        record.Options = kBeingMadeAgain + record.Options;
         marked[source] = record;
     }
     try {
@@ -231,13 +235,43 @@ TFileOutcome TGalleryRun::Process(const TBatchItem& item)
     case TPictureAction::Move:
         Record(Relocated(recorded_.at(decision.Previous), source), decision.Previous);
         return {TFileStatus::Kept, {}};
-    case TPictureAction::Build:
     case TPictureAction::Rebuild:
+        if (const auto narrowed = filesThere ? Narrowed(kept->second, item) : std::nullopt) {
+            Record(Relocated(*narrowed, source));
+            return {TFileStatus::Kept, {}};
+        }
+        break;
+    case TPictureAction::Build:
     case TPictureAction::Remove:
         break;
     }
     Record(Made(item, decision.Hash.isEmpty() ? FileContentHash(item.FullName) : decision.Hash));
     return {TFileStatus::Written, {}};
+}
+
+std::optional<TManifestPicture> TGalleryRun::Narrowed(TManifestPicture record, const TBatchItem& item) const
+{
+    const TSourceFile now = StatOf(record.Source, item.FullName);
+    if (record.Options.startsWith(kBeingMadeAgain) || record.Files.isEmpty() || now.Size != record.Size ||
+        now.ModifiedMs != record.ModifiedMs)
+        return std::nullopt;
+    const QString key = settings_.Picture.Key();
+    const QStringList recorded = record.Options.split(QLatin1Char(';'));
+    for (const QString& field : key.split(QLatin1Char(';')))
+        if (!field.startsWith(QLatin1String("widths=")) && !field.startsWith(QLatin1String("formats=")) &&
+            !recorded.contains(field))
+            return std::nullopt;
+    const QString folder = record.Files.front().section(QLatin1Char('/'), 0, -2);
+    QStringList files;
+    for (const TRendition& output :
+         PlanRenditions({record.Width, record.Height}, settings_.Picture.Renditions, record.Slug).Outputs) {
+        files << Joined(folder, output.FileName);
+        if (!record.Files.contains(files.back()))
+            return std::nullopt;
+    }
+    record.Files = files;
+    record.Options = key;
+    return record;
 }
 
 bool TGalleryRun::FilesThere(const TManifestPicture& record) const

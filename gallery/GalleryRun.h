@@ -14,6 +14,7 @@
 #include <map>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <set>
 
 struct TGalleryRunSettings {
@@ -90,6 +91,10 @@ private:
     QStringList KeepRecordsNotListed();
     QString PicturesFolderOf(const QString& album) const;
     bool FilesThere(const TManifestPicture& record) const;
+    // The record as the run's options would have it when they only leave out
+    // widths or formats it has, every other setting the same and the source
+    // unchanged: its files for those kept, none made again (the others go).
+    std::optional<TManifestPicture> Narrowed(TManifestPicture record, const TBatchItem& item) const;
     TManifestPicture Made(const TBatchItem& item, const QString& hash) const;
     TManifestPicture Relocated(TManifestPicture record, const QString& source) const;
     TFileOutcome Process(const TBatchItem& item);

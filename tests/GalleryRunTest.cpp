@@ -86,6 +86,7 @@ protected:
         settings.Zip = zip_;
         settings.Folder = Out();
         settings.Picture.Renditions.Widths = widths_;
+        settings.Picture.Renditions.Formats = formats_;
         settings.Picture.Save.AvifQuality = avifQuality_;
         settings.Pages.Title = "My <trip>";
         settings.DataFolder = VIGNAR_GALLERY_DATA;
@@ -124,6 +125,7 @@ protected:
     QString out_ = "out";
     bool zip_ = false;
     std::vector<int> widths_ = {160, 400};
+    std::vector<TGalleryFormat> formats_ = DefaultGalleryFormats();
     int avifQuality_ = 60;
     TFailurePolicy policy_ = TFailurePolicy::GoOn;
     std::vector<TBatchItem> more_;
@@ -390,4 +392,39 @@ TEST_F(GalleryRun, AnAlbumWithoutPicturesGoes)
     EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains("trip-ete/"));
     EXPECT_TRUE(QFileInfo::exists(Out("mine.txt")));
     EXPECT_TRUE(QFileInfo::exists(Out(kGalleryManifestFile)));
+}
+
+// Options that only leave out widths or formats the files have make nothing
+// again: the files kept stay as they are, the others go. Any other change
+// makes the pictures again.
+TEST_F(GalleryRun, FewerWidthsOrFormatsMakeNothingAgain)
+{
+    Run();
+    const QDateTime made = QFileInfo(Out("vg_pics/harbour-160.jpg")).lastModified();
+    const struct {
+        const char* Name;
+        std::vector<int> Widths;
+        std::vector<TGalleryFormat> Formats;
+        int Written;
+    } steps[] = {
+        {"no AVIF", {160, 400}, {TGalleryFormat::Webp, TGalleryFormat::Jpeg}, 0},
+        {"one width", {160}, {TGalleryFormat::Webp, TGalleryFormat::Jpeg}, 0},
+        {"a width back", {160, 400}, {TGalleryFormat::Webp, TGalleryFormat::Jpeg}, 4},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.Name);
+        widths_ = step.Widths;
+        formats_ = step.Formats;
+        Run();
+        EXPECT_EQ(summary_.Of(TFileStatus::Written), step.Written);
+        EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/harbour-160.avif")));
+        EXPECT_EQ(QFileInfo::exists(Out("vg_pics/harbour-400.jpg")), step.Widths.size() == 2);
+        const QString page = QString::fromUtf8(ReadBytes(Out("index.html")));
+        EXPECT_FALSE(page.contains(".avif"));
+        EXPECT_EQ(page.contains("harbour-400.jpg"), step.Widths.size() == 2);
+        if (step.Written == 0) {
+            EXPECT_EQ(QFileInfo(Out("vg_pics/harbour-160.jpg")).lastModified(), made) << "kept as it was";
+        }
+    }
+    EXPECT_NE(QFileInfo(Out("vg_pics/harbour-160.jpg")).lastModified(), made) << "made again with its width back";
 }
