@@ -140,6 +140,8 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         return 1;
     }
     const TRunSummary summary = RunInParallel(run, made, options.JobCount());
+    if (const QStringList missing = run.MissingSlices(); !missing.isEmpty())
+        ui.Note(QStringLiteral("no record of shard %1 was found: its pictures are not in the pages").arg(missing.join(", ")));
     if (const int kept = run.KeptUnlistedCount(); kept > 0 && !settings.KeepUnlisted)
         ui.Note(QStringLiteral("%1 picture(s) of the gallery are not among the inputs but still there (-r left out?): "
                                 "kept as they are").arg(kept));

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
+#include <QRegularExpression>
 #include <algorithm>
 #include <optional>
 
@@ -145,6 +146,21 @@ QString TGalleryRun::ForeignPageFolder() const
         if (const QString folder = Joined(settings_.Folder, tree_->FolderOf(album)); HoldsForeignPage(folder))
             return folder;
     return {};
+}
+
+QStringList TGalleryRun::MissingSlices() const
+{
+    static const QRegularExpression slice(QStringLiteral("vg_manifest\\.(\\d+)-of-(\\d+)\\.json$"));
+    std::map<int, std::set<int>> found;  // by count, the indices found
+    for (const QString& file : sliceFiles_)
+        if (const QRegularExpressionMatch m = slice.match(file); m.hasMatch())
+            found[m.captured(2).toInt()].insert(m.captured(1).toInt());
+    QStringList missing;
+    for (const auto& [count, indices] : found)
+        for (int index = 0; index < count && index < 1024; ++index)
+            if (!indices.count(index))
+                missing << QStringLiteral("%1/%2").arg(index).arg(count);
+    return missing;
 }
 
 bool TGalleryRun::StillThere(const QString& source) const
@@ -398,7 +414,9 @@ std::set<QString> TGalleryRun::WriteManifests(const std::map<QString, TManifestP
 {
     std::set<QString> changed;
     std::map<QString, TGalleryManifest> manifests;  // by file, relative to the root
-    if (!IsSlice()) {
+    if (IsSlice()) {
+        manifests[fileName];  // at the root, also for a slice without pictures: the pages' run knows it was made
+    } else {
         // Every album with a page has a manifest, so that the next run knows
         // the page for the gallery's own, also an album of albums only.
         for (const QString& album : tree_->Albums())

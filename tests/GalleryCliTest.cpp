@@ -98,6 +98,12 @@ TEST(GalleryCli, RunsOfTheTool)
                              "vg_pics/a-400.jpg", "day-two/vg_pics/b-200.webp"})
         EXPECT_EQ(ReadBytes(dir.Path(QString("sliced/") + file)), ReadBytes(dir.Path(QString("web/") + file))) << file;
     EXPECT_FALSE(QFileInfo::exists(dir.Path("sliced/" + GalleryShardManifestFile(0, 2))));
+    // The pages say which slices they lack; a slice without pictures is no lack.
+    for (const char* shard : {"0/3", "2/3"})
+        RunTool(QStringList{"gallery", "--shard", shard} + common + QStringList{"Photos", "-o", "partial"}, {}, dir.Path());
+    run = RunTool(QStringList{"gallery", "--pages-only"} + common.mid(0, 4) + QStringList{"-r", "Photos", "-o", "partial"}, {},
+                  dir.Path());
+    EXPECT_TRUE(run.Err.contains("no record of shard 1/3 was found: its pictures are not in the pages")) << run.Err.toStdString();
 
     QDir().mkpath(dir.Path("Empty"));
     run = RunTool({"gallery", "Empty", "-o", "nothing"}, {}, dir.Path());
