@@ -19,9 +19,12 @@
 
 #include <gif_lib.h>
 #include <gtest/gtest.h>
+#include <lcms2.h>
 #include <libheif/heif.h>
+#include <tiffio.h>
 #include <webp/demux.h>
 
+#include <QFile>
 #include <QFileInfo>
 #include <QProcess>
 #include <functional>
@@ -369,6 +372,86 @@ TEST(TodayFormats, LoadingPathTurnsHeifAndConvertsItsColours)
     // Display P3's red is wider than sRGB's: the same numbers mean a redder colour.
     EXPECT_GT(qRed(converted), qRed(raw) + 8);
     EXPECT_FALSE(kept.Metadata.IccProfile.isEmpty()) << "handed over for embedding instead";
+}
+
+namespace {
+// A CMYK output profile that gives pure red whatever the inks: whether a
+// reader went through the profile or mixed the inks plainly shows at once.
+QByteArray AllRedCmykProfile()
+{
+    cmsHPROFILE profile = cmsCreateProfilePlaceholder(nullptr);
+    cmsSetProfileVersion(profile, 4.3);
+    cmsSetDeviceClass(profile, cmsSigOutputClass);
+    cmsSetColorSpace(profile, cmsSigCmykData);
+    cmsSetPCS(profile, cmsSigLabData);
+    cmsWriteTag(profile, cmsSigMediaWhitePointTag, cmsD50_XYZ());
+    // Lab of sRGB red, encoded on 16 bits, at every corner of the ink cube.
+    std::vector<cmsUInt16Number> table;
+    for (int corner = 0; corner < 16; ++corner)
+        table.insert(table.end(), {cmsUInt16Number(53.2 * 65535 / 100), cmsUInt16Number((80.1 + 128) * 257),
+                                   cmsUInt16Number((67.2 + 128) * 257)});
+    // A curves, the table, B curves: the form a v4 lookup table takes.
+    cmsPipeline* lut = cmsPipelineAlloc(nullptr, 4, 3);
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 4, nullptr));
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocCLut16bit(nullptr, 2, 4, 3, table.data()));
+    cmsPipelineInsertStage(lut, cmsAT_END, cmsStageAllocToneCurves(nullptr, 3, nullptr));
+    cmsWriteTag(profile, cmsSigAToB0Tag, lut);
+    cmsPipelineFree(lut);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(profile, nullptr, &size);
+    QByteArray bytes(qsizetype(size), '\0');
+    cmsSaveProfileToMem(profile, bytes.data(), &size);
+    cmsCloseProfile(profile);
+    return bytes;
+}
+
+// An 8-bit CMYK TIFF of one ink colour, with Profile embedded when given.
+QString CmykTiff(const QString& path, const uchar (&inks)[4], const QByteArray& profile)
+{
+    TIFF* tiff = TIFFOpen(QFile::encodeName(path).constData(), "w");
+    TIFFSetField(tiff, TIFFTAG_IMAGEWIDTH, 8);
+    TIFFSetField(tiff, TIFFTAG_IMAGELENGTH, 4);
+    TIFFSetField(tiff, TIFFTAG_SAMPLESPERPIXEL, 4);
+    TIFFSetField(tiff, TIFFTAG_BITSPERSAMPLE, 8);
+    TIFFSetField(tiff, TIFFTAG_PHOTOMETRIC, PHOTOMETRIC_SEPARATED);
+    TIFFSetField(tiff, TIFFTAG_PLANARCONFIG, PLANARCONFIG_CONTIG);
+    TIFFSetField(tiff, TIFFTAG_ROWSPERSTRIP, 4);
+    if (!profile.isEmpty())
+        TIFFSetField(tiff, TIFFTAG_ICCPROFILE, uint32_t(profile.size()), profile.constData());
+    for (uint32_t y = 0; y < 4; ++y) {
+        uchar row[8 * 4];
+        for (int x = 0; x < 8; ++x)
+            std::copy(inks, inks + 4, row + 4 * x);
+        TIFFWriteScanline(tiff, row, y, 0);
+    }
+    TIFFClose(tiff);
+    return path;
+}
+}  // namespace
+
+// A CMYK TIFF's colours come from its profile, as a CMYK JPEG's do; without
+// a usable one, the inks are mixed plainly.
+TEST(TodayFormats, CmykTiffGoesThroughItsProfile)
+{
+    TempDir dir;
+    const uchar cyan[4] = {255, 0, 0, 0};
+    const struct {
+        const char* Name;
+        QByteArray Profile;
+        QRgb Expected;
+    } cases[] = {
+        {"all-red profile", AllRedCmykProfile(), qRgb(255, 0, 0)},
+        {"no profile", {}, qRgb(0, 255, 255)},
+        {"unusable profile", QByteArray("not a profile at all"), qRgb(0, 255, 255)},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        const QString path = CmykTiff(dir.Path(QString(c.Name) + ".tif"), cyan, c.Profile);
+        const QRgb pixel = LoadPictureForBox(path, TLoadOptions()).Picture->Image().pixel(3, 2);
+        EXPECT_NEAR(qRed(pixel), qRed(c.Expected), 12);
+        EXPECT_NEAR(qGreen(pixel), qGreen(c.Expected), 12);
+        EXPECT_NEAR(qBlue(pixel), qBlue(c.Expected), 12);
+    }
 }
 
 // libheif hands out the colour record before it refuses an unknown primaries

@@ -89,6 +89,23 @@ bool ConvertToSrgb(QImage& image, const QByteArray& profile)
     return true;
 }
 
+QImage PlainCmykToRgb(const QImage& cmyk, bool inverted)
+{
+    QImage out(cmyk.size(), QImage::Format_RGB32);
+    if (out.isNull())
+        throw EImageError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(cmyk.width()).arg(cmyk.height()));
+    for (int y = 0; y < cmyk.height(); ++y) {
+        const uchar* in = cmyk.constScanLine(y);
+        auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
+        for (int x = 0; x < cmyk.width(); ++x, in += 4) {
+            const auto ink = [&](int i) { return inverted ? 255 - in[i] : int(in[i]); };
+            const int white = 255 - ink(3);
+            row[x] = qRgb((255 - ink(0)) * white / 255, (255 - ink(1)) * white / 255, (255 - ink(2)) * white / 255);
+        }
+    }
+    return out;
+}
+
 QImage CmykToSrgb(const QImage& cmyk, bool inverted, const QByteArray& profile)
 {
     const Transform transform =

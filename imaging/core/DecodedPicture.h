@@ -16,6 +16,9 @@ struct TDecodedPicture {
     QByteArray Xmp;         // XMP packet, if any
     int Orientation = 1;    // how Image still turns to stand upright (1 to 8, EXIF's numbering)
     bool HasAlpha = false;
+    // Image (Format_RGB32) holds the file's C, M, Y and K bytes, to go
+    // through IccProfile: a CMYK picture's colours come from its profile.
+    bool RawCmyk = false;
 };
 
 // The smallest size of a Width x Height picture, aspect kept, whose sides

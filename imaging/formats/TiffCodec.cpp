@@ -195,6 +195,40 @@ QImage ReadRgba(TIFF* tiff, int orientation, Source& source, bool& alpha)
     return image;
 }
 
+// Plain 8-bit CMYK in strips, the kind print workflows write: read as it
+// is stored, for its profile to convert (libtiff's RGBA reader ignores the
+// profile and mixes the inks by a plain formula).
+bool IsPlainCmyk(TIFF* tiff)
+{
+    uint16_t photometric = 0, samples = 1, bits = 1, planar = PLANARCONFIG_CONTIG, inks = INKSET_CMYK, extra = 0;
+    uint16_t* types = nullptr;
+    TIFFGetField(tiff, TIFFTAG_PHOTOMETRIC, &photometric);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_SAMPLESPERPIXEL, &samples);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_BITSPERSAMPLE, &bits);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_PLANARCONFIG, &planar);
+    TIFFGetFieldDefaulted(tiff, TIFFTAG_INKSET, &inks);
+    TIFFGetField(tiff, TIFFTAG_EXTRASAMPLES, &extra, &types);
+    return photometric == PHOTOMETRIC_SEPARATED && samples == 4 && bits == 8 && planar == PLANARCONFIG_CONTIG &&
+           inks == INKSET_CMYK && extra == 0 && !TIFFIsTiled(tiff);
+}
+
+QImage ReadRawCmyk(TIFF* tiff, Source& source)
+{
+    const QSize size = DirectorySize(tiff);
+    CheckPictureSize(size.width(), size.height());
+    CheckDataCoversPicture(tiff, size, qint64(source.Data->size()));
+    QImage image(size, QImage::Format_RGB32);
+    if (image.isNull())
+        throw EReadError(QStringLiteral("Not enough memory for a %1 x %2 picture").arg(size.width()).arg(size.height()));
+    if (TIFFScanlineSize64(tiff) != uint64_t(size.width()) * 4)
+        throw EDamagedPicture("Error reading TIFF: the picture data is corrupt");
+    for (int y = 0; y < size.height(); ++y)
+        if (TIFFReadScanline(tiff, image.scanLine(y), uint32_t(y), 0) < 0)
+            throw EDamagedPicture("Error reading TIFF: "
+                                  + (source.Error.empty() ? std::string("the picture data is corrupt") : source.Error));
+    return image;
+}
+
 QByteArray IccProfileOf(TIFF* tiff)
 {
     uint32_t size = 0;
@@ -217,6 +251,8 @@ TDecodedPicture DecodeTiff(const QByteArray& data, int boxWidth, int boxHeight)
     if (!TIFFSetDirectory(tiff.get(), dir))
         throw EDamagedPicture("Error reading TIFF: " + source.Error);
     result.Orientation = OrientationOf(tiff.get());
-    result.Image = ReadRgba(tiff.get(), result.Orientation, source, result.HasAlpha);
+    result.RawCmyk = !result.IccProfile.isEmpty() && IsPlainCmyk(tiff.get());
+    result.Image = result.RawCmyk ? ReadRawCmyk(tiff.get(), source)
+                                  : ReadRgba(tiff.get(), result.Orientation, source, result.HasAlpha);
     return result;
 }

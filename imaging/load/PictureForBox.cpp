@@ -61,9 +61,10 @@ TDecoded DecodeForTheBox(ImageKind kind, const QByteArray& data, const TLoadOpti
 {
     TDecodedPicture picture = DecodeForBox(kind, data, options.BoxWidth, options.BoxHeight);
     TDecoded decoded;
-    decoded.Image = options.KeepAlpha ? picture.Image : OverWhite(picture.Image);
+    decoded.Image = options.KeepAlpha || picture.RawCmyk ? picture.Image : OverWhite(picture.Image);
     decoded.FullSize = picture.FullSize;
     decoded.Orientation = picture.Orientation;
+    decoded.RawCmyk = picture.RawCmyk;
     result.Metadata.Exif = picture.Exif;
     result.Metadata.Xmp = picture.Xmp;
     result.Metadata.IccProfile = picture.IccProfile;
@@ -93,8 +94,10 @@ TDecoded DecodeWhole(ImageKind kind, const QString& fileName, const TLoadOptions
 void ConvertCmyk(TDecoded& decoded, const QString& fileName, int orientation, TLoadedPicture& result)
 {
     QImage converted = CmykToSrgb(decoded.Image, decoded.InvertedCmyk, result.Metadata.IccProfile);
-    if (converted.isNull())  // an unusable profile: the plain conversion, turned again
+    if (converted.isNull() && result.Kind == ikJpeg)  // an unusable profile: the plain conversion, turned again
         converted = ApplyOrientation(JpegDecode(JpegSource{nullptr, fileName}, result.JpegScale), orientation);
+    else if (converted.isNull())
+        converted = PlainCmykToRgb(decoded.Image, decoded.InvertedCmyk);
     decoded.Image = converted;
     result.Metadata.IccProfile.clear();
 }
