@@ -114,9 +114,10 @@ TEST(GalleryFacts, IptcExifAndDateTaken)
     EXPECT_EQ(MakeCaption(sources).Description, "A caption");
     EXPECT_EQ(DateTakenOf(metadata), "2023-07-12T14:03:07");
 
-    // IPTC without a character set: Latin-1 unless the bytes are UTF-8.
-    metadata.Iptc = Dataset(2, 105, "Caf\xE9");
-    EXPECT_EQ(CaptionSourcesOf(metadata).IptcHeadline, QString::fromUtf8("Café"));
+    // IPTC without a character set: Windows-1252 unless the bytes are UTF-8
+    // (the curly apostrophe is 0x92 there, a control in Latin-1).
+    metadata.Iptc = Dataset(2, 105, "Caf\xE9 au bord de l\x92""eau \x80");
+    EXPECT_EQ(CaptionSourcesOf(metadata).IptcHeadline, QString::fromUtf8("Café au bord de l’eau €"));
     metadata.Iptc = Dataset(2, 105, "Caf\xC3\xA9") + QByteArray("\x1C\x02", 2);  // cut short after it
     EXPECT_EQ(CaptionSourcesOf(metadata).IptcHeadline, QString::fromUtf8("Café"));
 

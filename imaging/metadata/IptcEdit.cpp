@@ -83,6 +83,25 @@ QByteArray IptcApp13Payload(const QByteArray& iptc)
     return out;
 }
 
+namespace {
+// Text without a character set of its own, in what writers use then:
+// Windows-1252, Latin-1 with printable characters where Latin-1 has controls
+// (the curly quotes and dashes of word processors).
+QString FromWindows1252(const QByteArray& bytes)
+{
+    static constexpr char16_t High[32] = {
+        u'\u20AC', u'\u0081', u'\u201A', u'\u0192', u'\u201E', u'\u2026', u'\u2020', u'\u2021',
+        u'\u02C6', u'\u2030', u'\u0160', u'\u2039', u'\u0152', u'\u008D', u'\u017D', u'\u008F',
+        u'\u0090', u'\u2018', u'\u2019', u'\u201C', u'\u201D', u'\u2022', u'\u2013', u'\u2014',
+        u'\u02DC', u'\u2122', u'\u0161', u'\u203A', u'\u0153', u'\u009D', u'\u017E', u'\u0178'};
+    QString text = QString::fromLatin1(bytes);
+    for (QChar& c : text)
+        if (c.unicode() >= 0x80 && c.unicode() < 0xA0)
+            c = QChar(High[c.unicode() - 0x80]);
+    return text;
+}
+}  // namespace
+
 QString IptcText(const QByteArray& iptc, int number)
 {
     bool utf8 = false;
@@ -93,7 +112,7 @@ QString IptcText(const QByteArray& iptc, int number)
         if (d.Record != 2 || d.Number != number)
             continue;
         const QString text = QString::fromUtf8(d.Value);
-        return utf8 || !text.contains(QChar::ReplacementCharacter) ? text : QString::fromLatin1(d.Value);
+        return utf8 || !text.contains(QChar::ReplacementCharacter) ? text : FromWindows1252(d.Value);
     }
     return {};
 }
