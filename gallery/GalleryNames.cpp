@@ -118,6 +118,47 @@ QHash<QString, QString> DistinctFolderSlugs(const QStringList& folderNames, cons
     return Distinct(folderNames, Slug, kept);
 }
 
+namespace {
+// Compares folded texts: digit runs by value (more digits after leading zeros
+// are more), the rest by character.
+int CompareFolded(const QString& a, const QString& b)
+{
+    qsizetype i = 0, j = 0;
+    while (i < a.size() && j < b.size()) {
+        if (a[i].isDigit() && b[j].isDigit()) {
+            qsizetype ei = i, ej = j;
+            while (ei < a.size() && a[ei].isDigit())
+                ++ei;
+            while (ej < b.size() && b[ej].isDigit())
+                ++ej;
+            QStringView x = QStringView(a).mid(i, ei - i), y = QStringView(b).mid(j, ej - j);
+            while (x.size() > 1 && x.front() == u'0')
+                x = x.mid(1);
+            while (y.size() > 1 && y.front() == u'0')
+                y = y.mid(1);
+            if (x.size() != y.size())
+                return x.size() < y.size() ? -1 : 1;
+            if (const int c = x.compare(y); c != 0)
+                return c;
+            i = ei;
+            j = ej;
+        } else {
+            if (a[i] != b[j])
+                return a[i] < b[j] ? -1 : 1;
+            ++i;
+            ++j;
+        }
+    }
+    return a.size() - i == b.size() - j ? 0 : (a.size() - i < b.size() - j ? -1 : 1);
+}
+}  // namespace
+
+bool NameOrderLess(const QString& a, const QString& b)
+{
+    const int folded = CompareFolded(FoldToAscii(a).toLower(), FoldToAscii(b).toLower());
+    return folded != 0 ? folded < 0 : a < b;
+}
+
 QString RenditionFileName(const QString& slug, int width, TGalleryFormat format)
 {
     return slug + QLatin1Char('-') + QString::number(width) + QLatin1Char('.') + GalleryFormatExtension(format);

@@ -26,6 +26,11 @@ QString FileNameSlug(const QString& fileName);
 QHash<QString, QString> DistinctFileSlugs(const QStringList& fileNames, const QHash<QString, QString>& kept = {});
 QHash<QString, QString> DistinctFolderSlugs(const QStringList& folderNames, const QHash<QString, QString>& kept = {});
 
+// The order a visitor reads names in, the same on every machine: letter case
+// and diacritics aside, runs of digits by their value ("img9" before
+// "img10", "é" beside "e"), then code points to part names still alike.
+bool NameOrderLess(const QString& a, const QString& b);
+
 // "cafe-960.avif": the width last, so names of distinct slugs never meet.
 QString RenditionFileName(const QString& slug, int width, TGalleryFormat format);
 

@@ -46,6 +46,9 @@ private:
         for (const QString& source : tree_.PicturesOf(album))
             if (const auto it = records_.find(source); it != records_.end())
                 photos.push_back(&it->second);
+        std::sort(photos.begin(), photos.end(), [](const TManifestPicture* a, const TManifestPicture* b) {
+            return NameOrderLess(a->Source, b->Source);
+        });
         if (settings_.SortByDate)
             std::stable_sort(photos.begin(), photos.end(), [](const TManifestPicture* a, const TManifestPicture* b) {
                 return SortDate(*a) < SortDate(*b);
@@ -53,10 +56,18 @@ private:
         return photos;
     }
 
+    // The albums right below Album, in the order a visitor reads names in.
+    QStringList Children(const QString& album) const
+    {
+        QStringList children = tree_.ChildrenOf(album);
+        std::sort(children.begin(), children.end(), NameOrderLess);
+        return children;
+    }
+
     int Count(const QString& album) const
     {
         int count = int(Photos(album).size());
-        for (const QString& child : tree_.ChildrenOf(album))
+        for (const QString& child : Children(album))
             count += Count(child);
         return count;
     }
@@ -66,7 +77,7 @@ private:
     {
         if (const auto photos = Photos(album); !photos.empty())
             return photos.front();
-        for (const QString& child : tree_.ChildrenOf(album))
+        for (const QString& child : Children(album))
             if (const TManifestPicture* cover = Cover(child))
                 return cover;
         return nullptr;
@@ -103,7 +114,7 @@ private:
                                {above.isEmpty() ? settings_.Title : AlbumName(above),
                                 Up(Depth(album) - Depth(above)) + QStringLiteral("index.html")});
         }
-        for (const QString& child : tree_.ChildrenOf(album)) {
+        for (const QString& child : Children(album)) {
             const int count = Count(child);
             if (count == 0)
                 continue;

@@ -87,8 +87,9 @@ TEST(GalleryAlbums, PagesFromRecords)
     const TGalleryPageModel& x = pages.at("x");
     EXPECT_EQ(x.AssetsUrl, "../vg_assets/");
     ASSERT_EQ(x.Albums.size(), 3u);
-    EXPECT_EQ(x.Albums[2].Title, "Été");
-    EXPECT_EQ(x.Albums[2].Folder, tree.FolderOf("x/Été").mid(2));
+    EXPECT_EQ(x.Albums[1].Title, "Été") << "beside ete, before y: the order a visitor reads names in";
+    EXPECT_EQ(x.Albums[1].Folder, tree.FolderOf("x/Été").mid(2));
+    EXPECT_EQ(x.Albums[2].Title, "y");
     EXPECT_EQ(x.Albums[0].Cover->Id, "e") << "the earliest photo of x/ete";
 
     const TGalleryPageModel& y = pages.at("x/y");

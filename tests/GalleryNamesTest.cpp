@@ -114,6 +114,15 @@ TEST(GalleryNames, PublishedSlugsStay)
     EXPECT_NE(DistinctFolderSlugs({"A B", "A-B"}, {{"A-B", "a-b"}}).value("A B"), "a-b");
 }
 
+TEST(GalleryNames, NamesInTheOrderAVisitorReadsThem)
+{
+    QStringList names = {"b.jpg", "A.jpg", "img10.jpg", "Z.jpg", "é.jpg", "a2.jpg", "img9.jpg", "e.jpg", "img009.jpg",
+                         "Zoo", "alpha", "2021 trip"};
+    std::sort(names.begin(), names.end(), NameOrderLess);
+    EXPECT_EQ(names, (QStringList{"2021 trip", "A.jpg", "a2.jpg", "alpha", "b.jpg", "e.jpg", "é.jpg", "img009.jpg",
+                                  "img9.jpg", "img10.jpg", "Z.jpg", "Zoo"}));
+}
+
 TEST(GalleryNames, FolderSlugsAndRenditionNames)
 {
     const QHash<QString, QString> folders = DistinctFolderSlugs({"Été", "ete", "2023"});
