@@ -14,16 +14,18 @@ bool IsBoilerplate(const QString& text)
         "MINOLTA DIGITAL CAMERA", "DIGITAL CAMERA", "SAMSUNG DIGITAL CAMERA", "SAMSUNG CAMERA PICTURES",
         "PENTAX DIGITAL CAMERA", "KODAK DIGITAL STILL CAMERA", "Kodak Digital Camera", "EASYSHARE", "DIGITAL IMAGE",
         "Picture", "Photo", "Image", "Untitled", "No description", "x-default", "Created with GIMP",
-        "LEAD Technologies Inc. V1.01", "CREATOR: gd-jpeg", "Exif_JPEG_PICTURE", "Camera", "Screenshot",
+        "LEAD Technologies Inc. V1.01", "CREATOR: gd-jpeg", "Exif_JPEG_PICTURE", "Camera", "Screenshot", "SAMSUNG",
     };
     for (const char* phrase : fixed)
         if (text.compare(QLatin1String(phrase), Qt::CaseInsensitive) == 0)
             return true;
-    // A language tag alone, a camera's own file name, or a tool's line with a
+    // A language tag alone, a camera's own file name, a model's names in
+    // angle brackets ("<KENOX S630  / Samsung S630>"), or a tool's line with a
     // version ("CREATOR: gd-jpeg v1.0 (using IJG JPEG v62), quality = 90").
     static const QRegularExpression patterns(
         QStringLiteral("^(?:(?:lang=)?\"?x-default\"?"
                        "|(?:IMG|DSC|DSCF|DSCN|DSC_|_DSC|PICT|CIMG|SAM|P|PXL|MVIMG|_MG)[_-]?\\d[\\d_-]*(?:\\.\\w{3,4})?"
+                       "|<[^<>]+/[^<>]+>"
                        "|CREATOR: gd-jpeg.*"
                        "|[\\W_]*)$"),
         QRegularExpression::CaseInsensitiveOption | QRegularExpression::UseUnicodePropertiesOption);

@@ -17,6 +17,9 @@ TEST(GalleryCaptions, CleaningOfOneText)
         {"<b>Bold</b> & \"quoted\"", "<b>Bold</b> & \"quoted\""},  // kept as text: escaping is the page's
         {"OLYMPUS DIGITAL CAMERA         ", ""},
         {"SONY DSC", ""},
+        {"SAMSUNG", ""},
+        {"<KENOX S630  / Samsung S630>", ""},
+        {"<b>bold</b> / <i>it</i>", "<b>bold</b> / <i>it</i>"},  // words in markup are words
         {"sony dsc", ""},
         {"DCIM", ""},
         {"Default", ""},
