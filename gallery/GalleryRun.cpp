@@ -61,9 +61,14 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
     QStringList sources;
     for (const TSourceFile& file : files)
         sources << file.Source;
-    tree_ = std::make_unique<TAlbumTree>(sources + KeepRecordsNotListed(), published_);
+    const QStringList kept = KeepRecordsNotListed();
+    tree_ = std::make_unique<TAlbumTree>(sources + kept, published_);
+    // A picture kept though unlisted is neither gone nor there to move from.
+    TGalleryManifest considered{recorded_};
+    for (const QString& source : kept)
+        considered.Pictures.erase(source);
     const auto hashOf = [&](const QString& source) { return FileContentHash(paths_.value(source)); };
-    for (const TPictureDecision& decision : DecidePictures({recorded_}, files, settings_.Picture.Key(), hashOf))
+    for (const TPictureDecision& decision : DecidePictures(considered, files, settings_.Picture.Key(), hashOf))
         decisions_.insert(decision.Source, decision);
     // Pictures not handled in this run (another shard's, or after a stop)
     // keep what they had.
@@ -177,7 +182,7 @@ QStringList TGalleryRun::RemovedSources() const
     if (settings_.KeepUnlisted || IsSlice())
         return removed;
     for (const TPictureDecision& decision : decisions_)
-        if (decision.Action == TPictureAction::Remove && !records_.count(decision.Source))
+        if (decision.Action == TPictureAction::Remove)
             removed << decision.Source;
     removed.sort();
     return removed;

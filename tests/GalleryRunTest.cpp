@@ -84,6 +84,7 @@ protected:
         settings.ShardIndex = index;
         settings.ShardCount = count;
         settings.Zip = zip_;
+        settings.KeepUnlisted = keepUnlisted_;
         settings.Folder = Out();
         settings.Picture.Renditions.Widths = widths_;
         settings.Picture.Renditions.Formats = formats_;
@@ -124,6 +125,7 @@ protected:
     TempDir dir_;
     QString out_ = "out";
     bool zip_ = false;
+    bool keepUnlisted_ = false;
     std::vector<int> widths_ = {160, 400};
     std::vector<TGalleryFormat> formats_ = DefaultGalleryFormats();
     int avifQuality_ = 60;
@@ -427,4 +429,19 @@ TEST_F(GalleryRun, FewerWidthsOrFormatsMakeNothingAgain)
         }
     }
     EXPECT_NE(QFileInfo(Out("vg_pics/harbour-160.jpg")).lastModified(), made) << "made again with its width back";
+}
+
+// A run that could not read all its inputs keeps the pictures it did not
+// see, and a copy of one is a picture of its own, not a move of it.
+TEST_F(GalleryRun, PicturesKeptUnseenStayWhereTheyAre)
+{
+    Run();
+    ASSERT_TRUE(QFile::copy(Source("clear.png"), Source("Trip Été/clear copy.png")));
+    ASSERT_TRUE(QFile::remove(Source("clear.png")));
+    keepUnlisted_ = true;
+    const auto actions = Run();
+    EXPECT_EQ(actions.at("clear copy.png"), TPictureAction::Build);
+    EXPECT_TRUE(QFileInfo::exists(Out("vg_pics/clear-160.avif")));
+    EXPECT_TRUE(QFileInfo::exists(Out("trip-ete/vg_pics/clear-copy-160.avif")));
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains("vg_pics/clear-160.avif"));
 }
