@@ -161,15 +161,29 @@ QString TGalleryPictureOptions::Key() const
                      .arg(AutoRotate ? 1 : 0);
 }
 
+namespace {
+const QLatin1String WidthsField("widths="), FormatsField("formats=");
+
+bool IsLadderField(const QString& field) { return field.startsWith(WidthsField) || field.startsWith(FormatsField); }
+}  // namespace
+
+bool KeySettingsBesideTheLadderAreIn(const QString& key, const QString& recorded)
+{
+    const QStringList recordedFields = recorded.split(QLatin1Char(';'));
+    const QStringList fields = key.split(QLatin1Char(';'));
+    return std::all_of(fields.begin(), fields.end(),
+                       [&](const QString& field) { return IsLadderField(field) || recordedFields.contains(field); });
+}
+
 TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOptions& otherwise)
 {
     TRenditionOptions options = otherwise;
     for (const QString& field : key.split(QLatin1Char(';'))) {
         try {
-            if (field.startsWith(QLatin1String("widths=")))
-                options.Widths = ParseGalleryWidths(field.mid(7));
-            else if (field.startsWith(QLatin1String("formats=")))
-                options.Formats = ParseGalleryFormats(field.mid(8));
+            if (field.startsWith(WidthsField))
+                options.Widths = ParseGalleryWidths(field.mid(WidthsField.size()));
+            else if (field.startsWith(FormatsField))
+                options.Formats = ParseGalleryFormats(field.mid(FormatsField.size()));
         } catch (const EImageError&) {
             // A key of no known form says nothing of that field.
         }

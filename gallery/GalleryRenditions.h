@@ -45,6 +45,10 @@ struct TGalleryPictureOptions {
 // names the files a picture has, whatever the options of the run writing the
 // page; Otherwise where the key does not say.
 TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOptions& otherwise);
+// True when every setting Key() holds beside its widths and formats (the
+// encoders', metadata, rotation) is in Recorded as it is: files made then
+// are the files these settings would make, for the widths and formats both have.
+bool KeySettingsBesideTheLadderAreIn(const QString& key, const QString& recorded);
 
 struct TRenditions {
     QSize Upright;  // the whole source's size as shown

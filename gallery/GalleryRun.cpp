@@ -27,6 +27,13 @@ QString Joined(const QString& folder, const QString& name)
     return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
 
+// The folder a path of the gallery's lies in ("" at the root).
+QString FolderOf(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
 TSourceFile StatOf(const QString& source, const QString& path)
 {
     const QFileInfo info(path);
@@ -127,14 +134,13 @@ void TGalleryRun::ReadManifests()
     // The slices' records are newer than the albums' manifests.
     for (const QString& file : manifestFiles_ + sliceFiles_) {
         const bool published = file.endsWith(kGalleryManifestFile);
-        const QString folder = file.contains(QLatin1Char('/')) ? file.section(QLatin1Char('/'), 0, -2) : QString();
+        const QString folder = FolderOf(file);
         try {
             for (auto& [source, record] : TGalleryManifest::Read(Joined(settings_.Folder, file)).Pictures) {
                 recordedFiles_.insert(record.Files.begin(), record.Files.end());
                 if (published) {
                     published_.Slugs.insert(source, record.Slug);
-                    if (const QString album = source.contains(QLatin1Char('/')) ? ParentAlbum(source) : QString();
-                        !album.isEmpty() && !folder.isEmpty())
+                    if (const QString album = ParentAlbum(source); !album.isEmpty() && !folder.isEmpty())
                         published_.Folders.insert(album, folder.section(QLatin1Char('/'), -1));
                 }
                 recorded_.insert_or_assign(source, record);
@@ -277,12 +283,9 @@ std::optional<TManifestPicture> TGalleryRun::Narrowed(TManifestPicture record, c
         now.ModifiedMs != record.ModifiedMs)
         return std::nullopt;
     const QString key = settings_.Picture.Key();
-    const QStringList recorded = record.Options.split(QLatin1Char(';'));
-    for (const QString& field : key.split(QLatin1Char(';')))
-        if (!field.startsWith(QLatin1String("widths=")) && !field.startsWith(QLatin1String("formats=")) &&
-            !recorded.contains(field))
-            return std::nullopt;
-    const QString folder = record.Files.front().section(QLatin1Char('/'), 0, -2);
+    if (!KeySettingsBesideTheLadderAreIn(key, record.Options))
+        return std::nullopt;
+    const QString folder = FolderOf(record.Files.front());
     QStringList files;
     for (const TRendition& output :
          PlanRenditions({record.Width, record.Height}, settings_.Picture.Renditions, record.Slug).Outputs) {
@@ -396,7 +399,7 @@ void TGalleryRun::RemoveEmptyAlbums(const std::set<QString>& pageFolders)
         recordFolders.insert(tree_->FolderOf(tree_->PlaceOf(source).Album));
     std::set<QString> folders;
     for (const QString& file : manifestFiles_)
-        folders.insert(file.contains(QLatin1Char('/')) ? file.section(QLatin1Char('/'), 0, -2) : QString());
+        folders.insert(FolderOf(file));
     for (const QString& album : tree_->Albums())
         folders.insert(tree_->FolderOf(album));
     // Deepest first, so that an album's folder is empty when its parent's turn comes.

@@ -368,17 +368,12 @@ void TfrmCreation::FocusFirstField()
     const auto takesKeys = [this](QWidget* field) {
         return (field->focusPolicy() & Qt::TabFocus) && field->isEnabled() && field->isVisibleTo(this);
     };
-    if (Opt.Panel)
-        for (QWidget* field : Opt.Panel->Widget()->findChildren<QWidget*>())
-            if (takesKeys(field)) {
-                field->setFocus(Qt::OtherFocusReason);
-                return;
-            }
+    // The panel's fields first (as they show), then the dialog's focus chain.
+    QList<QWidget*> fields = Opt.Panel ? Opt.Panel->Widget()->findChildren<QWidget*>() : QList<QWidget*>();
     for (QWidget* field = nextInFocusChain(); field != this; field = field->nextInFocusChain())
-        if (takesKeys(field)) {
-            field->setFocus(Qt::OtherFocusReason);
-            return;
-        }
+        fields << field;
+    if (const auto first = std::find_if(fields.begin(), fields.end(), takesKeys); first != fields.end())
+        (*first)->setFocus(Qt::OtherFocusReason);
 }
 
 void TfrmCreation::LoadModeSettings()

@@ -98,9 +98,10 @@ QImage PlainCmykToRgb(const QImage& cmyk, bool inverted)
         const uchar* in = cmyk.constScanLine(y);
         auto* row = reinterpret_cast<QRgb*>(out.scanLine(y));
         for (int x = 0; x < cmyk.width(); ++x, in += 4) {
-            const auto ink = [&](int i) { return inverted ? 255 - in[i] : int(in[i]); };
-            const int white = 255 - ink(3);
-            row[x] = qRgb((255 - ink(0)) * white / 255, (255 - ink(1)) * white / 255, (255 - ink(2)) * white / 255);
+            // What is left of white under each ink, rounded as libjpeg's own conversion rounds.
+            const auto left = [&](int i) { return inverted ? int(in[i]) : 255 - in[i]; };
+            const auto mix = [&](int i) { return (left(i) * left(3) + 127) / 255; };
+            row[x] = qRgb(mix(0), mix(1), mix(2));
         }
     }
     return out;

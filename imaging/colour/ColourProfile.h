@@ -14,7 +14,7 @@ bool ConvertToSrgb(QImage& image, const QByteArray& profile);
 // one; a null image when the profile is unusable or not a CMYK one.
 QImage CmykToSrgb(const QImage& cmyk, bool inverted, const QByteArray& profile);
 // The same bytes mixed by the plain formula (each ink and black taken off
-// white), for a profile that cannot be used.
+// white, as libjpeg mixes them), for a profile that cannot be used.
 QImage PlainCmykToRgb(const QImage& cmyk, bool inverted);
 
 // The chromaticities of an RGB colour space's primaries and white point.

@@ -91,22 +91,18 @@ TDecoded DecodeWhole(ImageKind kind, const QString& fileName, const TLoadOptions
 
 // A raw CMYK picture goes through its profile whatever the options: its
 // pixels are not RGB, and the profile no longer describes what comes out.
-void ConvertCmyk(TDecoded& decoded, const QString& fileName, int orientation, TLoadedPicture& result)
+// An unusable profile gives the plain mix of the same inks.
+void ConvertCmyk(TDecoded& decoded, TLoadedPicture& result)
 {
     QImage converted = CmykToSrgb(decoded.Image, decoded.InvertedCmyk, result.Metadata.IccProfile);
-    if (converted.isNull() && result.Kind == ikJpeg)  // an unusable profile: the plain conversion, turned again
-        converted = ApplyOrientation(JpegDecode(JpegSource{nullptr, fileName}, result.JpegScale), orientation);
-    else if (converted.isNull())
-        converted = PlainCmykToRgb(decoded.Image, decoded.InvertedCmyk);
-    decoded.Image = converted;
+    decoded.Image = converted.isNull() ? PlainCmykToRgb(decoded.Image, decoded.InvertedCmyk) : converted;
     result.Metadata.IccProfile.clear();
 }
 
-void ConvertColours(TDecoded& decoded, const QString& fileName, int orientation, const TLoadOptions& options,
-                    TLoadedPicture& result)
+void ConvertColours(TDecoded& decoded, const TLoadOptions& options, TLoadedPicture& result)
 {
     if (decoded.RawCmyk)
-        ConvertCmyk(decoded, fileName, orientation, result);
+        ConvertCmyk(decoded, result);
     else if (options.ConvertToSrgb && !result.Metadata.IccProfile.isEmpty()) {
         // Converted, or unusable and so taken as sRGB: either way the pixels
         // are sRGB now, and a writer must not tag them with the old profile.
@@ -131,7 +127,7 @@ TLoadedPicture LoadPictureForBox(const QString& fileName, const TLoadOptions& op
     const int orientation = options.AutoRotate ? decoded.Orientation : 1;
     // Both on the reduced picture: a few hundred thousand pixels at most for a box.
     decoded.Image = ApplyOrientation(decoded.Image, orientation);
-    ConvertColours(decoded, fileName, orientation, options, result);
+    ConvertColours(decoded, options, result);
     result.FullSize = UprightSize(decoded.FullSize, orientation);
     result.HasAlpha = decoded.Image.hasAlphaChannel();
     result.Picture = std::make_unique<TBitmap>();
