@@ -2,13 +2,13 @@
 
 #include "base/BuildVersion.h"
 #include "base/Errors.h"
+#include "base/UsableCores.h"
 #include "batch/TargetFormats.h"
 #include "gallery/GalleryRenditions.h"
 #include "imaging/formats/FormatDetect.h"
 #include "imaging/ops/PictureOps.h"
 
 #include <QRegularExpression>
-#include <QThread>
 #include <algorithm>
 #include <array>
 #include <functional>
@@ -288,7 +288,7 @@ const std::vector<TOption>& Options()
         {"--shard", nullptr, "K/N", "take only the files K, K+N, K+2N... of the\nsorted input, K from 0 to N-1", SetShard},
         {"--dry-run", nullptr, nullptr, "print what would be written, kept or replaced;\ntouch nothing",
          Switch([](TCliOptions& o) { o.DryRun = true; })},
-        {"-j", nullptr, "N", "files handled in parallel (the cores it may run on)", SetJobs},
+        {"-j", nullptr, "N", "files handled in parallel (the cores it may run on, or its CPU limit)", SetJobs},
         {"-q", "--quiet", nullptr, "no progress bar or summary, errors only",
          Switch([](TCliOptions& o) { o.Verbosity = TVerbosity::Quiet; })},
         {"-v", "--verbose", nullptr, "one line per file written or kept, on standard\noutput",
@@ -585,7 +585,6 @@ QString ToolVersionText()
 
 int TCliOptions::JobCount() const
 {
-    // The cores this process may run on (taskset, a container's cpuset), not
-    // every core of the machine: 15 workers on 2 cores only cost memory.
-    return Jobs > 0 ? Jobs : std::max(1, QThread::idealThreadCount());
+    // Not every core of the machine: 15 workers on 2 cores only cost memory.
+    return Jobs > 0 ? Jobs : UsableCores();
 }

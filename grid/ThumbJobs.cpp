@@ -1,10 +1,11 @@
 #include "grid/ThumbJobs.h"
 
 #include "base/ThreadShare.h"
+#include "base/UsableCores.h"
 
 TThumbJobs::TThumbJobs()
 {
-    pool_.setMaxThreadCount(std::max(1, QThread::idealThreadCount()));
+    pool_.setMaxThreadCount(UsableCores());
     // Idle workers end soon: a grid that is not loading costs no threads.
     pool_.setExpiryTimeout(2000);
 }
