@@ -11,6 +11,8 @@
 #     against the source brought upright to each width (Lanczos, Pillow);
 #  3. a second run on the unchanged folder, and the peak memory of a run.
 #   bench/gallery_peers.sh [BUILD_DIR] [PHOTOS_DIR] [COUNT]
+# A PHOTOS_DIR that holds JPEG files already is taken as it is (your own
+# photos); otherwise COUNT photos are made there.
 set -euo pipefail
 root=$(cd "$(dirname "$0")/.." && pwd)
 build=${1:-$root/build}
@@ -18,7 +20,10 @@ tool=$build/cli/vignar-batch
 count=${3:-30}
 photos=${2:-/tmp/vignar-gallery-photos-$count}
 work=${GALLERY_BENCH_WORK:-/tmp/vignar-gallery-bench}
-"$root/bench/gallery_photos.sh" "$photos" "$count" >/dev/null
+if [ -z "${2:-}" ] || ! compgen -G "$photos/*.jpg" >/dev/null; then
+  "$root/bench/gallery_photos.sh" "$photos" "$count" >/dev/null
+fi
+count=$(find "$photos" -maxdepth 1 -name '*.jpg' | wc -l)
 
 need=()
 for p in python3-venv python3-pil python3-jinja2 python3-click python3-blinker python3-natsort python3-pilkit \
@@ -72,7 +77,8 @@ im_pipeline() {
   done
 }
 export -f im_pipeline
-export photos work widths JPEG_Q=${JPEG_Q:-82} WEBP_Q=${WEBP_Q:-80} AVIF_Q=${AVIF_Q:-60}
+# The gallery's own default qualities, so that both write the same files.
+export photos work widths JPEG_Q=${JPEG_Q:-82} WEBP_Q=${WEBP_Q:-81} AVIF_Q=${AVIF_Q:-60}
 read -r peer peer_rss < <(cpu bash -c im_pipeline)
 echo "full gallery ($widths x avif,webp,jpg): ImageMagick $peer s, vignar $ours s: $(ratio "$ours" "$peer") x (goal <= 0.35)"
 /usr/bin/python3 "$root/bench/gallery_quality.py" "$photos" "$work/full/vg_pics" "$work/im" "$widths"

@@ -234,8 +234,22 @@ TFileOutcome TGalleryRun::Handle(const TBatchItem& item)
         // A file of no known kind, or one that does not load, is no picture.
         outcome = FailureOutcome(std::current_exception(), TOtherFailure::Skips);
     }
-    tally_.Report(item, outcome, PathsOf(item).back());
+    tally_.Report(item, outcome, OutputOf(item));
     return outcome;
+}
+
+QString TGalleryRun::OutputOf(const TBatchItem& item) const
+{
+    QStringList files;
+    {
+        const std::lock_guard lock(mutex_);
+        if (const auto handled = handled_.find(SourceOf(item)); handled != handled_.end())
+            files = handled->second.Files;
+    }
+    if (files.isEmpty())
+        return PathsOf(item).back();
+    const QString largest = Joined(settings_.Folder, files.back());
+    return files.size() == 1 ? largest : QStringLiteral("%1 and %2 more").arg(largest).arg(files.size() - 1);
 }
 
 TFileOutcome TGalleryRun::Process(const TBatchItem& item)

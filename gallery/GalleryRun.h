@@ -65,6 +65,9 @@ public:
     // after another of the same name in the same album (two folders without
     // -r) fails, naming both.
     TFileOutcome Handle(const TBatchItem& item) override;
+    // What the line of a handled picture names: its largest file, the one its
+    // cell links to, and how many more it has.
+    QString OutputOf(const TBatchItem& item) const;
     // Removes the files that only pictures gone or rebuilt under other names
     // listed, then writes the manifests, the pages and the page's files, each
     // only when its bytes change; the slices' records are taken in. A slice
@@ -132,7 +135,7 @@ private:
     QStringList manifestFiles_;  // the albums' manifests found, relative to the root
     QStringList sliceFiles_;  // the slices' manifests found, relative to the root
     QHash<QString, TPictureDecision> decisions_;  // by source
-    std::mutex mutex_;
+    mutable std::mutex mutex_;
     std::map<QString, TManifestPicture> records_;  // by source, what the manifests will hold
     std::map<QString, TManifestPicture> handled_;  // by source, the records of this run's pictures
 };

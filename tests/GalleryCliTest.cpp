@@ -79,7 +79,9 @@ TEST(GalleryCli, RunsOfTheTool)
 
     run = RunTool(QStringList{"gallery", "-v"} + common.mid(0, 4) + QStringList{"-r", "Photos", "-o", "web"}, {}, dir.Path());
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
-    EXPECT_TRUE(run.Out.contains("kept")) << run.Out.toStdString();
+    // Each line names a file that is there: the largest, and how many more.
+    EXPECT_TRUE(run.Out.contains("kept web/vg_pics/a-400.jpg and 3 more\n"))
+        << run.Out.toStdString();
     EXPECT_FALSE(run.Out.contains("written")) << run.Out.toStdString();
     // Where to look, before the counts that end every run.
     EXPECT_TRUE(run.Err.startsWith("vignar-batch: the gallery's page: " + QDir(dir.Path("web")).absoluteFilePath("index.html") + "\n"))
