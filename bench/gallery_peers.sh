@@ -64,12 +64,24 @@ widths=320,400,640,1024,1600,2400
 rm -rf "$work/full" "$work/im"
 read -r ours ours_rss < <(cpu "$tool" gallery -q "$photos" -o "$work/full")
 mkdir -p "$work/im"
+# The widths the gallery made of each photo (a portrait's top is held to the
+# ladder's top height), read off its files, so that both write the same files.
+ladders=$work/ladders
+: > "$ladders"
+for photo in "$photos"/*.jpg; do
+  name=$(basename "${photo%.*}")
+  slug=$(echo "$name" | tr '[:upper:]' '[:lower:]' | sed -E 's/[^a-z0-9]+/-/g; s/^-+|-+$//g')
+  made=$(find "$work/full/vg_pics" -maxdepth 1 -regextype posix-extended -regex ".*/$slug-[0-9]+\.jpg" \
+           | sed -E 's/.*-([0-9]+)\.jpg$/\1/' | sort -n | paste -sd, -)
+  echo "$name ${made:-$widths}" >> "$ladders"
+done
 # One decode a photo, then every width and every format from it.
 im_pipeline() {
   for photo in "$photos"/*.jpg; do
-    local name args=()
+    local name args=() ladder
     name=$(basename "${photo%.*}")
-    for w in ${widths//,/ }; do
+    ladder=$(awk -v n="$name" '$1 == n { print $2 }' "$ladders")
+    for w in ${ladder//,/ }; do
       args+=( '(' mpr:src -resize "${w}x" -quality "$JPEG_Q" -write "$work/im/$name-$w.jpg"
               -quality "$WEBP_Q" -write "$work/im/$name-$w.webp" -quality "$AVIF_Q" -write "$work/im/$name-$w.avif" +delete ')' )
     done
@@ -78,10 +90,10 @@ im_pipeline() {
 }
 export -f im_pipeline
 # The gallery's own default qualities, so that both write the same files.
-export photos work widths JPEG_Q=${JPEG_Q:-82} WEBP_Q=${WEBP_Q:-81} AVIF_Q=${AVIF_Q:-60}
+export photos work widths ladders JPEG_Q=${JPEG_Q:-82} WEBP_Q=${WEBP_Q:-81} AVIF_Q=${AVIF_Q:-60}
 read -r peer peer_rss < <(cpu bash -c im_pipeline)
 echo "full gallery ($widths x avif,webp,jpg): ImageMagick $peer s, vignar $ours s: $(ratio "$ours" "$peer") x (goal <= 0.35)"
-/usr/bin/python3 "$root/bench/gallery_quality.py" "$photos" "$work/full/vg_pics" "$work/im" "$widths"
+/usr/bin/python3 "$root/bench/gallery_quality.py" "$photos" "$work/full/vg_pics" "$work/im"
 
 before=$(find "$work/full" -type f -printf '%p %T@ %s\n' | sort)
 read -r again again_rss < <(cpu "$tool" gallery -q "$photos" -o "$work/full")

@@ -1,9 +1,10 @@
 """Bytes and mean SSIM (luma) of two sets of gallery renditions, per format,
 each against the source photo brought upright to that width (Pillow's Lanczos).
-    gallery_quality.py PHOTOS OURS_DIR PEER_DIR WIDTHS
+    gallery_quality.py PHOTOS OURS_DIR PEER_DIR [WIDTHS]
 OURS_DIR holds slug-WIDTH.EXT (the slug: the photo's name in lower case, each
 run of other characters than letters and digits a hyphen), PEER_DIR
-name-WIDTH.EXT."""
+name-WIDTH.EXT. Every width of ours is compared (a portrait's top is not one
+of the ladder's widths), or only those of WIDTHS when given."""
 import os
 import re
 import subprocess
@@ -14,7 +15,14 @@ import numpy as np
 from PIL import Image, ImageOps
 from skimage.metrics import structural_similarity
 
-photos, ours_dir, peer_dir, widths = sys.argv[1], sys.argv[2], sys.argv[3], [int(w) for w in sys.argv[4].split(',')]
+photos, ours_dir, peer_dir = sys.argv[1], sys.argv[2], sys.argv[3]
+only = {int(w) for w in sys.argv[4].split(',')} if len(sys.argv) > 4 else None
+
+
+def widths_made(slug):
+    pattern = re.compile(re.escape(slug) + r'-([0-9]+)\.[a-z]+$')
+    found = {int(m.group(1)) for m in map(pattern.match, os.listdir(ours_dir)) if m}
+    return sorted(w for w in found if only is None or w in only)
 
 
 def luma(image):
@@ -34,13 +42,13 @@ totals = {}  # (format, side) -> [bytes, ssim sum, count]
 for name in sorted(os.listdir(photos)):
     stem, _ = os.path.splitext(name)
     source = ImageOps.exif_transpose(Image.open(os.path.join(photos, name))).convert('RGB')
-    for width in widths:
+    slug = re.sub('[^a-z0-9]+', '-', stem.lower()).strip('-')
+    for width in widths_made(slug):
         if width > source.width:
             continue
         height = round(source.height * width / source.width)
         reference = luma(source.resize((width, height), Image.LANCZOS))
         for fmt in ('avif', 'webp', 'jpg'):
-            slug = re.sub('[^a-z0-9]+', '-', stem.lower()).strip('-')
             pair = (('vignar', os.path.join(ours_dir, f'{slug}-{width}.{fmt}')),
                     ('peer', os.path.join(peer_dir, f'{stem}-{width}.{fmt}')))
             # A file one side lacks is left out of both, so that both means are over the same pictures.

@@ -262,7 +262,7 @@ const std::vector<TOption>& Options()
              o.Gallery.Title = v;
              return QString();
          }},
-        {"--widths", nullptr, "LIST", "gallery: the widths made of each picture, never\nabove its own (320,400,640,1024,1600,2400)",
+        {"--widths", nullptr, "LIST", "gallery: the widths made of each picture, never\nabove its own nor taller than the largest\n(320,400,640,1024,1600,2400)",
          SetWidths},
         {"--formats", nullptr, "LIST",
          "gallery: formats in order of preference, the last\njpg or png for browsers without the others\n(avif,webp,jpg)",

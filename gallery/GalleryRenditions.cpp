@@ -7,6 +7,7 @@
 #include "imaging/core/Bitmap.h"
 #include "imaging/formats/PictureFactory.h"
 #include "imaging/load/PictureForBox.h"
+#include "imaging/metadata/ExifThumb.h"
 #include "imaging/ops/PictureOps.h"
 #include "imaging/resample/Resample.h"
 
@@ -53,10 +54,22 @@ constexpr qint64 HeavyAv1Pixels = 1600 * 1000;
 // The source decoded once: reduced where the ladder allows, whole when a
 // reduced decode came out narrower than the ladder's top (a reader that
 // cannot reduce by the upright width).
-TLoadedPicture DecodeOnce(const QString& sourceFile, const TGalleryPictureOptions& options)
+// The largest width the picture will be made at: a JPEG's head tells its
+// upright size, and a portrait's top is held to the ladder's top height.
+int LargestPlanned(const QString& sourceFile, const TGalleryPictureOptions& options)
 {
     const std::vector<int>& widths = options.Renditions.Widths;
     const int largest = widths.empty() ? 0 : *std::max_element(widths.begin(), widths.end());
+    if (!options.AutoRotate || !options.Renditions.WithinTop)
+        return largest;
+    const QSize upright = JpegUprightSize(sourceFile);
+    const int planned = upright.isEmpty() ? 0 : PlanRenditions(upright, options.Renditions, {}).LargestWidth();
+    return planned > 0 ? planned : largest;
+}
+
+TLoadedPicture DecodeOnce(const QString& sourceFile, const TGalleryPictureOptions& options)
+{
+    const int largest = LargestPlanned(sourceFile, options);
     TLoadedPicture loaded = LoadPictureForBox(sourceFile, LoadFor(options, largest));
     const int needed = std::min(largest, loaded.FullSize.width());
     if (loaded.Picture->Width() < needed)
@@ -147,6 +160,9 @@ QString TGalleryPictureOptions::Key() const
     // quality changed never makes the AVIF files again. PNG's stands in every
     // key, as it always did, so that existing galleries are not all remade.
     QString key = QStringLiteral("widths=%1;formats=%2;").arg(GalleryWidthsText(Renditions.Widths), GalleryFormatsText(formats));
+    // Keys written before it have no such field: their files stand as planned then.
+    if (Renditions.WithinTop)
+        key += QStringLiteral("within=top;");
     if (has(TGalleryFormat::Jpeg))
         key += QStringLiteral("jpeg=%1%2;").arg(s.JpgQuality).arg(s.JpgPEncoding ? "p" : "");
     key += QStringLiteral("png=%1;").arg(s.PNGEntrlaced ? 1 : 0);
@@ -162,9 +178,12 @@ QString TGalleryPictureOptions::Key() const
 }
 
 namespace {
-const QLatin1String WidthsField("widths="), FormatsField("formats=");
+const QLatin1String WidthsField("widths="), FormatsField("formats="), WithinTopField("within=top");
 
-bool IsLadderField(const QString& field) { return field.startsWith(WidthsField) || field.startsWith(FormatsField); }
+bool IsLadderField(const QString& field)
+{
+    return field.startsWith(WidthsField) || field.startsWith(FormatsField) || field == WithinTopField;
+}
 }  // namespace
 
 bool KeySettingsBesideTheLadderAreIn(const QString& key, const QString& recorded)
@@ -178,7 +197,10 @@ bool KeySettingsBesideTheLadderAreIn(const QString& key, const QString& recorded
 TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOptions& otherwise)
 {
     TRenditionOptions options = otherwise;
-    for (const QString& field : key.split(QLatin1Char(';'))) {
+    const QStringList fields = key.split(QLatin1Char(';'));
+    if (std::any_of(fields.begin(), fields.end(), [](const QString& field) { return field.startsWith(WidthsField); }))
+        options.WithinTop = fields.contains(WithinTopField);
+    for (const QString& field : fields) {
         try {
             if (field.startsWith(WidthsField))
                 options.Widths = ParseGalleryWidths(field.mid(WidthsField.size()));

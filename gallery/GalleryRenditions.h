@@ -41,12 +41,13 @@ struct TGalleryPictureOptions {
     QString Key() const;
 };
 
-// The widths and formats a recorded Key() was made with, so that a page
-// names the files a picture has, whatever the options of the run writing the
-// page; Otherwise where the key does not say.
+// The widths and formats a recorded Key() was made with, and whether its
+// heights stay within the ladder's top (not in keys written before that
+// bound), so that a page names the files a picture has, whatever the options
+// of the run writing the page; Otherwise where the key does not say.
 TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOptions& otherwise);
-// True when every setting Key() holds beside its widths and formats (the
-// encoders', metadata, rotation) is in Recorded as it is: files made then
+// True when every setting Key() holds beside its ladder (the encoders',
+// metadata, rotation) is in Recorded as it is: files made then
 // are the files these settings would make, for the widths and formats both have.
 bool KeySettingsBesideTheLadderAreIn(const QString& key, const QString& recorded);
 

@@ -68,16 +68,45 @@ QString TRenditionPlan::Srcset(TGalleryFormat format, const QString& folderUrl) 
 }
 
 namespace {
-std::vector<int> Ladder(int sourceWidth, std::vector<int> wanted)
+// The widest a picture can be made with a height of no more than Top; at
+// least one pixel.
+int WidestWithin(QSize upright, int top)
 {
-    std::sort(wanted.begin(), wanted.end());
-    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    if (upright.height() <= top)
+        return upright.width();
+    int width = int(qint64(top) * upright.width() / upright.height());
+    while (RenditionHeight(upright, width + 1) <= top)
+        ++width;
+    while (width > 1 && RenditionHeight(upright, width) > top)
+        --width;
+    return std::max(1, width);
+}
+
+std::vector<int> Sorted(std::vector<int> widths)
+{
+    std::sort(widths.begin(), widths.end());
+    widths.erase(std::unique(widths.begin(), widths.end()), widths.end());
+    return widths;
+}
+
+// The widest the top may be so that its height stays within the ladder's
+// largest width, but never below the width under it, which a page's grid may
+// show (a ladder of one width keeps it).
+int TopWithin(QSize upright, const std::vector<int>& sorted)
+{
+    if (sorted.size() < 2)
+        return upright.width();
+    return std::max(WidestWithin(upright, sorted.back()), sorted[sorted.size() - 2]);
+}
+
+std::vector<int> Ladder(int widest, const std::vector<int>& wanted)
+{
     std::vector<int> ladder;
     for (int width : wanted)
-        if (width > 0 && width < sourceWidth)
+        if (width > 0 && width < widest)
             ladder.push_back(width);
-    if (!wanted.empty() && wanted.back() >= sourceWidth)
-        ladder.push_back(sourceWidth);
+    if (!wanted.empty() && wanted.back() >= widest)
+        ladder.push_back(widest);
     return ladder;
 }
 }  // namespace
@@ -87,7 +116,9 @@ TRenditionPlan PlanRenditions(QSize upright, const TRenditionOptions& options, c
     TRenditionPlan plan;
     if (upright.isEmpty() || options.Formats.empty())
         return plan;
-    plan.Widths = Ladder(upright.width(), options.Widths);
+    const std::vector<int> wanted = Sorted(options.Widths);
+    const int widest = options.WithinTop ? std::min(upright.width(), TopWithin(upright, wanted)) : upright.width();
+    plan.Widths = Ladder(widest, wanted);
     plan.Formats = options.Formats;
     for (TGalleryFormat format : plan.Formats)
         for (int width : plan.Widths)

@@ -23,6 +23,11 @@ QString GalleryWidthsText(const std::vector<int>& widths);
 struct TRenditionOptions {
     std::vector<int> Widths = DefaultGalleryWidths();
     std::vector<TGalleryFormat> Formats = DefaultGalleryFormats();
+    // No picture taller than the ladder's top either: a portrait's largest
+    // file is as large as a landscape's, not twice (its top is for zoom,
+    // and it costs the most time and memory). Off only for the files of
+    // galleries made before.
+    bool WithinTop = true;
 };
 
 struct TRendition {
@@ -50,8 +55,11 @@ struct TRenditionPlan {
 
 // Upright is the source's size as shown (its orientation applied). Widths
 // above it are dropped and, when any was, the source's own width ends the
-// ladder instead: nothing is ever enlarged. Heights keep the aspect ratio,
-// rounded to the nearest pixel. An empty size gives an empty plan.
+// ladder instead: nothing is ever enlarged. With WithinTop, so are widths
+// whose height would pass the ladder's largest width, and the widest whose
+// height does not ends the ladder, but never below the ladder's next width
+// down. Heights keep the aspect ratio, rounded to the nearest pixel. An empty
+// size gives an empty plan.
 TRenditionPlan PlanRenditions(QSize upright, const TRenditionOptions& options, const QString& slug);
 // The rounding every height of a plan uses.
 int RenditionHeight(QSize upright, int width);

@@ -66,7 +66,7 @@ TEST(GalleryCli, RunsOfTheTool)
     TempDir dir;
     QDir().mkpath(dir.Path("Photos/Day two"));
     PhotoJpeg(dir.Path("Photos/a.jpg"), Quadrants(600, 400), 0);
-    PhotoJpeg(dir.Path("Photos/Day two/b.jpg"), Quadrants(400, 600), 0);
+    PhotoJpeg(dir.Path("Photos/Day two/b.jpg"), Quadrants(600, 400), 0);
     const QStringList common{"--widths", "200,400", "--formats", "webp,jpg", "-q", "-r"};
 
     TToolRun run = RunTool(QStringList{"gallery"} + common + QStringList{"Photos", "-o", "web"}, {}, dir.Path());
@@ -181,7 +181,7 @@ TEST(GalleryCli, AnInputThatCannotBeReadDeletesNothing)
     TempDir dir;
     QDir().mkpath(dir.Path("Photos/Day one"));
     PhotoJpeg(dir.Path("Photos/Day one/a.jpg"), Quadrants(600, 400), 0);
-    PhotoJpeg(dir.Path("Photos/b.jpg"), Quadrants(400, 600), 0);
+    PhotoJpeg(dir.Path("Photos/b.jpg"), Quadrants(600, 400), 0);
     const QStringList common{"gallery", "--widths", "200", "--formats", "jpg", "-q", "-r"};
     TToolRun run = RunTool(common + QStringList{"Photos/Day one", "-o", "albums"}, {}, dir.Path());
     ASSERT_EQ(run.Exit, 0) << run.Err.toStdString();

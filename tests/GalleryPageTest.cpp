@@ -112,9 +112,9 @@ TEST(GalleryPage, PictureMarkupPerPhoto)
     // The link works without script: the largest fallback picture.
     EXPECT_TRUE(page.contains("<a href=\"vg_pics/script-alert-1-script-2400.jpg\" style="));
     EXPECT_TRUE(page.contains("width=\"2400\" height=\"1800\""));
-    EXPECT_TRUE(page.contains("width=\"2400\" height=\"3200\""));
+    EXPECT_TRUE(page.contains("width=\"1800\" height=\"2400\"")) << "no taller than the ladder's top";
     // The picture's box shows its colour first, not the caption below it.
-    EXPECT_TRUE(page.contains("<li class=\"cell\" id=\"p7\"><figure><a href=\"vg_pics/p7-2400.jpg\" "
+    EXPECT_TRUE(page.contains("<li class=\"cell\" id=\"p7\"><figure><a href=\"vg_pics/p7-1800.jpg\" "
                               "style=\"background-color:#4a6b8c\">"));
     EXPECT_TRUE(page.contains("<time datetime=\"2023-07-12T14:03:00\">12 July 2023</time>"));
     // A photo without caption is still named for readers: its place.

@@ -35,8 +35,16 @@ TEST(GalleryPlan, LadderAndHeightsPerSource)
         {{1025, 768}, defaults, {320, 400, 640, 1024, 1025}, {240, 300, 480, 767, 768}},
         {{300, 200}, defaults, {300}, {200}},
         {{1, 1}, defaults, {1}, {1}},
-        // Portrait: heights rounded to the nearest pixel (426.67, 853.33, ...).
-        {{3000, 4000}, defaults, {320, 400, 640, 1024, 1600, 2400}, {427, 533, 853, 1365, 2133, 3200}},
+        // Portrait: heights rounded to the nearest pixel (426.67, 853.33, ...),
+        // none above the ladder's top: the widest under it ends the ladder.
+        {{3000, 4000}, defaults, {320, 400, 640, 1024, 1600, 1800}, {427, 533, 853, 1365, 2133, 2400}},
+        {{2992, 4000}, defaults, {320, 400, 640, 1024, 1600, 1795}, {428, 535, 856, 1369, 2139, 2400}},
+        {{2000, 3000}, defaults, {320, 400, 640, 1024, 1600}, {480, 600, 960, 1536, 2400}},
+        // Never below the width under the top, which a grid may show; a
+        // ladder of one width is kept.
+        {{1000, 9000}, {320, 400}, {320}, {2880}},
+        {{300, 400}, {160}, {160}, {213}},
+        {{1, 5000}, defaults, {1}, {5000}},
         // Half a pixel rounds up; a sliver keeps one pixel.
         {{4, 3}, {2, 8}, {2, 4}, {2, 3}},
         {{10000, 3}, {320}, {320}, {1}},
@@ -60,11 +68,19 @@ TEST(GalleryPlan, NothingIsEverEnlarged)
             const QSize source(w, h);
             const TRenditionPlan plan = PlanRenditions(source, {}, QStringLiteral("p"));
             ASSERT_FALSE(plan.IsEmpty());
-            EXPECT_EQ(plan.LargestWidth(), std::min(w, DefaultGalleryWidths().back())) << w << "x" << h;
+            const int top = DefaultGalleryWidths().back();
+            EXPECT_LE(plan.LargestWidth(), std::min(w, top)) << w << "x" << h;
+            if (h <= top) {
+                EXPECT_EQ(plan.LargestWidth(), std::min(w, top)) << w << "x" << h;
+            }
             for (const TRendition& output : plan.Outputs) {
                 EXPECT_LE(output.Width, w);
                 EXPECT_LE(output.Height, h);
                 EXPECT_GE(output.Height, 1);
+                // Only one no wider than the width under the top stands taller than the top.
+                if (output.Width > 1600) {
+                    EXPECT_LE(output.Height, top) << w << "x" << h;
+                }
             }
         }
 }

@@ -27,9 +27,12 @@ TEST(GalleryRenditions, OneDecodeAtTheReductionTheTopWidthAllows)
         {photo, {320, 1600}, 1, 1600},
         {photo, {320, 2001}, 0, 2001},
         {photo, {320, 8000}, 0, 4000},  // its own width on top, from the whole picture
-        // Turned: the upright width (the stored height) decides.
-        {turned, {160, 375}, 3, 375},
-        {turned, {160, 376}, 2, 376},
+        // Turned: the upright width (the stored height) decides, the top
+        // held to the width whose height is the ladder's top.
+        {turned, {160, 500}, 3, 375},
+        {turned, {160, 502}, 2, 376},
+        // Decoded for that top, not for the width asked: 1000 would need 1/2.
+        {turned, {160, 1000}, 2, 750},
     };
     TGalleryPictureOptions options;
     options.Renditions.Formats = {TGalleryFormat::Webp, TGalleryFormat::Jpeg};
@@ -83,13 +86,15 @@ TEST(GalleryRenditions, AvifSpeedOfAWidth)
     EXPECT_TRUE(six.Key().contains("avif=60/6:5,6,6q;"));
     EXPECT_TRUE(five.Key().contains("avif=60/5q;"));
 
-    // An encoder's settings count where its format is made, and the default
-    // key is the one existing galleries recorded.
+    // An encoder's settings count where its format is made.
     TGalleryPictureOptions web;
     web.Save.JpgQuality = 82;
     web.Save.WebpQuality = 81;
-    EXPECT_EQ(web.Key(), "widths=320,400,640,1024,1600,2400;formats=avif,webp,jpg;jpeg=82;png=0;webp=81;avif=60/6:5,6,6q;"
-                         "meta=0;rotate=1");
+    EXPECT_EQ(web.Key(), "widths=320,400,640,1024,1600,2400;formats=avif,webp,jpg;within=top;jpeg=82;png=0;webp=81;"
+                         "avif=60/6:5,6,6q;meta=0;rotate=1");
+    // Keys written before heights were bounded plan as they did then.
+    EXPECT_FALSE(RenditionOptionsOfKey("widths=320;formats=jpg;jpeg=82", {}).WithinTop);
+    EXPECT_TRUE(RenditionOptionsOfKey(web.Key(), {}).WithinTop);
     web.Renditions.Formats = {TGalleryFormat::Webp, TGalleryFormat::Jpeg};
     TGalleryPictureOptions otherAvif = web;
     otherAvif.Save.AvifQuality = 30;

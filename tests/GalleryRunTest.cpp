@@ -88,6 +88,7 @@ protected:
         settings.Folder = Out();
         settings.Picture.Renditions.Widths = widths_;
         settings.Picture.Renditions.Formats = formats_;
+        settings.Picture.Renditions.WithinTop = withinTop_;
         settings.Picture.Save.AvifQuality = avifQuality_;
         settings.Pages.Title = "My <trip>";
         settings.DataFolder = VIGNAR_GALLERY_DATA;
@@ -128,6 +129,7 @@ protected:
     bool keepUnlisted_ = false;
     std::vector<int> widths_ = {160, 400};
     std::vector<TGalleryFormat> formats_ = DefaultGalleryFormats();
+    bool withinTop_ = true;
     int avifQuality_ = 60;
     TFailurePolicy policy_ = TFailurePolicy::GoOn;
     std::vector<TBatchItem> more_;
@@ -429,6 +431,31 @@ TEST_F(GalleryRun, FewerWidthsOrFormatsMakeNothingAgain)
         }
     }
     EXPECT_NE(QFileInfo(Out("vg_pics/harbour-160.jpg")).lastModified(), made) << "made again with its width back";
+}
+
+// A gallery made before heights were bounded by the ladder's top: its
+// pages name the files it has, and the next run makes again only the
+// portrait, whose top was taller than that.
+TEST_F(GalleryRun, AGalleryOfUnboundedHeightsRemakesOnlyItsTallPictures)
+{
+    withinTop_ = false;
+    widths_ = {160, 300};
+    Run();
+    ASSERT_TRUE(QFileInfo::exists(Out("vg_pics/turned-300.jpg")));
+    withinTop_ = true;
+    Run(TPart::PagesOnly);
+    EXPECT_TRUE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains("turned-300.jpg 300w"));
+
+    Run();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 1);
+    EXPECT_EQ(summary_.Of(TFileStatus::Kept), 3);
+    EXPECT_EQ(SizeOf(Out("vg_pics/turned-225.jpg")), QSize(225, 300));
+    EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/turned-300.jpg")));
+    const QString page = QString::fromUtf8(ReadBytes(Out("index.html")));
+    EXPECT_TRUE(page.contains("turned-225.jpg 225w"));
+    EXPECT_TRUE(page.contains("harbour-300.jpg 300w"));
+    Run();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 0);
 }
 
 // A run that could not read all its inputs keeps the pictures it did not
