@@ -49,7 +49,9 @@ std::mutex& HeavyStep()
     static std::mutex step;
     return step;
 }
-constexpr qint64 HeavyAv1Pixels = 1600 * 1000;
+// From a landscape's 1600 and a portrait's 1024 (1.4 MP) up: two such AV1
+// encoders at once were a tenth of a portrait gallery's peak memory.
+constexpr qint64 HeavyAv1Pixels = 1200 * 1000;
 
 // The source decoded once: reduced where the ladder allows, whole when a
 // reduced decode came out narrower than the ladder's top (a reader that
