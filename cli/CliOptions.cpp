@@ -463,13 +463,15 @@ private:
         return {};
     }
 
-    // Scripts that give the location with less than all metadata still run,
-    // and are told the location is not kept.
+    // Scripts that give the location with less than all metadata, or a
+    // slice to the pages' run, still run, and are told what is not done.
     QStringList Warnings(const TCliOptions& options) const
     {
         QStringList warnings;
         if (Given("--keep-location") && options.Settings.SaveOptions.Metadata != TMetadataChoice::All)
             warnings << QStringLiteral("--keep-location is ignored without --metadata all");
+        if (Given("--shard") && options.Gallery.PagesOnly)
+            warnings << QStringLiteral("--shard is ignored with --pages-only, which writes the pages of every picture");
         return warnings;
     }
 

@@ -98,12 +98,13 @@ TEST(CliOptions, CommandLines)
     }
 }
 
-// The location is kept only where all the metadata is; given with less, it
-// is said to be ignored.
-TEST(CliOptions, KeepLocationWithoutAllMetadataIsSaidToBeIgnored)
+// The location is kept only where all the metadata is, and the pages are
+// written for every picture; what is given but not done is said to be ignored.
+TEST(CliOptions, OptionsGivenButNotDoneAreSaidToBeIgnored)
 {
     const QStringList tail{"a.jpg", "-o", "out"};
     const QStringList ignored{"--keep-location is ignored without --metadata all"};
+    const QStringList noSlice{"--shard is ignored with --pages-only, which writes the pages of every picture"};
     const struct {
         QStringList Args;
         QStringList Warnings;
@@ -112,6 +113,8 @@ TEST(CliOptions, KeepLocationWithoutAllMetadataIsSaidToBeIgnored)
         {QStringList{"convert", "--keep-location", "--metadata", "copyright"} + tail, ignored},
         {QStringList{"convert", "--metadata", "all", "--keep-location"} + tail, {}},
         {QStringList{"convert", "--metadata", "copyright"} + tail, {}},
+        {QStringList{"gallery", "--pages-only", "--shard", "1/2"} + tail, noSlice},
+        {QStringList{"gallery", "--shard", "1/2"} + tail, {}},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Args.join(' ').toStdString());
