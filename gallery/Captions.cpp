@@ -19,11 +19,14 @@ bool IsBoilerplate(const QString& text)
     for (const char* phrase : fixed)
         if (text.compare(QLatin1String(phrase), Qt::CaseInsensitive) == 0)
             return true;
-    // A language tag alone, a camera's own file name, a model's names in
-    // angle brackets ("<KENOX S630  / Samsung S630>"), or a tool's line with a
-    // version ("CREATOR: gd-jpeg v1.0 (using IJG JPEG v62), quality = 90").
+    // A language tag alone, a camera's own file name, a maker's name in
+    // capitals before "DIGITAL CAMERA" ("SANYO DIGITAL CAMERA"), a
+    // model's names in angle brackets ("<KENOX S630  / Samsung S630>"), or a
+    // tool's line with a version ("CREATOR: gd-jpeg v1.0 (using IJG JPEG v62),
+    // quality = 90").
     static const QRegularExpression patterns(
         QStringLiteral("^(?:(?:lang=)?\"?x-default\"?"
+                       "|(?-i:(?:[A-Z][A-Z0-9-]* ){1,2}DIGITAL (?:STILL )?CAMERA)"
                        "|(?:IMG|DSC|DSCF|DSCN|DSC_|_DSC|PICT|CIMG|SAM|P|PXL|MVIMG|_MG)[_-]?\\d[\\d_-]*(?:\\.\\w{3,4})?"
                        "|<[^<>]+/[^<>]+>"
                        "|CREATOR: gd-jpeg.*"
