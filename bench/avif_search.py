@@ -14,7 +14,9 @@ import tempfile
 from measures import luma, processor_seconds
 from skimage.metrics import structural_similarity
 
-QUICK = ['enable-rect-partitions=0', 'enable-palette=0', 'min-partition-size=8', 'enable-tx-size-search=0']
+# enable-tx-size-search is aomenc's alone: libaom's key-value options (libheif's
+# aom: parameters) have no such key, and libheif 1.23 fails the write for it.
+QUICK = ['enable-rect-partitions=0', 'enable-palette=0', 'min-partition-size=8']
 CONFIGS = {f'speed {speed}': (speed, []) for speed in (5, 6, 7)}
 CONFIGS.update({f'speed 6 {option}': (6, [option]) for option in QUICK + ['disable-trellis-quant=1', 'sb-size=64']})
 CONFIGS['speed 6 quick'] = (6, QUICK)

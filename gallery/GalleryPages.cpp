@@ -17,7 +17,7 @@ int Depth(const QString& album) { return album.isEmpty() ? 0 : int(album.count(Q
 QString SortDate(const TManifestPicture& record)
 {
     return record.Taken.isEmpty()
-               ? QDateTime::fromMSecsSinceEpoch(record.ModifiedMs, Qt::UTC).toString(Qt::ISODate)
+               ? QDateTime::fromMSecsSinceEpoch(record.ModifiedMs).toUTC().toString(Qt::ISODate)
                : record.Taken;
 }
 

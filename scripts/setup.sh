@@ -32,19 +32,31 @@ packages=(
   parallel qt6-translations-l10n desktop-file-utils
   chromium chromium-driver python3-selenium
 )
-[ "$fuzz" = ON ] && packages+=(clang libclang-rt-14-dev)
+# libclang-rt-dev is the runtime (sanitizers, libFuzzer) of the release's default clang.
+[ "$fuzz" = ON ] && packages+=(clang libclang-rt-dev)
 
-missing=()
-for p in "${packages[@]}"; do
-  dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
-done
-if [ ${#missing[@]} -gt 0 ]; then
+updated=no
+install_missing() {
+  local missing=() p
+  for p in "$@"; do
+    dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || missing+=("$p")
+  done
+  [ ${#missing[@]} -gt 0 ] || return 0
   echo "Installing: ${missing[*]}" >&2
-  sudo_cmd=()
+  local sudo_cmd=()
   [ "$(id -u)" -ne 0 ] && sudo_cmd=(sudo)
-  "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
+  if [ "$updated" = no ]; then
+    "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get update -qq >&2
+    updated=yes
+  fi
   "${sudo_cmd[@]}" env DEBIAN_FRONTEND=noninteractive apt-get install -y -qq --no-install-recommends "${missing[@]}" >&2
-fi
+}
+install_missing "${packages[@]}"
+# Debian's libheif from 1.16 on (Debian 13) has its AV1 and HEVC encoders in plugins that
+# libheif1 only recommends: AVIF output needs the first, the tests' HEIC samples
+# the second. Older releases build them in and recommend neither.
+mapfile -t heif_encoders < <(dpkg-query -W -f='${Recommends}' libheif1 | grep -oE 'libheif-plugin-(aomenc|x265)\b' || true)
+install_missing "${heif_encoders[@]}"
 
 build_type=Release
 [ "$sanitize" = ON ] && build_type=RelWithDebInfo

@@ -196,9 +196,11 @@ TEST_F(BatchDialog, LayoutPerMode)
         EXPECT_EQ(dialog.labPrefix->isHidden(), !row.prefix);
         EXPECT_EQ(dialog.Repertoire->text(), Photos() + row.destination);
         EXPECT_EQ(dialog.imgLogo->y(), row.logoTop);
-        // Everything lies inside its parent.
+        // Everything lies inside its parent. Widgets of other windows (a combo box's
+        // list, which Qt 6.8 leaves at its default size until it pops up) are placed
+        // when they show.
         for (QWidget* child : dialog.findChildren<QWidget*>()) {
-            if (child->isWindow() || child->isHidden() || child->objectName().startsWith("qt_"))
+            if (child->window() != &dialog || child->isHidden() || child->objectName().startsWith("qt_"))
                 continue;
             EXPECT_TRUE(child->parentWidget()->rect().contains(child->geometry()))
                 << child->objectName().toStdString() << " " << child->x() << "+" << child->width();

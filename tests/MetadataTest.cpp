@@ -10,6 +10,7 @@
 #include "imaging/formats/PngCodec.h"
 #include "imaging/formats/PngImage.h"
 #include "imaging/formats/SaveOptions.h"
+#include "tests/PhotoFixtures.h"
 #include "tests/TestUtil.h"
 
 #include <QtEndian>
@@ -18,6 +19,7 @@
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
 #include <libexif/exif-utils.h>
+#include <lcms2.h>
 #include <map>
 #include <memory>
 
@@ -314,6 +316,47 @@ TEST(Metadata, PngCarriesExifAndXmp)
     plain.Assign(&bitmap);
     for (const auto& [type, data] : Chunks(plain.SaveToBytes()))
         EXPECT_TRUE(type == "IHDR" || type == "IDAT" || type == "IEND") << type.constData();
+}
+
+// A PNG keeps a colour profile that fits its RGB pixels as it is; any other is
+// left out and the picture still written, whichever checks libpng makes itself.
+TEST(Metadata, PngKeepsOnlyAProfileThatFitsIt)
+{
+    cmsToneCurve* gamma = cmsBuildGamma(nullptr, 2.2);
+    cmsHPROFILE grey = cmsCreateGrayProfile(cmsD50_xyY(), gamma);
+    cmsUInt32Number size = 0;
+    cmsSaveProfileToMem(grey, nullptr, &size);
+    QByteArray greyProfile(qsizetype(size), '\0');
+    cmsSaveProfileToMem(grey, greyProfile.data(), &size);
+    cmsCloseProfile(grey);
+    cmsFreeToneCurve(gamma);
+    const QByteArray rgb = SwappedPrimariesProfile();
+    const struct {
+        const char* name;
+        QByteArray profile;
+        bool kept;
+    } cases[] = {
+        {"an RGB profile", rgb, true},
+        {"a grey profile", greyProfile, false},
+        {"an RGB profile cut short of the length it declares", rgb.left(rgb.size() - 4), false},
+        {"zeros after a length of 132", BigEndian32(132) + QByteArray(128, '\0'), false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        TPictureMetadata metadata;
+        metadata.IccProfile = c.profile;
+        QByteArray file;
+        EXPECT_NO_THROW(file = EncodePng(Gradient(4, 4), false, &metadata));
+        if (file.isEmpty())
+            continue;
+        int profiles = 0;
+        for (const auto& [type, data] : Chunks(file))
+            profiles += type == "iCCP";
+        EXPECT_EQ(profiles, c.kept ? 1 : 0);
+        TPictureMetadata read;
+        EXPECT_EQ(DecodePng(file, false, &read).size(), QSize(4, 4));
+        EXPECT_EQ(read.IccProfile, c.kept ? c.profile : QByteArray());
+    }
 }
 
 TEST(Metadata, ChoiceNamesAndStoredValues)

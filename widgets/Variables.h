@@ -16,6 +16,10 @@ struct TVariableText {
 };
 
 class TVariables : public QObject {
+    // findChild<TVariables*> needs the class's own meta-object: Qt 6.8 refuses
+    // it without one, and older Qt matched any object of that name.
+    Q_OBJECT
+
 public:
     explicit TVariables(QObject* owner);
 

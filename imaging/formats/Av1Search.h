@@ -7,8 +7,8 @@ struct TAv1Search {
     // save nothing, and block copy can take 200 MB and ten times the time
     // for a 1600 px picture with large flat areas.
     bool ScreenTools = true;
-    // A shorter partition search (square blocks of 8 px and more, no separate
-    // transform size search): at speed 6 on photos, 30% less time for an SSIM
+    // A shorter partition search (square blocks of 8 px and more, no rectangular
+    // ones): at speed 6 on photos, 30% less time for an SSIM
     // lower by about 0.0005, where speed 7 loses 0.004 for the same time.
     bool QuickPartitions = false;
     // The encoder's threads, 0 for its default (four). Runs that keep every

@@ -408,7 +408,9 @@ std::unique_ptr<heif_image, ImageDeleter> ToHeifImage(const QImage& image)
     return owner;
 }
 
-// Handed to libaom as they are; another encoder ignores them.
+// Handed to libaom as they are; another encoder ignores them. Each must be a key
+// of aom_codec_set_option: libheif 1.23 fails the write for an unknown one (1.15
+// ignored it).
 void SetSearch(heif_encoder* encoder, const TAv1Search& search)
 {
     if (!search.ScreenTools) {
@@ -420,7 +422,6 @@ void SetSearch(heif_encoder* encoder, const TAv1Search& search)
     if (search.QuickPartitions) {
         heif_encoder_set_parameter(encoder, "aom:enable-rect-partitions", "0");
         heif_encoder_set_parameter(encoder, "aom:min-partition-size", "8");
-        heif_encoder_set_parameter(encoder, "aom:enable-tx-size-search", "0");
     }
 }
 
@@ -435,7 +436,9 @@ QByteArray EncodeAvif(QImage image, const TAvifOptions& options, const TPictureM
     if (!context)
         throw EWriteError("Error writing AVIF: not enough memory");
     heif_encoder* created = nullptr;
-    CheckWrite(heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &created));
+    // Newer libheif has its encoders in plugins that a minimal install leaves out.
+    if (heif_context_get_encoder_for_format(context.get(), heif_compression_AV1, &created).code != heif_error_Ok)
+        throw EWriteError("Error writing AVIF: libheif has no AV1 encoder here (Debian's package: libheif-plugin-aomenc)");
     const std::unique_ptr<heif_encoder, EncoderDeleter> encoder(created);
     CheckWrite(heif_encoder_set_lossy_quality(created, std::clamp(options.Quality, 0, 100)));
     // Not every AV1 encoder knows "speed"; its default then applies.

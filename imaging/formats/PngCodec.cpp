@@ -186,6 +186,20 @@ struct Chunks {
     png_uint_32 profileSize = 0;
 };
 
+// Whether an RGB PNG can carry Profile: a whole ICC header with its signature,
+// the length the header declares and RGB colours. Older libpng checked this in
+// png_set_iCCP and left a bad profile out; libpng 1.6.48 takes any bytes, then
+// fails the whole write on a short profile or writes one of the wrong colours.
+bool FitsRgbPng(const QByteArray& profile)
+{
+    if (profile.size() < 132)
+        return false;
+    const auto* bytes = reinterpret_cast<png_const_bytep>(profile.constData());
+    return png_get_uint_32(bytes) == static_cast<png_uint_32>(profile.size()) &&
+           std::memcmp(bytes + 36, "acsp", 4) == 0 && std::memcmp(bytes + 16, "RGB ", 4) == 0 &&
+           (bytes[8] < 4 || profile.size() % 4 == 0);
+}
+
 Chunks ChunksOf(const TPictureMetadata* m)
 {
     Chunks c;
@@ -201,8 +215,10 @@ Chunks ChunksOf(const TPictureMetadata* m)
     // libpng only reads the EXIF block (its parameter is not const).
     c.exif = reinterpret_cast<png_bytep>(const_cast<char*>(m->Exif.constData()));
     c.exifSize = static_cast<png_uint_32>(m->Exif.size());
-    c.profile = reinterpret_cast<png_const_bytep>(m->IccProfile.constData());
-    c.profileSize = static_cast<png_uint_32>(m->IccProfile.size());
+    if (FitsRgbPng(m->IccProfile)) {
+        c.profile = reinterpret_cast<png_const_bytep>(m->IccProfile.constData());
+        c.profileSize = static_cast<png_uint_32>(m->IccProfile.size());
+    }
     return c;
 }
 
