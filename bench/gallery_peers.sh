@@ -27,7 +27,7 @@ count=$(find "$photos" -maxdepth 1 -name '*.jpg' | wc -l)
 
 need=()
 for p in python3-venv python3-pil python3-jinja2 python3-click python3-blinker python3-natsort python3-pilkit \
-         python3-markdown python3-skimage libavif-bin imagemagick; do
+         python3-markdown python3-skimage libavif-bin imagemagick time; do
   dpkg-query -W -f='${Status}' "$p" 2>/dev/null | grep -q 'install ok installed' || need+=("$p")
 done
 if [ ${#need[@]} -gt 0 ]; then
