@@ -75,7 +75,9 @@ for photo in "$photos"/*.jpg; do
            | sed -E 's/.*-([0-9]+)\.jpg$/\1/' | sort -n | paste -sd, -)
   echo "$name ${made:-$widths}" >> "$ladders"
 done
-# One decode a photo, then every width and every format from it.
+# One decode a photo, then every width and every format from it, without the
+# photo's metadata, as the gallery writes them (ImageMagick 7 would copy it
+# into every AVIF).
 im_pipeline() {
   for photo in "$photos"/*.jpg; do
     local name args=() ladder
@@ -85,7 +87,7 @@ im_pipeline() {
       args+=( '(' mpr:src -resize "${w}x" -quality "$JPEG_Q" -write "$work/im/$name-$w.jpg"
               -quality "$WEBP_Q" -write "$work/im/$name-$w.webp" -quality "$AVIF_Q" -write "$work/im/$name-$w.avif" +delete ')' )
     done
-    convert "$photo" -auto-orient -colorspace sRGB -write mpr:src +delete "${args[@]}" null:
+    convert "$photo" -auto-orient -colorspace sRGB -strip -write mpr:src +delete "${args[@]}" null:
   done
 }
 export -f im_pipeline
