@@ -26,8 +26,9 @@ int LimitOfV2(const QString& folder)
 
 int LimitOfV1(const QString& folder)
 {
-    return CoresOfCpuMax(ReadSmallFile(folder + QLatin1String("/cpu.cfs_quota_us")) + u' ' +
-                         ReadSmallFile(folder + QLatin1String("/cpu.cfs_period_us")));
+    const QString quota = ReadSmallFile(folder + QLatin1String("/cpu.cfs_quota_us"));
+    const QString period = ReadSmallFile(folder + QLatin1String("/cpu.cfs_period_us"));
+    return quota.isEmpty() || period.isEmpty() ? 0 : CoresOfCpuMax(quota + u' ' + period);
 }
 
 // A limit on any group above this one holds too, up to the hierarchy's root.
@@ -68,11 +69,12 @@ int UsableCoresUnder(const QString& cgroupRoot, const QString& selfCgroup)
     int cores = std::max(1, QThread::idealThreadCount());
     // Lines are "id:controllers:/group"; the unified hierarchy's has no controllers.
     for (const QString& line : selfCgroup.split(u'\n', Qt::SkipEmptyParts)) {
-        const QStringList fields = line.trimmed().split(u':');
-        if (fields.size() != 3)
+        // A group's path may hold ':' itself.
+        const QString trimmed = line.trimmed();
+        if (trimmed.count(u':') < 2)
             continue;
-        const QString& controllers = fields[1];
-        const QString& group = fields[2];
+        const QString controllers = trimmed.section(u':', 1, 1);
+        const QString group = trimmed.section(u':', 2);
         int limit = 0;
         if (controllers.isEmpty())
             limit = LeastLimitUp(cgroupRoot, group, LimitOfV2);

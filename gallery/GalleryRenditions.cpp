@@ -53,9 +53,6 @@ std::mutex& HeavyStep()
 // encoders at once were a tenth of a portrait gallery's peak memory.
 constexpr qint64 HeavyAv1Pixels = 1200 * 1000;
 
-// The source decoded once: reduced where the ladder allows, whole when a
-// reduced decode came out narrower than the ladder's top (a reader that
-// cannot reduce by the upright width).
 // The largest width the picture will be made at: a JPEG's head tells its
 // upright size, and a portrait's top is held to the ladder's top height.
 int LargestPlanned(const QString& sourceFile, const TGalleryPictureOptions& options)
@@ -69,11 +66,15 @@ int LargestPlanned(const QString& sourceFile, const TGalleryPictureOptions& opti
     return planned > 0 ? planned : largest;
 }
 
+// The source decoded once: reduced where the ladder allows, whole when a
+// reduced decode came out narrower than the ladder's top (a reader that
+// cannot reduce by the upright width).
 TLoadedPicture DecodeOnce(const QString& sourceFile, const TGalleryPictureOptions& options)
 {
-    const int largest = LargestPlanned(sourceFile, options);
-    TLoadedPicture loaded = LoadPictureForBox(sourceFile, LoadFor(options, largest));
-    const int needed = std::min(largest, loaded.FullSize.width());
+    TLoadedPicture loaded = LoadPictureForBox(sourceFile, LoadFor(options, LargestPlanned(sourceFile, options)));
+    // The head can miss what the decoder then reads (an EXIF block behind the
+    // frame header turns the picture): the plan of the size decoded decides.
+    const int needed = PlanRenditions(loaded.FullSize, options.Renditions, {}).LargestWidth();
     if (loaded.Picture->Width() < needed)
         loaded = LoadPictureForBox(sourceFile, LoadFor(options, 0));
     return loaded;

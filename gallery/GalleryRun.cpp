@@ -82,8 +82,9 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
     for (const TSourceFile& file : files)
         if (const auto it = recorded_.find(file.Source); it != recorded_.end())
             records_.insert(*it);
+    // Files that stay as they are need no guard against a run killed halfway.
     for (const TBatchItem& item : given)
-        if (decisions_.value(SourceOf(item)).Action == TPictureAction::Rebuild && recorded_.count(SourceOf(item)))
+        if (ActionTakenFor(item) == TPictureAction::Rebuild && recorded_.count(SourceOf(item)))
             rewritten_ << SourceOf(item);
 }
 
@@ -182,6 +183,16 @@ bool TGalleryRun::StillThere(const QString& source) const
 
 TPictureAction TGalleryRun::ActionOf(const TBatchItem& item) const { return decisions_.value(SourceOf(item)).Action; }
 
+TPictureAction TGalleryRun::ActionTakenFor(const TBatchItem& item) const
+{
+    const TPictureAction action = ActionOf(item);
+    if (action != TPictureAction::Rebuild)
+        return action;
+    const auto kept = recorded_.find(SourceOf(item));
+    const bool stays = kept != recorded_.end() && FilesThere(kept->second) && Narrowed(kept->second, item);
+    return stays ? TPictureAction::Skip : action;
+}
+
 QStringList TGalleryRun::RemovedSources() const
 {
     QStringList removed;
@@ -249,7 +260,7 @@ QString TGalleryRun::OutputOf(const TBatchItem& item) const
     if (files.isEmpty())
         return PathsOf(item).back();
     const QString largest = Joined(settings_.Folder, files.back());
-    return files.size() == 1 ? largest : QStringLiteral("%1 and %2 more").arg(largest).arg(files.size() - 1);
+    return files.size() == 1 ? largest : QStringLiteral("%1 and %2 more").arg(largest, QString::number(files.size() - 1));
 }
 
 TFileOutcome TGalleryRun::Process(const TBatchItem& item)

@@ -76,6 +76,10 @@ public:
 
     // The action decided for an item (after SetSources).
     TPictureAction ActionOf(const TBatchItem& item) const;
+    // What the run will do with it: Skip for a rebuild whose files stay,
+    // because the run's options only leave out widths or formats they have
+    // (see Narrowed), else its action.
+    TPictureAction ActionTakenFor(const TBatchItem& item) const;
     // The recorded pictures the run removes, with their files (after SetSources).
     QStringList RemovedSources() const;
     // The first album folder (the root's included) holding an index.html that

@@ -86,6 +86,9 @@ TEST(GalleryCli, RunsOfTheTool)
     // Where to look, before the counts that end every run.
     EXPECT_TRUE(run.Err.startsWith("vignar-batch: the gallery's page: " + QDir(dir.Path("web")).absoluteFilePath("index.html") + "\n"))
         << run.Err.toStdString();
+    // A destination whose name holds "%1" is named as it is.
+    run = RunTool(QStringList{"gallery", "-v"} + common.mid(0, 4) + QStringList{"Photos", "-o", "w%1"}, {}, dir.Path());
+    EXPECT_TRUE(run.Out.contains("written w%1/vg_pics/a-400.jpg and 3 more (from ")) << run.Out.toStdString();
 
     // Two slices, then the pages: the same files as the run above.
     for (const char* shard : {"0/2", "1/2"}) {

@@ -458,6 +458,20 @@ TEST_F(GalleryRun, AGalleryOfUnboundedHeightsRemakesOnlyItsTallPictures)
     EXPECT_EQ(summary_.Of(TFileStatus::Written), 0);
 }
 
+// Killed on its first run over such a gallery, the run leaves the pictures
+// whose files stay as they were, not to be made again.
+TEST_F(GalleryRun, AKilledFirstRunOverUnboundedHeightsStillKeepsTheLandscapes)
+{
+    withinTop_ = false;
+    widths_ = {160, 300};
+    Run();
+    withinTop_ = true;
+    Run(TPart::Killed);
+    Run();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 1);
+    EXPECT_EQ(summary_.Of(TFileStatus::Kept), 3);
+}
+
 // A run that could not read all its inputs keeps the pictures it did not
 // see, and a copy of one is a picture of its own, not a move of it.
 TEST_F(GalleryRun, PicturesKeptUnseenStayWhereTheyAre)

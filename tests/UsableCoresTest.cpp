@@ -50,4 +50,11 @@ TEST(UsableCores, TheLeastLimitAboveTheGroupHolds)
     EXPECT_EQ(UsableCoresUnder(r, "3:cpu,cpuacct:/job/step\n0::/\n"), std::min(machine, 2));
     EXPECT_EQ(UsableCoresUnder(r, "4:memory:/job\n0::/elsewhere\n"), machine);
     EXPECT_EQ(UsableCoresUnder(r, ""), machine);
+    // A path holding ':'; a v1 group with a period but no quota file.
+    QDir().mkpath(r + "/pod:a");
+    WriteFile(r + "/pod:a/cpu.max", "50000 100000\n");
+    EXPECT_EQ(UsableCoresUnder(r, "0::/pod:a\n"), 1);
+    QDir().mkpath(r + "/cpu/half");
+    WriteFile(r + "/cpu/half/cpu.cfs_period_us", "100000\n");
+    EXPECT_EQ(UsableCoresUnder(r, "2:cpu:/half\n"), machine);
 }
