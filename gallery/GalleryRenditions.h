@@ -13,7 +13,8 @@
 
 // A gallery is for the web: a JPEG quality of 100 would only make it heavy.
 constexpr int GalleryJpegQuality = 82;
-// At 81 WebP matches a JPEG of 82 in SSIM on photos, with fewer bytes.
+// WebP at 81 writes 0.57 x the bytes of JPEG at 82 for an SSIM lower by
+// 0.003 (30 photos, the default ladder).
 constexpr int GalleryWebpQuality = 81;
 // AV1 for photos: speed 6 with a quick partition search (see TAv1Search)
 // writes the bytes and SSIM of plain speed 6 within a few ten-thousandths, in
