@@ -162,6 +162,9 @@ QString TGalleryRun::ForeignPageFolder() const
 
 QStringList TGalleryRun::MissingSlices() const
 {
+    // Every picture recorded (a slice not made again keeps its gallery's records): none lacks.
+    if (std::all_of(paths_.keyBegin(), paths_.keyEnd(), [&](const QString& source) { return records_.count(source) > 0; }))
+        return {};
     static const QRegularExpression slice(QStringLiteral("vg_manifest\\.(\\d+)-of-(\\d+)\\.json$"));
     std::map<int, std::set<int>> found;  // by count, the indices found
     for (const QString& file : sliceFiles_)

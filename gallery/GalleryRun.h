@@ -86,8 +86,9 @@ public:
     // no gallery manifest goes with, another site's page the run would
     // replace; empty when none (after SetSources).
     QString ForeignPageFolder() const;
-    // The slices ("1/3") of which a slice record was found but not every one
-    // (after SetSources): their pictures are not in the pages yet.
+    // The slices ("1/3") of which a slice record was found but not every one,
+    // when some picture has no record (after SetSources): their pictures are
+    // not in the pages yet.
     QStringList MissingSlices() const;
     // How many recorded pictures the run keeps though not among its sources.
     int KeptUnlistedCount() const { return keptUnlisted_; }
