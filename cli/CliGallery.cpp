@@ -126,7 +126,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     }
     if (options.DryRun) {
         for (const TBatchItem& item : made)
-            ui.Print(QStringLiteral("%1 %2 (from %3)").arg(ActionName(run.ActionTakenFor(item)), run.PathsOf(item).back(), item.FullName));
+            ui.Print(QStringLiteral("%1 %2 (from %3)").arg(ActionName(run.ActionTakenFor(item)), run.OutputOf(item), item.FullName));
         // A picture gone from the sources takes its files with it.
         for (const QString& source : run.RemovedSources())
             ui.Print(QStringLiteral("remove the files of %1").arg(source));

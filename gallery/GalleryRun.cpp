@@ -191,9 +191,7 @@ TPictureAction TGalleryRun::ActionTakenFor(const TBatchItem& item) const
     const TPictureAction action = ActionOf(item);
     if (action != TPictureAction::Rebuild)
         return action;
-    const auto kept = recorded_.find(SourceOf(item));
-    const bool stays = kept != recorded_.end() && FilesThere(kept->second) && Narrowed(kept->second, item);
-    return stays ? TPictureAction::Skip : action;
+    return KeptRecordOf(item) ? TPictureAction::Skip : action;
 }
 
 QStringList TGalleryRun::RemovedSources() const
@@ -260,6 +258,10 @@ QString TGalleryRun::OutputOf(const TBatchItem& item) const
         if (const auto handled = handled_.find(SourceOf(item)); handled != handled_.end())
             files = handled->second.Files;
     }
+    // Before the run (a dry run): the files it will keep.
+    if (files.isEmpty())
+        if (const auto kept = KeptRecordOf(item))
+            files = kept->Files;
     if (files.isEmpty())
         return PathsOf(item).back();
     const QString largest = Joined(settings_.Folder, files.back());
@@ -272,36 +274,41 @@ TFileOutcome TGalleryRun::Process(const TBatchItem& item)
         return {TFileStatus::Failed, *shared};
     const QString source = SourceOf(item);
     const TPictureDecision decision = decisions_.value(source);
-    // A record whose files were deleted behind its back is made again.
-    const auto kept = recorded_.find(decision.Action == TPictureAction::Move ? decision.Previous : source);
-    const bool filesThere = kept != recorded_.end() && FilesThere(kept->second);
-    switch (filesThere ? decision.Action : TPictureAction::Rebuild) {
-    case TPictureAction::Skip:
-        Record(Relocated(recorded_.at(source), source));
-        return {TFileStatus::Kept, {}};
-    case TPictureAction::Refresh: {
-        TManifestPicture record = Relocated(recorded_.at(source), source);
-        const TSourceFile now = StatOf(source, item.FullName);
-        record.Size = now.Size;
-        record.ModifiedMs = now.ModifiedMs;
-        Record(record);
+    if (std::optional<TManifestPicture> kept = KeptRecordOf(item)) {
+        if (decision.Action == TPictureAction::Refresh) {
+            const TSourceFile now = StatOf(source, item.FullName);
+            kept->Size = now.Size;
+            kept->ModifiedMs = now.ModifiedMs;
+        }
+        Record(*kept, decision.Action == TPictureAction::Move ? decision.Previous : QString());
         return {TFileStatus::Kept, {}};
     }
+    Record(Made(item, decision.Hash.isEmpty() ? FileContentHash(item.FullName) : decision.Hash));
+    return {TFileStatus::Written, {}};
+}
+
+std::optional<TManifestPicture> TGalleryRun::KeptRecordOf(const TBatchItem& item) const
+{
+    const QString source = SourceOf(item);
+    const TPictureDecision decision = decisions_.value(source);
+    // A record whose files were deleted behind its back is made again.
+    const auto kept = recorded_.find(decision.Action == TPictureAction::Move ? decision.Previous : source);
+    if (kept == recorded_.end() || !FilesThere(kept->second))
+        return std::nullopt;
+    switch (decision.Action) {
+    case TPictureAction::Skip:
+    case TPictureAction::Refresh:
     case TPictureAction::Move:
-        Record(Relocated(recorded_.at(decision.Previous), source), decision.Previous);
-        return {TFileStatus::Kept, {}};
+        return Relocated(kept->second, source);
     case TPictureAction::Rebuild:
-        if (const auto narrowed = filesThere ? Narrowed(kept->second, item) : std::nullopt) {
-            Record(Relocated(*narrowed, source));
-            return {TFileStatus::Kept, {}};
-        }
-        break;
+        if (const auto narrowed = Narrowed(kept->second, item))
+            return Relocated(*narrowed, source);
+        return std::nullopt;
     case TPictureAction::Build:
     case TPictureAction::Remove:
         break;
     }
-    Record(Made(item, decision.Hash.isEmpty() ? FileContentHash(item.FullName) : decision.Hash));
-    return {TFileStatus::Written, {}};
+    return std::nullopt;
 }
 
 std::optional<TManifestPicture> TGalleryRun::Narrowed(TManifestPicture record, const TBatchItem& item) const

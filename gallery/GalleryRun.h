@@ -65,8 +65,9 @@ public:
     // after another of the same name in the same album (two folders without
     // -r) fails, naming both.
     TFileOutcome Handle(const TBatchItem& item) override;
-    // What the line of a handled picture names: its largest file, the one its
-    // cell links to, and how many more it has.
+    // What the line of a picture names: its largest file, the one its cell
+    // links to, and how many more it has (before it is handled, those it
+    // keeps; its files' common stem when it has none yet).
     QString OutputOf(const TBatchItem& item) const;
     // Removes the files that only pictures gone or rebuilt under other names
     // listed, then writes the manifests, the pages and the page's files, each
@@ -106,6 +107,10 @@ private:
     // widths or formats it has, every other setting the same and the source
     // unchanged: its files for those kept, none made again (the others go).
     std::optional<TManifestPicture> Narrowed(TManifestPicture record, const TBatchItem& item) const;
+    // The record an item keeps, as it will stand under its source: its files
+    // there and the run's decision one that keeps them (a rebuild that only
+    // narrows them included); none when its files are to be made.
+    std::optional<TManifestPicture> KeptRecordOf(const TBatchItem& item) const;
     TManifestPicture Made(const TBatchItem& item, const QString& hash) const;
     TManifestPicture Relocated(TManifestPicture record, const QString& source) const;
     TFileOutcome Process(const TBatchItem& item);

@@ -215,6 +215,7 @@ TEST(GalleryCli, AnInputThatCannotBeReadDeletesNothing)
     ASSERT_TRUE(QFile::remove(dir.Path("Photos/b.jpg")));
     run = RunTool(common + QStringList{"--dry-run", "Photos", "-o", "web"}, {}, dir.Path());
     EXPECT_TRUE(run.Out.contains("remove the files of b.jpg\n")) << run.Out.toStdString();
+    EXPECT_TRUE(run.Out.contains("keep web/day-one/vg_pics/a-200.jpg (from ")) << run.Out.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.Path("web/vg_pics/b-200.jpg")));
     run = RunTool(common + QStringList{"--dry-run", "Photos", "Photoss", "-o", "web"}, {}, dir.Path());
     EXPECT_FALSE(run.Out.contains("remove")) << run.Out.toStdString();
