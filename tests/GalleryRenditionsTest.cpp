@@ -11,32 +11,6 @@
 #include <QFileInfo>
 #include <gtest/gtest.h>
 
-namespace {
-// The JPEG with its EXIF block moved behind the frame header: libjpeg still
-// reads it there, a reader that stops at the frame does not.
-QByteArray ExifBehindTheFrame(const QByteArray& jpeg)
-{
-    QList<QByteArray> segments;
-    qsizetype at = 2;
-    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF && uchar(jpeg[at + 1]) != 0xDA) {
-        const qsizetype length = ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3])) + 2;
-        segments << jpeg.mid(at, length);
-        at += length;
-    }
-    const auto isExif = [](const QByteArray& segment) { return uchar(segment[1]) == 0xE1; };
-    const auto exif = std::find_if(segments.begin(), segments.end(), isExif);
-    EXPECT_NE(exif, segments.end());
-    const QByteArray block = *exif;
-    segments.erase(exif);
-    const auto frame = std::find_if(segments.begin(), segments.end(), [](const QByteArray& segment) {
-        return uchar(segment[1]) == 0xC0;
-    });
-    EXPECT_NE(frame, segments.end());
-    segments.insert(frame + 1, block);
-    return jpeg.left(2) + segments.join() + jpeg.mid(at);
-}
-}  // namespace
-
 TEST(GalleryRenditions, OneDecodeAtTheReductionTheTopWidthAllows)
 {
     TempDir dir;
@@ -77,8 +51,8 @@ TEST(GalleryRenditions, OneDecodeAtTheReductionTheTopWidthAllows)
             EXPECT_EQ(LoadPictureForBox(out + "/" + output.FileName, {}).FullSize, QSize(output.Width, output.Height))
                 << output.FileName.toStdString();
     }
-    // The head alone takes this turned photo for a portrait; the decoder
-    // turns it, and the top it then plans is never made from fewer pixels.
+    // An EXIF block behind the frame header still turns the photo, and its
+    // top is never made from fewer pixels.
     const QString hidden = dir.Path("hidden.jpg");
     PhotoJpeg(hidden, StoredForOrientation(Quadrants(4000, 3000), 6), 6);
     WriteFile(hidden, ExifBehindTheFrame(ReadBytes(hidden)));

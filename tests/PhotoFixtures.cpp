@@ -4,12 +4,15 @@
 #include "imaging/formats/PngCodec.h"
 #include "tests/TestUtil.h"
 
+#include <QList>
 #include <QTransform>
 #include <libexif/exif-data.h>
 #include <lcms2.h>
 #include <tiffio.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <gtest/gtest.h>
 
 QImage Quadrants(int width, int height)
 {
@@ -77,6 +80,28 @@ QByteArray WithJpegSegment(const QByteArray& jpeg, int marker, const QByteArray&
     QByteArray segment;
     segment.append(char(0xFF)).append(char(marker)).append(char(length >> 8)).append(char(length & 0xFF));
     return jpeg.left(2) + segment + payload + jpeg.mid(2);
+}
+
+QByteArray ExifBehindTheFrame(const QByteArray& jpeg)
+{
+    QList<QByteArray> segments;
+    qsizetype at = 2;
+    while (at + 4 <= jpeg.size() && uchar(jpeg[at]) == 0xFF && uchar(jpeg[at + 1]) != 0xDA) {
+        const qsizetype length = ((uchar(jpeg[at + 2]) << 8) | uchar(jpeg[at + 3])) + 2;
+        segments << jpeg.mid(at, length);
+        at += length;
+    }
+    const auto isExif = [](const QByteArray& segment) { return uchar(segment[1]) == 0xE1; };
+    const auto exif = std::find_if(segments.begin(), segments.end(), isExif);
+    EXPECT_NE(exif, segments.end());
+    const QByteArray block = *exif;
+    segments.erase(exif);
+    const auto frame = std::find_if(segments.begin(), segments.end(), [](const QByteArray& segment) {
+        return uchar(segment[1]) == 0xC0;
+    });
+    EXPECT_NE(frame, segments.end());
+    segments.insert(frame + 1, block);
+    return jpeg.left(2) + segments.join() + jpeg.mid(at);
 }
 
 namespace {

@@ -30,6 +30,9 @@ QByteArray SwappedPrimariesProfile();
 
 // JPEG bytes with an APPn segment (Marker 0xE0 + n) inserted right after SOI.
 QByteArray WithJpegSegment(const QByteArray& jpeg, int marker, const QByteArray& payload);
+// The JPEG with its EXIF block moved behind the frame header: libjpeg still
+// reads it there, a reader that stops at the frame does not.
+QByteArray ExifBehindTheFrame(const QByteArray& jpeg);
 // Value as four bytes, most significant first.
 QByteArray BigEndian32(quint32 value);
 // A PNG chunk: length, Type, Data and their checksum.

@@ -5,6 +5,7 @@
 #include "tests/PhotoFixtures.h"
 #include "imaging/core/Picture.h"
 #include "imaging/load/PictureForBox.h"
+#include "imaging/metadata/ExifThumb.h"
 #include "imaging/formats/PngCodec.h"
 #include "tests/TestUtil.h"
 
@@ -60,6 +61,13 @@ TEST(PictureForBox, EveryOrientationComesOutUprightInJpegPngAndTiff)
             EXPECT_EQ(raw.FullSize, stored.size());
             EXPECT_LE(ColourDistance(QuadrantColour(PixelsOf(raw), 0), QuadrantColour(stored, 0)), 16);
         }
+        // The head alone tells the same upright size, its EXIF block before
+        // the frame header or behind it.
+        EXPECT_EQ(JpegUprightSize(files[0]), QSize(64, 32));
+        const QString behind =
+            WriteFile(dir.Path(QStringLiteral("b%1.jpg").arg(orientation)), ExifBehindTheFrame(ReadBytes(files[0])));
+        EXPECT_EQ(JpegUprightSize(behind), QSize(64, 32)) << orientation;
+        EXPECT_EQ(LoadPictureForBox(behind, {}).FullSize, QSize(64, 32)) << orientation;
     }
 }
 

@@ -36,7 +36,9 @@ TJpegHead ReadHead(QFile& file)
     const QByteArray start = file.read(2);
     if (start != QByteArray("\xFF\xD8", 2))
         return found;
-    while (found.Stored.isEmpty()) {
+    // On to the first scan: an EXIF block may come after the frame header,
+    // where libjpeg still reads it.
+    while (found.Stored.isEmpty() || found.Exif.isEmpty()) {
         const QByteArray marker = file.read(4);
         if (marker.size() < 4 || uchar(marker[0]) != 0xFF)
             break;

@@ -13,6 +13,7 @@
 QImage ExifStandIn(const QString& fileName, QSize box, QSize& fullSize) noexcept;
 
 // A JPEG's upright size from its head alone (frame header and EXIF
-// orientation); empty when FileName is no JPEG or its head says nothing.
+// orientation, either before the other up to the first scan); empty when
+// FileName is no JPEG or its head says nothing.
 // Never throws.
 QSize JpegUprightSize(const QString& fileName) noexcept;
