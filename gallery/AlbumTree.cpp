@@ -4,13 +4,9 @@
 
 #include <QSet>
 
-QString ParentAlbum(const QString& album)
-{
-    const qsizetype slash = album.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : album.left(slash);
-}
+QString ParentAlbum(const QString& album) { return PathFolder(album); }
 
-QString AlbumName(const QString& album) { return album.mid(album.lastIndexOf(QLatin1Char('/')) + 1); }
+QString AlbumName(const QString& album) { return PathName(album); }
 
 TAlbumTree::TAlbumTree(const QStringList& sources, const TPublishedNames& published)
 {
@@ -19,7 +15,7 @@ TAlbumTree::TAlbumTree(const QStringList& sources, const TPublishedNames& publis
     for (const QString& source : sources) {
         const QString album = source.contains(QLatin1Char('/')) ? ParentAlbum(source) : QString();
         pictures_[album] << source;
-        names[album] << source.mid(source.lastIndexOf(QLatin1Char('/')) + 1);
+        names[album] << PathName(source);
         for (QString a = album; !a.isEmpty(); a = ParentAlbum(a))
             albums.insert(a);
     }
@@ -31,10 +27,10 @@ TAlbumTree::TAlbumTree(const QStringList& sources, const TPublishedNames& publis
         QHash<QString, QString> kept;
         for (const QString& source : *it)
             if (const auto slug = published.Slugs.constFind(source); slug != published.Slugs.constEnd())
-                kept.insert(source.mid(source.lastIndexOf(QLatin1Char('/')) + 1), *slug);
+                kept.insert(PathName(source), *slug);
         const QHash<QString, QString> slugs = DistinctFileSlugs(names.value(it.key()), kept);
         for (const QString& source : *it)
-            places_[source] = {it.key(), slugs.value(source.mid(source.lastIndexOf(QLatin1Char('/')) + 1))};
+            places_[source] = {it.key(), slugs.value(PathName(source))};
     }
     // Sorted, so each parent's folder is known before its children's.
     folders_.insert(QString(), QString());

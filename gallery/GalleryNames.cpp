@@ -168,3 +168,11 @@ QString GalleryShardManifestFile(int index, int count)
 {
     return QStringLiteral("vg_manifest.%1-of-%2.json").arg(index).arg(count);
 }
+
+QString PathFolder(const QString& path)
+{
+    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
+    return slash < 0 ? QString() : path.left(slash);
+}
+
+QString PathName(const QString& path) { return path.mid(path.lastIndexOf(QLatin1Char('/')) + 1); }

@@ -34,6 +34,11 @@ bool NameOrderLess(const QString& a, const QString& b);
 // "cafe-960.avif": the width last, so names of distinct slugs never meet.
 QString RenditionFileName(const QString& slug, int width, TGalleryFormat format);
 
+// The two parts of a path inside the gallery, '/' between its folders: the
+// folder before the last '/' ("" when none) and the name after it.
+QString PathFolder(const QString& path);
+QString PathName(const QString& path);
+
 // What a gallery keeps beside its albums. A '_' inside makes them names no
 // slug can take (slugs have letters, digits and '-'); none starts with '_',
 // which some static site hosts leave out.

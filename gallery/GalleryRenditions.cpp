@@ -66,16 +66,16 @@ int LargestPlanned(const QString& sourceFile, const TGalleryPictureOptions& opti
     return planned > 0 ? planned : largest;
 }
 
-// The source decoded once: reduced where the ladder allows, whole when a
-// reduced decode came out narrower than the ladder's top (a reader that
-// cannot reduce by the upright width).
-TLoadedPicture DecodeOnce(const QString& sourceFile, const TGalleryPictureOptions& options)
+// The source decoded once, with the plan of its files: reduced where the
+// ladder allows, whole when a reduced decode came out narrower than the plan's
+// top (a reader that cannot reduce by the upright width, a head that told
+// another size than the decoder found).
+TLoadedPicture DecodeOnce(const QString& sourceFile, const TGalleryPictureOptions& options, const QString& slug,
+                          TRenditionPlan& plan)
 {
     TLoadedPicture loaded = LoadPictureForBox(sourceFile, LoadFor(options, LargestPlanned(sourceFile, options)));
-    // The head can miss what the decoder then reads (an EXIF block behind the
-    // frame header turns the picture): the plan of the size decoded decides.
-    const int needed = PlanRenditions(loaded.FullSize, options.Renditions, {}).LargestWidth();
-    if (loaded.Picture->Width() < needed)
+    plan = PlanRenditions(loaded.FullSize, options.Renditions, slug);
+    if (loaded.Picture->Width() < plan.LargestWidth())
         loaded = LoadPictureForBox(sourceFile, LoadFor(options, 0));
     return loaded;
 }
@@ -224,9 +224,8 @@ TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const
     TPictureMetadata metadata;
     {
         const std::lock_guard lock(HeavyStep());
-        TLoadedPicture loaded = DecodeOnce(sourceFile, options);
+        TLoadedPicture loaded = DecodeOnce(sourceFile, options, slug, result.Plan);
         result.Upright = loaded.FullSize;
-        result.Plan = PlanRenditions(loaded.FullSize, options.Renditions, slug);
         result.Caption = MakeCaption(CaptionSourcesOf(loaded.Metadata));
         result.Taken = DateTakenOf(loaded.Metadata);
         result.JpegScale = loaded.JpegScale;

@@ -27,13 +27,6 @@ QString Joined(const QString& folder, const QString& name)
     return folder.isEmpty() ? name : folder + QLatin1Char('/') + name;
 }
 
-// The folder a path of the gallery's lies in ("" at the root).
-QString FolderOf(const QString& path)
-{
-    const qsizetype slash = path.lastIndexOf(QLatin1Char('/'));
-    return slash < 0 ? QString() : path.left(slash);
-}
-
 TSourceFile StatOf(const QString& source, const QString& path)
 {
     const QFileInfo info(path);
@@ -135,14 +128,14 @@ void TGalleryRun::ReadManifests()
     // The slices' records are newer than the albums' manifests.
     for (const QString& file : manifestFiles_ + sliceFiles_) {
         const bool published = file.endsWith(kGalleryManifestFile);
-        const QString folder = FolderOf(file);
+        const QString folder = PathFolder(file);
         try {
             for (auto& [source, record] : TGalleryManifest::Read(Joined(settings_.Folder, file)).Pictures) {
                 recordedFiles_.insert(record.Files.begin(), record.Files.end());
                 if (published) {
                     published_.Slugs.insert(source, record.Slug);
                     if (const QString album = ParentAlbum(source); !album.isEmpty() && !folder.isEmpty())
-                        published_.Folders.insert(album, folder.section(QLatin1Char('/'), -1));
+                        published_.Folders.insert(album, PathName(folder));
                 }
                 recorded_.insert_or_assign(source, record);
             }
@@ -320,7 +313,7 @@ std::optional<TManifestPicture> TGalleryRun::Narrowed(TManifestPicture record, c
     const QString key = settings_.Picture.Key();
     if (!KeySettingsBesideTheLadderAreIn(key, record.Options))
         return std::nullopt;
-    const QString folder = FolderOf(record.Files.front());
+    const QString folder = PathFolder(record.Files.front());
     QStringList files;
     for (const TRendition& output :
          PlanRenditions({record.Width, record.Height}, settings_.Picture.Renditions, record.Slug).Outputs) {
@@ -373,7 +366,7 @@ TManifestPicture TGalleryRun::Relocated(TManifestPicture record, const QString& 
     const QString pictures = PicturesFolderOf(place.Album);
     QStringList files;
     for (const QString& file : record.Files) {
-        const QString name = file.mid(file.lastIndexOf(QLatin1Char('/')) + 1);
+        const QString name = PathName(file);
         const QString renamed = Joined(pictures, place.Slug + name.mid(record.Slug.size()));
         if (renamed != file) {
             QDir().mkpath(Joined(settings_.Folder, pictures));
@@ -434,7 +427,7 @@ void TGalleryRun::RemoveEmptyAlbums(const std::set<QString>& pageFolders)
         recordFolders.insert(tree_->FolderOf(tree_->PlaceOf(source).Album));
     std::set<QString> folders;
     for (const QString& file : manifestFiles_)
-        folders.insert(FolderOf(file));
+        folders.insert(PathFolder(file));
     for (const QString& album : tree_->Albums())
         folders.insert(tree_->FolderOf(album));
     // Deepest first, so that an album's folder is empty when its parent's turn comes.
@@ -526,7 +519,7 @@ void TGalleryRun::WriteZip(const QString& album, bool changed)
         // A picture kept while its folder could not be read: the old download still holds it.
         if (!paths_.contains(source))
             return;
-        entries.push_back({source.mid(source.lastIndexOf(QLatin1Char('/')) + 1), paths_.value(source)});
+        entries.push_back({PathName(source), paths_.value(source)});
     }
     WriteAlbumZip(zipFile, entries);
 }
