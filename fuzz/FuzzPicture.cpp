@@ -5,7 +5,8 @@
 // bytes on them: odd lengths are read as the preview reads them (damaged data
 // accepted), some at full size as a conversion reads them, some for a small
 // box, some with alpha and metadata kept; a JPEG's head is also read as the
-// grid reads it for a stand-in. Any EImageError is a fine answer; a crash, a leak, a
+// grid reads it for a stand-in, and every file's container is walked as an
+// album's download blanks its location. Any EImageError is a fine answer; a crash, a leak, a
 // sanitizer report, a hang or runaway memory is a finding.
 #include "imaging/core/Bitmap.h"
 #include "imaging/ops/PictureOps.h"
@@ -13,6 +14,7 @@
 #include "imaging/core/Picture.h"
 #include "imaging/load/PictureForBox.h"
 #include "imaging/metadata/ExifThumb.h"
+#include "imaging/metadata/LocationPatches.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -74,6 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         JpegUprightSize(path);
     }
     try {
+        LocationPatchesOf(path);
         Load(path, size);
     } catch (const EImageError&) {
     }

@@ -17,9 +17,80 @@ EFCreateError ZipError(const QString& zipFile, const char* reason)
     return EFCreateError(QStringLiteral("Cannot create file \"%1\". %2").arg(zipFile, QString::fromUtf8(reason)));
 }
 
+// A file read with patches laid over its bytes, as libzip reads a source.
+struct TPatchedFile {
+    QFile File;
+    std::vector<TBytePatch> Patches;
+    qint64 Size = 0;
+    qint64 Position = 0;
+    zip_error_t Error{};
+};
+
+zip_int64_t Failed(TPatchedFile* file, int code)
+{
+    zip_error_set(&file->Error, code, 0);
+    return -1;
+}
+
+zip_int64_t ReadPatched(void* state, void* data, zip_uint64_t length, zip_source_cmd_t command)
+{
+    auto* file = static_cast<TPatchedFile*>(state);
+    switch (command) {
+    case ZIP_SOURCE_OPEN:
+        file->Position = 0;
+        return file->File.open(QIODevice::ReadOnly) ? 0 : Failed(file, ZIP_ER_OPEN);
+    case ZIP_SOURCE_READ: {
+        const qint64 read = file->File.read(static_cast<char*>(data), qint64(length));
+        if (read < 0)
+            return Failed(file, ZIP_ER_READ);
+        LayPatches(file->Patches, file->Position, static_cast<char*>(data), read);
+        file->Position += read;
+        return read;
+    }
+    case ZIP_SOURCE_CLOSE:
+        file->File.close();
+        return 0;
+    case ZIP_SOURCE_STAT: {
+        auto* stat = static_cast<zip_stat_t*>(data);
+        zip_stat_init(stat);
+        stat->size = zip_uint64_t(file->Size);
+        stat->valid |= ZIP_STAT_SIZE;
+        return sizeof(zip_stat_t);
+    }
+    case ZIP_SOURCE_ERROR:
+        return zip_error_to_data(&file->Error, data, length);
+    case ZIP_SOURCE_FREE:
+        zip_error_fini(&file->Error);
+        delete file;
+        return 0;
+    case ZIP_SOURCE_SUPPORTS:
+        return zip_source_make_command_bitmap(ZIP_SOURCE_OPEN, ZIP_SOURCE_READ, ZIP_SOURCE_CLOSE, ZIP_SOURCE_STAT,
+                                              ZIP_SOURCE_ERROR, ZIP_SOURCE_FREE, -1);
+    default:
+        return Failed(file, ZIP_ER_OPNOTSUPP);
+    }
+}
+
+zip_source_t* Source(zip_t* zip, const TZipEntry& entry)
+{
+    if (entry.Patches.empty())
+        return zip_source_file_create(QFile::encodeName(entry.Path).constData(), 0, -1, nullptr);
+    auto* file = new TPatchedFile;
+    file->File.setFileName(entry.Path);
+    file->Patches = entry.Patches;
+    file->Size = QFileInfo(entry.Path).size();
+    zip_error_init(&file->Error);
+    zip_source_t* source = zip_source_function(zip, ReadPatched, file);
+    if (!source) {
+        zip_error_fini(&file->Error);
+        delete file;
+    }
+    return source;
+}
+
 void Add(zip_t* zip, const QString& zipFile, const TZipEntry& entry)
 {
-    zip_source_t* source = zip_source_file_create(QFile::encodeName(entry.Path).constData(), 0, -1, nullptr);
+    zip_source_t* source = Source(zip, entry);
     if (!source)
         throw ZipError(zipFile, zip_strerror(zip));
     const zip_int64_t index = zip_file_add(zip, entry.Name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
@@ -34,7 +105,7 @@ void Add(zip_t* zip, const QString& zipFile, const TZipEntry& entry)
 }
 }  // namespace
 
-void WriteAlbumZip(const QString& zipFile, const std::vector<TZipEntry>& entries)
+void WriteAlbumZip(const QString& zipFile, const std::vector<TZipEntry>& entries, const QString& comment)
 {
     int error = 0;
     std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
@@ -47,7 +118,23 @@ void WriteAlbumZip(const QString& zipFile, const std::vector<TZipEntry>& entries
     }
     for (const TZipEntry& entry : entries)
         Add(zip.get(), zipFile, entry);
+    const QByteArray text = comment.toUtf8();
+    if (zip_set_archive_comment(zip.get(), text.constData(), zip_uint16_t(text.size())) != 0)
+        throw ZipError(zipFile, zip_strerror(zip.get()));
     if (zip_close(zip.get()) != 0)
         throw ZipError(zipFile, zip_strerror(zip.get()));
     zip.release();  // closed: nothing left to discard
+}
+
+QString AlbumZipComment(const QString& zipFile)
+{
+    int error = 0;
+    zip_t* zip = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error);
+    if (!zip)
+        return {};
+    int length = 0;
+    const char* comment = zip_get_archive_comment(zip, &length, ZIP_FL_ENC_GUESS);
+    const QString text = comment ? QString::fromUtf8(comment, length) : QString();
+    zip_discard(zip);
+    return text;
 }

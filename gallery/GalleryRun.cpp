@@ -407,7 +407,7 @@ TRunSummary TGalleryRun::End(bool completed, bool stopped)
         ui_.ReportFailure(ItemForFile(settings_.Folder), {TFileStatus::Failed, e.Message()});
         completed = false;
     }
-    return tally_.End(completed, stopped);
+    return tally_.End(completed && !downloadsIncomplete_, stopped);
 }
 
 void TGalleryRun::RemoveUnlisted()
@@ -505,12 +505,16 @@ std::set<QString> TGalleryRun::WritePages(const std::set<QString>& changedManife
     return folders;
 }
 
-// The album's own pictures under their own names, made again only when the
-// album's manifest changed (or the archive went).
+// The album's own pictures under their own names, their location blanked
+// unless kept, made again only when the album's manifest changed, the archive
+// went or it was made under the other rule.
 void TGalleryRun::WriteZip(const QString& album, bool changed)
 {
     const QString zipFile = Joined(settings_.Folder, Joined(tree_->FolderOf(album), kGalleryZipFile));
-    if (!changed && QFileInfo::exists(zipFile))
+    const bool keepLocation = settings_.Picture.Save.KeepLocation;
+    const QString comment = keepLocation ? QStringLiteral("The album's pictures as they are")
+                                         : QStringLiteral("The album's pictures, without their location");
+    if (!changed && QFileInfo::exists(zipFile) && AlbumZipComment(zipFile) == comment)
         return;
     std::vector<TZipEntry> entries;
     for (const QString& source : tree_->PicturesOf(album)) {
@@ -519,7 +523,24 @@ void TGalleryRun::WriteZip(const QString& album, bool changed)
         // A picture kept while its folder could not be read: the old download still holds it.
         if (!paths_.contains(source))
             return;
-        entries.push_back({PathName(source), paths_.value(source)});
+        TZipEntry entry{PathName(source), paths_.value(source), {}};
+        if (keepLocation || WithoutLocation(entry))
+            entries.push_back(std::move(entry));
     }
-    WriteAlbumZip(zipFile, entries);
+    WriteAlbumZip(zipFile, entries, comment);
+}
+
+// False, with the picture reported, when its location cannot be blanked: it
+// is left out rather than published with it.
+bool TGalleryRun::WithoutLocation(TZipEntry& entry)
+{
+    TLocationPatches patches = LocationPatchesOf(entry.Path);
+    if (patches.Outcome == TErasure::Impossible) {
+        ui_.ReportFailure(ItemForFile(entry.Path),
+                          {TFileStatus::Failed, QStringLiteral("Cannot remove its location: left out of the album's download")});
+        downloadsIncomplete_ = true;
+        return false;
+    }
+    entry.Patches = std::move(patches.Patches);
+    return true;
 }

@@ -40,6 +40,8 @@ struct TGalleryRunSettings {
     QStringList KeepStillBelow;
 };
 
+struct TZipEntry;
+
 class TGalleryRun final : public TRunEngine {
 public:
     TGalleryRun(const TGalleryRunSettings& settings, TBatchUi& ui);
@@ -126,6 +128,7 @@ private:
     // Returns the manifests whose bytes changed, relative to the root.
     std::set<QString> WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName);
     void WriteZip(const QString& album, bool changed);
+    bool WithoutLocation(TZipEntry& entry);
     void RemoveSliceManifests();
     // Returns the folders given a page, relative to the root.
     std::set<QString> WritePages(const std::set<QString>& changedManifests);
@@ -142,6 +145,7 @@ private:
     TPublishedNames published_;  // as the albums' manifests hold them (the slices' are not published yet)
     QStringList rewritten_;  // recorded sources this run makes again
     int keptUnlisted_ = 0;
+    bool downloadsIncomplete_ = false;  // a picture was left out of its album's download
     QStringList manifestFiles_;  // the albums' manifests found, relative to the root
     QStringList sliceFiles_;  // the slices' manifests found, relative to the root
     QHash<QString, TPictureDecision> decisions_;  // by source

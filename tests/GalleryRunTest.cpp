@@ -3,9 +3,11 @@
 // touches nothing; moves found by content, removals that delete only what
 // the manifests list; a broken picture left out.
 #include "batch/BatchUi.h"
+#include "gallery/AlbumZip.h"
 #include "gallery/GalleryNames.h"
 #include "gallery/GalleryRun.h"
 #include "imaging/load/PictureForBox.h"
+#include "imaging/metadata/LocationPatches.h"
 #include "tests/PhotoFixtures.h"
 #include "tests/TestUtil.h"
 
@@ -85,6 +87,7 @@ protected:
         settings.ShardCount = count;
         settings.Zip = zip_;
         settings.KeepUnlisted = keepUnlisted_;
+        settings.Picture.Save.KeepLocation = keepLocation_;
         settings.Folder = Out();
         settings.Picture.Renditions.Widths = widths_;
         settings.Picture.Renditions.Formats = formats_;
@@ -127,6 +130,7 @@ protected:
     QString out_ = "out";
     bool zip_ = false;
     bool keepUnlisted_ = false;
+    bool keepLocation_ = false;
     std::vector<int> widths_ = {160, 400};
     std::vector<TGalleryFormat> formats_ = DefaultGalleryFormats();
     bool withinTop_ = true;
@@ -325,6 +329,57 @@ TEST_F(GalleryRun, EachAlbumOffersItsPicturesAsOneZip)
     Run();
     EXPECT_FALSE(QFileInfo::exists(Out("trip-ete/" + kGalleryZipFile))) << "a download no longer asked for goes";
     EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains(kGalleryZipFile));
+}
+
+// A camera's position is not published with the page's pictures, nor with
+// the download: there the original comes with its location blanked, unless
+// kept; an archive made under the other rule, or before it, is made again.
+TEST_F(GalleryRun, TheDownloadCarriesNoLocationUnlessKept)
+{
+    zip_ = true;
+    const QString photo = Source("Trip Été/day one.jpg");
+    const QByteArray original = WithJpegSegment(ReadBytes(photo), 0xE1, QByteArray("Exif\0\0", 6) + ExifWithLocation());
+    WriteFile(photo, original);
+    ASSERT_EQ(LocationPatchesOf(photo).Outcome, TErasure::Erased);
+    const QString zip = Out("trip-ete/" + kGalleryZipFile);
+    const auto offered = [&] {
+        const QString copy = dir_.Path("offered.jpg");
+        RunProgram("/usr/bin/python3", {"-c", "import sys, zipfile\n"
+                                              "open(sys.argv[2], 'wb').write(zipfile.ZipFile(sys.argv[1]).read('day one.jpg'))",
+                                        zip, copy});
+        return copy;
+    };
+    const auto blanked = [&] {
+        const QString copy = offered();
+        return ReadBytes(copy).size() == original.size() && ReadBytes(copy) != original &&
+               LocationPatchesOf(copy).Outcome == TErasure::Nothing;
+    };
+    Run();
+    EXPECT_TRUE(blanked());
+    EXPECT_EQ(ReadBytes(photo), original);
+
+    keepLocation_ = true;
+    Run();
+    EXPECT_EQ(ReadBytes(offered()), original);
+
+    keepLocation_ = false;
+    Run();
+    EXPECT_TRUE(blanked());
+
+    WriteAlbumZip(zip, {{"day one.jpg", photo, {}}}, {});  // as runs wrote it before
+    ASSERT_EQ(Run()["day one.jpg"], TPictureAction::Skip);
+    EXPECT_TRUE(blanked());
+    EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();
+
+    // An XMP packet that cannot be read, and mentions GPS: left out, and said.
+    WriteFile(Source("clear.png"), WithPngChunk(ReadBytes(Source("clear.png")), "iTXt",
+                                                QByteArray("XML:com.adobe.xmp\0\0\0\0\0<x:xmpmeta exif:GPSLatitude=\"4", 51)));
+    Run();
+    EXPECT_EQ(ui_.Failures, QStringList("clear.png: Cannot remove its location: left out of the album's download"));
+    EXPECT_FALSE(summary_.AllDone());
+    const QString names = RunProgram("/usr/bin/python3", {"-c", "import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).namelist())",
+                                                          Out(kGalleryZipFile)}).Out;
+    EXPECT_EQ(names, "['harbour.jpg', 'turned.jpg']\n");
 }
 
 TEST_F(GalleryRun, ASecondFileForTheSamePictureFailsNamingBoth)

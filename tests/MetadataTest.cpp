@@ -5,17 +5,22 @@
 #include "imaging/formats/JpegImage.h"
 #include "imaging/formats/JpegCodec.h"
 #include "imaging/metadata/IptcEdit.h"
+#include "imaging/metadata/LocationPatches.h"
 #include "imaging/metadata/MetadataCopy.h"
 #include "imaging/load/PictureForBox.h"
 #include "imaging/formats/PngCodec.h"
 #include "imaging/formats/PngImage.h"
+#include "imaging/formats/WebpCodec.h"
+#include "imaging/formats/HeifCodec.h"
 #include "imaging/formats/SaveOptions.h"
 #include "tests/PhotoFixtures.h"
 #include "tests/TestUtil.h"
 
 #include <QtEndian>
+#include <QFileInfo>
 #include <cstdlib>
 #include <cstring>
+#include <functional>
 #include <gtest/gtest.h>
 #include <libexif/exif-data.h>
 #include <libexif/exif-utils.h>
@@ -440,4 +445,139 @@ TEST(Metadata, BatchToolWritesTheChoiceAndNeverTheLocationByDefault)
         }
     }
     EXPECT_EQ(RunTool({"convert", "--metadata", "gps", source, "-o", dir.Path("x")}).Exit, 2);
+}
+
+namespace {
+
+QByteArray Patched(QByteArray bytes, const TLocationPatches& patches)
+{
+    LayPatches(patches.Patches, 0, bytes.data(), bytes.size());
+    return bytes;
+}
+
+TLoadedPicture LoadWithMetadata(const QString& path)
+{
+    TLoadOptions options;
+    options.ReadMetadata = true;
+    return LoadPictureForBox(path, options);
+}
+
+}  // namespace
+
+// An album's download blanks the location where it stands: the same size,
+// the same pixels, every other tag and text kept, the file itself untouched.
+TEST(Metadata, LocationIsBlankedInPlaceInEachContainer)
+{
+    const QImage image = Gradient(24, 16);
+    const auto jpeg = [&](const TPictureMetadata& m) {
+        TIJpeg picture;
+        TBitmap bitmap;
+        bitmap.SetImage(image);
+        picture.Assign(&bitmap);
+        picture.SetMetadata(m);
+        return picture.SaveToBytes();
+    };
+    const std::vector<std::pair<const char*, std::function<QByteArray(const TPictureMetadata&)>>> writers{
+        {"photo.jpg", jpeg},
+        {"photo.png", [&](const TPictureMetadata& m) { return EncodePng(image, false, &m); }},
+        {"photo.webp", [&](const TPictureMetadata& m) { return EncodeWebp(image, {90, false}, m); }},
+        {"photo.avif", [&](const TPictureMetadata& m) { return EncodeAvif(image, {90, 8, {}}, m); }},
+    };
+    const TPictureMetadata located = MetadataToWrite(Camera(), {TMetadataChoice::All, true, false});
+    const TPictureMetadata unlocated = MetadataToWrite(Camera(), {TMetadataChoice::All, false, false});
+    TempDir dir;
+    for (const auto& [name, write] : writers) {
+        SCOPED_TRACE(name);
+        const QString path = WriteFile(dir.Path(name), write(located));
+        const QByteArray original = ReadBytes(path);
+        const TLoadedPicture before = LoadWithMetadata(path);
+        ASSERT_TRUE(ReadExif(before.Metadata.Exif, true).AnyIn(EXIF_IFD_GPS));
+        ASSERT_TRUE(before.Metadata.Xmp.contains("GPSLatitude") && before.Metadata.Xmp.contains("GPSLongitude"));
+
+        const TLocationPatches patches = LocationPatchesOf(path);
+        EXPECT_EQ(patches.Outcome, TErasure::Erased);
+        EXPECT_EQ(ReadBytes(path), original);
+        const QString blankedPath = WriteFile(dir.Path(QString("blanked-") + name), Patched(original, patches));
+        EXPECT_EQ(QFileInfo(blankedPath).size(), original.size());
+        const TLoadedPicture after = LoadWithMetadata(blankedPath);
+        const ExifSeen exif = ReadExif(after.Metadata.Exif, true);
+        EXPECT_FALSE(exif.AnyIn(EXIF_IFD_GPS));
+        EXPECT_EQ(exif.Value(EXIF_IFD_0, EXIF_TAG_ARTIST), "Ada Example");
+        EXPECT_EQ(exif.Value(EXIF_IFD_EXIF, EXIF_TAG_DATE_TIME_ORIGINAL), "2026:12:15 10:00:00");
+        EXPECT_FALSE(after.Metadata.Xmp.contains("GPS"));
+        EXPECT_TRUE(after.Metadata.Xmp.contains("A quiet harbour"));
+        EXPECT_EQ(after.Picture->Image(), before.Picture->Image());
+
+        const QString plain = WriteFile(dir.Path(QString("plain-") + name), write(unlocated));
+        const TLocationPatches none = LocationPatchesOf(plain);
+        EXPECT_EQ(none.Outcome, TErasure::Nothing);
+        EXPECT_TRUE(none.Patches.empty());
+    }
+}
+
+// PNG text that may hold a location but cannot be read in place (a raw
+// profile, ImageMagick's properties, compressed XMP) goes whole, as a chunk of
+// zeros of a type every reader skips; XMP that cannot be read is left alone
+// and said so.
+TEST(Metadata, PngTextThatMayHoldALocationGoesWhole)
+{
+    const QByteArray png = EncodePng(Gradient(4, 4), false);
+    struct Case {
+        const char* type;
+        QByteArray data;
+        TErasure outcome;
+    };
+    const Case cases[] = {
+        {"tEXt", QByteArray("exif:GPSLatitude\0" "48/1, 51/1, 0/1", 32), TErasure::Erased},
+        {"zTXt", QByteArray("Raw profile type exif\0\0x\x9C", 25), TErasure::Erased},
+        {"iTXt", QByteArray("XML:com.adobe.xmp\0\1\0\0\0x\x9C", 25), TErasure::Erased},
+        {"tEXt", QByteArray("Comment\0A quiet harbour", 23), TErasure::Nothing},
+        {"iTXt", QByteArray("XML:com.adobe.xmp\0\0\0\0\0<x:xmpmeta exif:GPSLatitude=\"4", 51), TErasure::Impossible},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.data.toStdString());
+        const QByteArray file = WithPngChunk(png, c.type, c.data);
+        const TLocationPatches patches = LocationPatchesOf(WriteFile(dir.Path("text.png"), file));
+        EXPECT_EQ(patches.Outcome, c.outcome);
+        if (c.outcome == TErasure::Erased)
+            EXPECT_EQ(Patched(file, patches), WithPngChunk(png, "erAs", QByteArray(c.data.size(), '\0')));
+        else
+            EXPECT_TRUE(patches.Patches.empty());
+    }
+}
+
+// The GPS directory goes from both byte orders; a block whose pointer or
+// directory lies past its end loses the pointer, and nothing is read or
+// written outside it.
+TEST(Metadata, ExifLocationGoesFromAnyBlock)
+{
+    const QByteArray camera = CameraExif();
+    QByteArray motorola = camera;
+    {
+        ExifHandle data(exif_data_new_from_data(reinterpret_cast<const uchar*>((QByteArray("Exif\0\0", 6) + camera).constData()),
+                                                unsigned(camera.size() + 6)));
+        exif_data_unset_option(data.get(), EXIF_DATA_OPTION_FOLLOW_SPECIFICATION);
+        exif_data_set_byte_order(data.get(), EXIF_BYTE_ORDER_MOTOROLA);
+        unsigned char* bytes = nullptr;
+        unsigned size = 0;
+        exif_data_save_data(data.get(), &bytes, &size);
+        motorola = QByteArray(reinterpret_cast<const char*>(bytes) + 6, qsizetype(size) - 6);
+        std::free(bytes);
+    }
+    ASSERT_TRUE(motorola.startsWith("MM"));
+    for (QByteArray block : {camera, motorola}) {
+        const unsigned thumbnail = ReadExif(block, true).ThumbnailSize;
+        EXPECT_EQ(EraseExifLocation(reinterpret_cast<uchar*>(block.data()), block.size()), TErasure::Erased);
+        const ExifSeen seen = ReadExif(block, true);
+        EXPECT_FALSE(seen.AnyIn(EXIF_IFD_GPS));
+        EXPECT_EQ(seen.Value(EXIF_IFD_0, EXIF_TAG_ARTIST), "Ada Example");
+        EXPECT_EQ(seen.ThumbnailSize, thumbnail);
+        EXPECT_EQ(EraseExifLocation(reinterpret_cast<uchar*>(block.data()), block.size()), TErasure::Nothing);
+    }
+    // Cut anywhere: never a read or write outside (the sanitizers watch).
+    for (qsizetype size = 0; size < camera.size(); size += 7) {
+        std::vector<uchar> cut(camera.begin(), camera.begin() + size);
+        EraseExifLocation(cut.data(), qsizetype(cut.size()));
+    }
 }

@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <gtest/gtest.h>
 
 QImage Quadrants(int width, int height)
@@ -39,23 +40,63 @@ QImage StoredForOrientation(const QImage& upright, int orientation)
     }
 }
 
-QByteArray ExifWithOrientation(int orientation)
+namespace {
+
+ExifEntry* AddEntry(ExifData* data, ExifIfd ifd, ExifTag tag)
 {
-    ExifData* data = exif_data_new();
-    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_MOTOROLA);
     ExifEntry* entry = exif_entry_new();
-    exif_content_add_entry(data->ifd[EXIF_IFD_0], entry);
-    exif_entry_initialize(entry, EXIF_TAG_ORIENTATION);
-    exif_set_short(entry->data, EXIF_BYTE_ORDER_MOTOROLA, static_cast<ExifShort>(orientation));
-    exif_entry_unref(entry);
+    exif_content_add_entry(data->ifd[ifd], entry);
+    exif_entry_initialize(entry, tag);
+    exif_entry_unref(entry);  // the directory holds it
+    return entry;
+}
+
+// libexif writes the JPEG segment's "Exif\0\0" prefix first.
+QByteArray Saved(ExifData* data)
+{
     unsigned char* bytes = nullptr;
     unsigned int length = 0;
     exif_data_save_data(data, &bytes, &length);
     exif_data_unref(data);
-    // libexif writes the JPEG segment's "Exif\0\0" prefix first.
     QByteArray block(reinterpret_cast<const char*>(bytes) + 6, static_cast<qsizetype>(length) - 6);
     std::free(bytes);
     return block;
+}
+
+ExifData* WithOrientation(int orientation)
+{
+    ExifData* data = exif_data_new();
+    exif_data_set_byte_order(data, EXIF_BYTE_ORDER_MOTOROLA);
+    exif_set_short(AddEntry(data, EXIF_IFD_0, EXIF_TAG_ORIENTATION)->data, EXIF_BYTE_ORDER_MOTOROLA,
+                   static_cast<ExifShort>(orientation));
+    return data;
+}
+
+}  // namespace
+
+QByteArray ExifWithOrientation(int orientation)
+{
+    return Saved(WithOrientation(orientation));
+}
+
+QByteArray ExifWithLocation()
+{
+    ExifData* data = WithOrientation(1);
+    // GPS tags have no defaults in libexif: each entry gets its own value.
+    const auto add = [&](ExifTag tag, ExifFormat format, const QByteArray& value) {
+        ExifEntry* entry = exif_entry_new();
+        entry->tag = tag;
+        entry->format = format;
+        entry->components = format == EXIF_FORMAT_RATIONAL ? unsigned(value.size() / 8) : unsigned(value.size());
+        entry->size = unsigned(value.size());
+        entry->data = static_cast<unsigned char*>(std::malloc(size_t(value.size())));
+        std::memcpy(entry->data, value.constData(), size_t(value.size()));
+        exif_content_add_entry(data->ifd[EXIF_IFD_GPS], entry);
+        exif_entry_unref(entry);
+    };
+    add(ExifTag(EXIF_TAG_GPS_LATITUDE_REF), EXIF_FORMAT_ASCII, QByteArray("N", 2));
+    add(ExifTag(EXIF_TAG_GPS_LATITUDE), EXIF_FORMAT_RATIONAL, QByteArray("\0\0\0\x30\0\0\0\x01", 8));
+    return Saved(data);
 }
 
 QByteArray SwappedPrimariesProfile()

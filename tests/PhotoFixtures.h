@@ -21,9 +21,10 @@ inline const QColor QuadrantColours[4] = {QColor(220, 30, 30), QColor(30, 200, 3
 // (1 to 8): Upright turned back with Qt's own transforms.
 QImage StoredForOrientation(const QImage& upright, int orientation);
 
-// A TIFF-structured EXIF block (no "Exif\0\0" prefix) holding the Orientation
-// tag, and the GPS latitude so that the block is more than one tag.
+// A TIFF-structured EXIF block (no "Exif\0\0" prefix) holding the Orientation tag.
 QByteArray ExifWithOrientation(int orientation);
+// The same with a camera's make and a GPS position as well.
+QByteArray ExifWithLocation();
 // An RGB profile whose red and green primaries are sRGB's green and red: a
 // stored (255, 0, 0) is sRGB's pure green.
 QByteArray SwappedPrimariesProfile();

@@ -1,0 +1,125 @@
+#include "imaging/metadata/LocationPatches.h"
+
+#include "base/Errors.h"
+#include "base/SafeWrite.h"
+#include "imaging/metadata/MetadataPlaces.h"
+
+#include <QFile>
+#include <algorithm>
+#include <cstring>
+#include <libdeflate.h>
+
+namespace {
+
+using TKind = TMetadataPlace::TKind;
+
+TErasure Worse(TErasure a, TErasure b)
+{
+    return std::max(a, b);  // Nothing < Erased < Impossible
+}
+
+TErasure EraseBlock(TKind kind, QByteArray& block)
+{
+    uchar* data = reinterpret_cast<uchar*>(block.data());
+    switch (kind) {
+    case TKind::Exif:
+        return EraseExifLocation(data, block.size());
+    case TKind::HeifExif: {
+        // The offset of the TIFF header comes first.
+        const qint64 skip = block.size() < 4 ? block.size()
+                                             : 4 + qint64(quint32(data[0]) << 24 | quint32(data[1]) << 16 |
+                                                          quint32(data[2]) << 8 | data[3]);
+        return skip < block.size() ? EraseExifLocation(data + skip, block.size() - skip) : TErasure::Nothing;
+    }
+    case TKind::Xmp:
+        return EraseXmpLocation(block.data(), block.size());
+    case TKind::PngText:
+        block.fill('\0');
+        return TErasure::Erased;
+    case TKind::Sealed:
+        break;
+    }
+    return TErasure::Impossible;
+}
+
+// A PNG chunk's CRC covers its type and data.
+void MendPngCrc(uchar* file, qint64 chunk)
+{
+    const quint32 length = quint32(file[chunk]) << 24 | quint32(file[chunk + 1]) << 16 | quint32(file[chunk + 2]) << 8 |
+                           file[chunk + 3];
+    const quint32 crc = libdeflate_crc32(0, file + chunk + 4, size_t(length) + 4);
+    uchar* at = file + chunk + 8 + length;
+    for (int i = 0; i < 4; ++i)
+        at[i] = uchar(crc >> (24 - 8 * i));
+}
+
+// Each block gathered from its pieces, blanked and put back.
+TErasure ErasePlace(const TMetadataPlace& place, uchar* file)
+{
+    QByteArray block;
+    for (const TByteSpan& span : place.Spans)
+        block.append(reinterpret_cast<const char*>(file + span.Offset), span.Size);
+    const TErasure outcome = EraseBlock(place.Kind, block);
+    if (outcome != TErasure::Erased)
+        return outcome;
+    qint64 at = 0;
+    for (const TByteSpan& span : place.Spans) {
+        std::memcpy(file + span.Offset, block.constData() + at, size_t(span.Size));
+        at += span.Size;
+    }
+    // A chunk of zeros under a private, ancillary type: every reader skips it.
+    if (place.Kind == TKind::PngText)
+        std::memcpy(file + place.PngChunk + 4, "erAs", 4);
+    if (place.PngChunk >= 0)
+        MendPngCrc(file, place.PngChunk);
+    return outcome;
+}
+
+// The pages of Changed that differ from Original, as patches.
+std::vector<TBytePatch> Differences(const uchar* original, const uchar* changed, qint64 size)
+{
+    constexpr qint64 Page = 4096;
+    std::vector<TBytePatch> patches;
+    for (qint64 at = 0; at < size; at += Page) {
+        const qint64 count = std::min(Page, size - at);
+        if (std::memcmp(original + at, changed + at, size_t(count)) == 0)
+            continue;
+        const char* bytes = reinterpret_cast<const char*>(changed + at);
+        if (!patches.empty() && patches.back().Offset + patches.back().Bytes.size() == at)
+            patches.back().Bytes.append(bytes, count);
+        else
+            patches.push_back({at, QByteArray(bytes, count)});
+    }
+    return patches;
+}
+
+}  // namespace
+
+TLocationPatches LocationPatchesOf(const QString& fileName)
+{
+    QFile file(fileName);
+    OpenRegularFile(file);
+    const qint64 size = file.size();
+    TLocationPatches result;
+    if (size == 0)
+        return result;
+    const uchar* original = file.map(0, size);
+    uchar* copy = file.map(0, size, QFileDevice::MapPrivateOption);  // written to, never to the file
+    if (!original || !copy)
+        throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
+    for (const TMetadataPlace& place : MetadataPlaces(copy, size))
+        result.Outcome = Worse(result.Outcome, ErasePlace(place, copy));
+    if (result.Outcome == TErasure::Erased)
+        result.Patches = Differences(original, copy, size);
+    return result;
+}
+
+void LayPatches(const std::vector<TBytePatch>& patches, qint64 offset, char* data, qint64 size)
+{
+    for (const TBytePatch& patch : patches) {
+        const qint64 from = std::max(offset, patch.Offset);
+        const qint64 to = std::min(offset + size, patch.Offset + patch.Bytes.size());
+        if (from < to)
+            std::memcpy(data + (from - offset), patch.Bytes.constData() + (from - patch.Offset), size_t(to - from));
+    }
+}

@@ -1,0 +1,305 @@
+#include "imaging/metadata/MetadataPlaces.h"
+
+#include <QByteArrayView>
+#include <algorithm>
+#include <cstring>
+#include <map>
+
+namespace {
+
+using TKind = TMetadataPlace::TKind;
+
+// Bounds-checked reads of a file's bytes.
+struct TBytes {
+    const uchar* Data = nullptr;
+    qint64 Size = 0;
+
+    bool Has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= Size && count <= Size - at; }
+    bool Is(qint64 at, const char* text, qint64 count) const
+    {
+        return Has(at, count) && std::memcmp(Data + at, text, size_t(count)) == 0;
+    }
+    quint64 Big(qint64 at, int bytes) const
+    {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value = value << 8 | Data[at + i];
+        return value;
+    }
+    quint32 Little32(qint64 at) const
+    {
+        return quint32(Data[at]) | quint32(Data[at + 1]) << 8 | quint32(Data[at + 2]) << 16 | quint32(Data[at + 3]) << 24;
+    }
+};
+
+TMetadataPlace Place(TKind kind, qint64 offset, qint64 size, qint64 pngChunk = -1)
+{
+    return {kind, {{offset, size}}, pngChunk};
+}
+
+// --- JPEG: APP1 segments before the first scan -------------------------------------
+
+void JpegPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
+{
+    static const char XmpSignature[] = "http://ns.adobe.com/xap/1.0/";  // with its NUL: 29 bytes
+    for (qint64 at = 2; b.Has(at, 4) && b.Data[at] == 0xFF;) {
+        const int marker = b.Data[at + 1];
+        if (marker == 0xFF) {  // fill byte
+            ++at;
+            continue;
+        }
+        if (marker == 0x01 || (marker >= 0xD0 && marker <= 0xD8)) {  // no length
+            at += 2;
+            continue;
+        }
+        if (marker == 0xDA || marker == 0xD9)
+            break;
+        const qint64 length = qint64(b.Big(at + 2, 2));
+        if (length < 2 || !b.Has(at + 2, length))
+            break;
+        const qint64 payload = at + 4, size = length - 2;
+        if (marker == 0xE1 && size > 6 && b.Is(payload, "Exif\0\0", 6))
+            places.push_back(Place(TKind::Exif, payload + 6, size - 6));
+        else if (marker == 0xE1 && size >= 29 && b.Is(payload, XmpSignature, 29))
+            places.push_back(Place(TKind::Xmp, payload + 29, size - 29));
+        at += 2 + length;
+    }
+}
+
+// --- PNG: eXIf, and iTXt "XML:com.adobe.xmp" ----------------------------------------
+
+void PngXmp(const TBytes& b, qint64 chunk, qint64 data, qint64 size, std::vector<TMetadataPlace>& places)
+{
+    static const char Keyword[] = "XML:com.adobe.xmp";  // with its NUL: 18 bytes
+    if (!b.Is(data, Keyword, 18) || size < 20)
+        return;
+    if (b.Data[data + 18] != 0) {  // compressed
+        places.push_back(Place(TKind::PngText, data, size, chunk));
+        return;
+    }
+    qint64 text = data + 20;
+    for (int nul = 0; nul < 2 && text < data + size; ++text)  // language tag, translated keyword
+        nul += b.Data[text] == 0;
+    places.push_back(Place(TKind::Xmp, text, data + size - text, chunk));
+}
+
+// Text chunks that may hold a location: the profiles ImageMagick keeps as
+// hexadecimal (the EXIF block or the XMP packet again) and the properties it
+// writes one to a chunk ("exif:GPSLatitude").
+bool MayHoldLocation(const TBytes& b, qint64 data, qint64 size)
+{
+    const qint64 end = std::min<qint64>(size, 80);  // a keyword is at most 79 bytes
+    const QByteArrayView keyword(reinterpret_cast<const char*>(b.Data + data),
+                                 std::find(b.Data + data, b.Data + data + end, 0) - (b.Data + data));
+    return keyword == "Raw profile type exif" || keyword == "Raw profile type APP1" ||
+           keyword == "Raw profile type xmp" || keyword.contains("GPS");
+}
+
+void PngPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
+{
+    for (qint64 at = 8; b.Has(at, 12);) {
+        const qint64 size = qint64(b.Big(at, 4)), data = at + 8;
+        if (!b.Has(data, size + 4) || b.Is(at + 4, "IEND", 4))
+            break;
+        if (b.Is(at + 4, "eXIf", 4))
+            places.push_back(Place(TKind::Exif, data, size, at));
+        else if (b.Is(at + 4, "iTXt", 4))
+            PngXmp(b, at, data, size, places);
+        if ((b.Is(at + 4, "tEXt", 4) || b.Is(at + 4, "zTXt", 4) || b.Is(at + 4, "iTXt", 4)) && MayHoldLocation(b, data, size))
+            places.push_back(Place(TKind::PngText, data, size, at));
+        at = data + size + 4;
+    }
+}
+
+// --- WebP: RIFF chunks "EXIF" and "XMP " --------------------------------------------
+
+void WebpPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
+{
+    for (qint64 at = 12; b.Has(at, 8);) {
+        const qint64 size = b.Little32(at + 4), data = at + 8;
+        if (!b.Has(data, size))
+            break;
+        if (b.Is(at, "EXIF", 4)) {
+            const qint64 skip = b.Is(data, "Exif\0\0", 6) ? 6 : 0;  // some writers keep the JPEG prefix
+            places.push_back(Place(TKind::Exif, data + skip, size - skip));
+        } else if (b.Is(at, "XMP ", 4)) {
+            places.push_back(Place(TKind::Xmp, data, size));
+        }
+        at = data + size + (size & 1);
+    }
+}
+
+// --- TIFF: the file is the structure; its XMP is tag 700 of IFD 0 --------------------
+
+void TiffPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
+{
+    const bool big = b.Data[0] == 'M';
+    const auto read = [&](qint64 at, int bytes) {
+        quint64 value = 0;
+        for (int i = 0; i < bytes; ++i)
+            value |= quint64(b.Data[at + i]) << (8 * (big ? bytes - 1 - i : i));
+        return value;
+    };
+    if (read(2, 2) != 42)
+        return;  // BigTIFF
+    places.push_back(Place(TKind::Exif, 0, b.Size));
+    const qint64 ifd = qint64(read(4, 4));
+    if (!b.Has(ifd, 2))
+        return;
+    for (qint64 i = 0, count = qint64(read(ifd, 2)); i < count && b.Has(ifd + 2 + 12 * i, 12); ++i) {
+        const qint64 entry = ifd + 2 + 12 * i;
+        const qint64 size = qint64(read(entry + 4, 4)), offset = size > 4 ? qint64(read(entry + 8, 4)) : entry + 8;
+        if (read(entry, 2) == 700 && b.Has(offset, size))
+            places.push_back(Place(TKind::Xmp, offset, size));
+    }
+}
+
+// --- HEIF and AVIF: the items of the "meta" box ----------------------------------------
+
+struct TBox {
+    qint64 Body = 0;  // after the header
+    qint64 End = 0;
+    char Type[4] = {};
+};
+
+// The boxes from At to End.
+std::vector<TBox> Boxes(const TBytes& b, qint64 at, qint64 end)
+{
+    std::vector<TBox> boxes;
+    while (at + 8 <= end && b.Has(at, 8)) {
+        TBox box;
+        qint64 size = qint64(b.Big(at, 4));
+        std::memcpy(box.Type, b.Data + at + 4, 4);
+        box.Body = at + 8;
+        if (size == 1 && b.Has(at + 8, 8)) {
+            size = qint64(b.Big(at + 8, 8));
+            box.Body += 8;
+        } else if (size == 0) {
+            size = end - at;
+        }
+        if (size < box.Body - at || size > end - at)
+            break;
+        box.End = at + size;
+        boxes.push_back(box);
+        at = box.End;
+    }
+    return boxes;
+}
+
+const TBox* Find(const std::vector<TBox>& boxes, const char* type)
+{
+    for (const TBox& box : boxes)
+        if (std::memcmp(box.Type, type, 4) == 0)
+            return &box;
+    return nullptr;
+}
+
+// Item id -> kind, for the EXIF and XMP items (infe version 2 and 3).
+std::map<quint32, TKind> MetadataItems(const TBytes& b, const TBox& iinf)
+{
+    std::map<quint32, TKind> items;
+    const int version = b.Data[iinf.Body];
+    const qint64 first = iinf.Body + 4 + (version == 0 ? 2 : 4);
+    for (const TBox& infe : Boxes(b, first, iinf.End)) {
+        const int infeVersion = b.Has(infe.Body, 4) ? b.Data[infe.Body] : 0;
+        if (std::memcmp(infe.Type, "infe", 4) != 0 || infeVersion < 2)
+            continue;
+        const int idBytes = infeVersion == 2 ? 2 : 4;
+        const qint64 type = infe.Body + 4 + idBytes + 2;
+        if (!b.Has(type, 4) || type + 4 > infe.End)
+            continue;
+        const quint32 id = quint32(b.Big(infe.Body + 4, idBytes));
+        static const char Rdf[] = "application/rdf+xml";  // with its NUL: 20 bytes
+        if (b.Is(type, "Exif", 4)) {
+            items[id] = TKind::HeifExif;
+        } else if (b.Is(type, "mime", 4)) {
+            const uchar* name = b.Data + type + 4;  // the item's name, then its content type
+            const qint64 content = std::find(name, b.Data + infe.End, 0) - b.Data + 1;
+            if (content + 20 <= infe.End && b.Is(content, Rdf, 20))
+                items[id] = TKind::Xmp;
+        }
+    }
+    return items;
+}
+
+struct TIlocReader {
+    const TBytes& B;
+    qint64 At;
+    qint64 End;
+    bool Ok = true;
+
+    quint64 Next(int bytes)
+    {
+        if (bytes == 0)
+            return 0;
+        if (At + bytes > End || !B.Has(At, bytes)) {
+            Ok = false;
+            return 0;
+        }
+        const quint64 value = B.Big(At, bytes);
+        At += bytes;
+        return value;
+    }
+};
+
+void HeifPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
+{
+    const std::vector<TBox> top = Boxes(b, 0, b.Size);
+    const TBox* meta = Find(top, "meta");
+    if (!meta)
+        return;
+    const std::vector<TBox> inMeta = Boxes(b, meta->Body + 4, meta->End);
+    const TBox* iinf = Find(inMeta, "iinf");
+    const TBox* iloc = Find(inMeta, "iloc");
+    const TBox* idat = Find(inMeta, "idat");
+    if (!iinf || !iloc || !b.Has(iinf->Body, 4))
+        return;
+    const std::map<quint32, TKind> items = MetadataItems(b, *iinf);
+    TIlocReader r{b, iloc->Body, iloc->End};
+    const int version = int(r.Next(1));
+    r.Next(3);
+    const int sizes = int(r.Next(1)), more = int(r.Next(1));
+    const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = more >> 4;
+    const int indexSize = version >= 1 ? more & 15 : 0;
+    const quint64 count = r.Next(version < 2 ? 2 : 4);
+    for (quint64 i = 0; i < count && r.Ok; ++i) {
+        const quint32 id = quint32(r.Next(version < 2 ? 2 : 4));
+        const int method = version >= 1 ? int(r.Next(2) & 15) : 0;
+        r.Next(2);  // data reference
+        const qint64 base = qint64(r.Next(baseSize)) + (method == 1 && idat ? idat->Body : 0);
+        TMetadataPlace place{items.count(id) ? items.at(id) : TKind::Exif, {}, -1};
+        for (quint64 e = 0, extents = r.Next(2); e < extents && r.Ok; ++e) {
+            r.Next(indexSize);
+            const qint64 offset = base + qint64(r.Next(offsetSize));
+            const qint64 length = qint64(r.Next(lengthSize));
+            place.Spans.push_back({offset, length == 0 ? b.Size - offset : length});
+        }
+        if (!r.Ok || !items.count(id))
+            continue;
+        bool inFile = method == 0 || (method == 1 && idat);
+        for (const TByteSpan& span : place.Spans)
+            inFile = inFile && b.Has(span.Offset, span.Size);
+        if (!inFile)
+            place = {TKind::Sealed, {}, -1};
+        places.push_back(place);
+    }
+}
+
+}  // namespace
+
+std::vector<TMetadataPlace> MetadataPlaces(const uchar* file, qint64 size)
+{
+    const TBytes b{file, size};
+    std::vector<TMetadataPlace> places;
+    if (b.Is(0, "\xFF\xD8", 2))
+        JpegPlaces(b, places);
+    else if (b.Is(0, "\x89PNG\r\n\x1A\n", 8))
+        PngPlaces(b, places);
+    else if (b.Is(0, "RIFF", 4) && b.Is(8, "WEBP", 4))
+        WebpPlaces(b, places);
+    else if (b.Is(0, "II*\0", 4) || b.Is(0, "MM\0*", 4))
+        TiffPlaces(b, places);
+    else if (b.Is(4, "ftyp", 4))
+        HeifPlaces(b, places);
+    return places;
+}
