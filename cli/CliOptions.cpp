@@ -255,7 +255,7 @@ const std::vector<TOption>& Options()
         {"--metadata", nullptr, "none|copyright|all",
          "what JPEG, PNG, WebP and AVIF outputs keep of\nthe source's EXIF, XMP and IPTC: nothing, the\nauthor and rights, or all of it upright and\nwithout thumbnail (none)",
          SetMetadata},
-        {"--keep-location", nullptr, nullptr, "with --metadata all: keep the GPS location",
+        {"--keep-location", nullptr, nullptr, "with --metadata all: keep the GPS location;\nwith --zip: offer the originals with theirs",
          Switch([](TCliOptions& o) { o.Settings.SaveOptions.KeepLocation = true; })},
         {"--title", nullptr, "TEXT", "gallery: the title of its first page (the\nfolder's name)",
          [](TCliOptions& o, const QString& v) {
@@ -270,7 +270,7 @@ const std::vector<TOption>& Options()
         {"--sort", nullptr, "name|date", "gallery: photos by name, or by the date taken\n(else the file's time) (date)",
          SetSort},
         {"--lang", nullptr, "en|fr", "gallery: the language of the pages' own words\nand dates (en)", SetLang},
-        {"--zip", nullptr, nullptr, "gallery: offer each album's pictures as one ZIP\nfile",
+        {"--zip", nullptr, nullptr, "gallery: offer each album's pictures as one ZIP\nfile, the originals with their location blanked",
          Switch([](TCliOptions& o) { o.Gallery.Zip = true; })},
         {"--pages-only", nullptr, nullptr,
          "gallery: write the pages from what -o holds,\ntaking in the records of --shard runs; no\npicture is read",
@@ -468,8 +468,11 @@ private:
     QStringList Warnings(const TCliOptions& options) const
     {
         QStringList warnings;
-        if (Given("--keep-location") && options.Settings.SaveOptions.Metadata != TMetadataChoice::All)
-            warnings << QStringLiteral("--keep-location is ignored without --metadata all");
+        // A gallery's download offers the originals with their location.
+        const bool gallery = command_ && *command_ == TCliCommand::Gallery;
+        if (Given("--keep-location") && options.Settings.SaveOptions.Metadata != TMetadataChoice::All &&
+            !options.Gallery.Zip)
+            warnings << QStringLiteral("--keep-location is ignored without --metadata all%1").arg(gallery ? " or --zip" : "");
         if (Given("--shard") && options.Gallery.PagesOnly)
             warnings << QStringLiteral("--shard is ignored with --pages-only, which writes the pages of every picture");
         return warnings;

@@ -98,12 +98,14 @@ TEST(CliOptions, CommandLines)
     }
 }
 
-// The location is kept only where all the metadata is, and the pages are
+// The location is kept only where all the metadata is (or in a gallery's
+// download of the originals), and the pages are
 // written for every picture; what is given but not done is said to be ignored.
 TEST(CliOptions, OptionsGivenButNotDoneAreSaidToBeIgnored)
 {
     const QStringList tail{"a.jpg", "-o", "out"};
     const QStringList ignored{"--keep-location is ignored without --metadata all"};
+    const QStringList ignoredInGallery{"--keep-location is ignored without --metadata all or --zip"};
     const QStringList noSlice{"--shard is ignored with --pages-only, which writes the pages of every picture"};
     const struct {
         QStringList Args;
@@ -113,6 +115,8 @@ TEST(CliOptions, OptionsGivenButNotDoneAreSaidToBeIgnored)
         {QStringList{"convert", "--keep-location", "--metadata", "copyright"} + tail, ignored},
         {QStringList{"convert", "--metadata", "all", "--keep-location"} + tail, {}},
         {QStringList{"convert", "--metadata", "copyright"} + tail, {}},
+        {QStringList{"gallery", "--keep-location"} + tail, ignoredInGallery},
+        {QStringList{"gallery", "--keep-location", "--zip"} + tail, {}},
         {QStringList{"gallery", "--pages-only", "--shard", "1/2"} + tail, noSlice},
         {QStringList{"gallery", "--shard", "1/2"} + tail, {}},
     };
