@@ -398,6 +398,21 @@ TEST_F(BatchDialog, CompletedRunReportsAndStoresItsChoices)
     EXPECT_EQ(ini.ReadInteger("DoThumbs", "Replace", -1), 0);
 }
 
+// A destination typed as a relative path is below the folder whose pictures
+// are taken, never below the program's working folder.
+TEST_F(BatchDialog, ARelativeDestinationIsBelowTheSelectedFolder)
+{
+    AddCell("a.png", true, ikPng, 200, 100);
+    Open(TBatchMode::Thumbnails);
+    dialog.Oui->setChecked(true);
+    dialog.Repertoire->setText("small/../thumbs");
+    dialog.btnOkClick();
+    EXPECT_EQ(asked.Lines, QStringList{"folder: Le répertoire " + Photos() + "/thumbs n'existe pas.\nVoulez vous le créer ?"});
+    EXPECT_TRUE(QFile::exists(Photos() + "/thumbs/TN-a.jpg"));
+    EXPECT_FALSE(QFileInfo::exists(QDir::current().filePath("thumbs")));
+    EXPECT_EQ(dialog.result(), QDialog::Accepted);
+}
+
 // Never enlarge, offered in resize mode only: a small picture keeps its
 // size, and the choice is stored and proposed again.
 TEST_F(BatchDialog, NeverEnlargeInResizeMode)
@@ -939,6 +954,7 @@ TEST_F(GalleryMode, DestinationsInsideTheSourceAndBadFieldsAreRefused)
     const Row rows[] = {
         {Photos(), "64", "webp,jpg", inside.arg(Photos(), Photos())},
         {Photos() + "/web/site", "64", "webp,jpg", inside.arg(Photos() + "/web/site", Photos())},
+        {"web", "64", "webp,jpg", inside.arg(Photos() + "/web", Photos())},
         {" ", "64", "webp,jpg", "Choisissez le dossier de la galerie."},
         {site, "64", "webp,jpg",
          "Le dossier « " + site + " » contient déjà une page index.html qui n'est pas celle d'une galerie : choisissez-en un autre."},

@@ -22,6 +22,7 @@
 #include <QCoreApplication>
 #include <QCloseEvent>
 #include <QComboBox>
+#include <QDir>
 #include <QEvent>
 #include <QFont>
 #include <QFrame>
@@ -438,13 +439,23 @@ int TfrmCreation::SelectedCount() const { return Host.SelectedCount ? Host.Selec
 
 QString TfrmCreation::SelectedFolder() const { return Host.SelectedFolder ? Host.SelectedFolder() : QString(); }
 
+// A relative destination is below the folder whose pictures the run takes,
+// not below the program's working folder, which the user never sees.
+QString TfrmCreation::Destination() const
+{
+    const QString field = Repertoire->text();
+    if (field.trimmed().isEmpty() || !QDir::isRelativePath(field) || SelectedFolder().isEmpty())
+        return field;
+    return QDir::cleanPath(QDir(SelectedFolder()).filePath(field));
+}
+
 QString TfrmCreation::SavDir() const { return Host.SavDir ? Host.SavDir() : QStringLiteral("thumbnail"); }
 
 TBatchSettings TfrmCreation::RunSettings() const
 {
     TBatchSettings settings;
     settings.Mode = Opt.Mode;
-    settings.Folder = Repertoire->text();
+    settings.Folder = Destination();
     settings.Prefix = Prefixe->text();
     // No chosen format (a stored value out of range) writes the first one.
     settings.Format = std::max(0, comboFormat->currentIndex());
@@ -466,7 +477,7 @@ TBatchSettings TfrmCreation::RunSettings() const
 QString TfrmCreation::Refusal() const
 {
     if (Opt.Panel)
-        return Opt.Panel->Refusal(Repertoire->text());
+        return Opt.Panel->Refusal(Destination());
     const bool sizeRefused = Opt.Mode != TBatchMode::Convert && (spinWidth->value() < 1 || spinHeight->value() < 1);
     return sizeRefused ? Text(QStringLiteral("MinSize")) : QString();
 }
@@ -485,7 +496,7 @@ void TfrmCreation::btnOkClick()
         return;
     }
     if (Opt.Panel)
-        if (const QString question = Opt.Panel->Confirmation(Repertoire->text(), RunPictures());
+        if (const QString question = Opt.Panel->Confirmation(Destination(), RunPictures());
             !question.isEmpty() && !Prompts.AskOkCancel(question))
             return;
     // Declining the destination's making leaves the dialog as it was, to pick another.
@@ -611,7 +622,7 @@ std::vector<TBatchItem> TfrmCreation::RunPictures() const
 void TfrmCreation::StoreChoices(const TBatchSettings& settings) const
 {
     if (Opt.Panel)
-        Opt.Panel->Store(Repertoire->text());
+        Opt.Panel->Store(Destination());
     else
         StoreRunSettings(SettingsFilePath(), Opt.Section, settings);
 }
@@ -619,7 +630,7 @@ void TfrmCreation::StoreChoices(const TBatchSettings& settings) const
 void TfrmCreation::TellCompleted(const QString& notWritten)
 {
     if (Opt.Panel)
-        Opt.Panel->Completed(Repertoire->text(), notWritten, Prompts);
+        Opt.Panel->Completed(Destination(), notWritten, Prompts);
     else
         Prompts.Inform(Text(Opt.Mode == TBatchMode::Convert ? QStringLiteral("EndConvert") : QStringLiteral("EndThumb")) +
                        notWritten);

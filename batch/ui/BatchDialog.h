@@ -129,6 +129,7 @@ private:
     void LockFields(bool locked);
     int SelectedCount() const;
     QString SelectedFolder() const;
+    QString Destination() const;  // the field, a relative one taken below SelectedFolder
     QString SavDir() const;
     // Why the fields cannot be run (a size below one pixel, or the panel's
     // reason), or nothing.
