@@ -23,6 +23,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <iterator>
+#include <vector>
 
 namespace {
 
@@ -75,8 +76,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         ExifStandIn(path, QSize(128, 128), fullSize);
         JpegUprightSize(path);
     }
+    // On an exact copy, so that the sanitizers see a byte read past its end.
+    std::vector<std::uint8_t> copy(data, data + size);
+    EraseLocationIn(copy.data(), qint64(copy.size()));
     try {
-        LocationPatchesOf(path);
         Load(path, size);
     } catch (const EImageError&) {
     }

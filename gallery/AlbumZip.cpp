@@ -99,8 +99,12 @@ void Add(zip_t* zip, const QString& zipFile, const TZipEntry& entry)
         throw ZipError(zipFile, zip_strerror(zip));
     }
     const time_t modified = QFileInfo(entry.Path).lastModified().toSecsSinceEpoch();
+    // One mode for every entry (a regular file, rw-r--r--), whatever the
+    // source's: the same files give the same archive on any machine.
+    constexpr zip_uint32_t Mode = 0100644;
     if (zip_set_file_compression(zip, zip_uint64_t(index), ZIP_CM_STORE, 0) != 0 ||
-        zip_file_set_mtime(zip, zip_uint64_t(index), modified, 0) != 0)
+        zip_file_set_mtime(zip, zip_uint64_t(index), modified, 0) != 0 ||
+        zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, Mode << 16) != 0)
         throw ZipError(zipFile, zip_strerror(zip));
 }
 }  // namespace

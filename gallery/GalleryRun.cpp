@@ -517,6 +517,7 @@ void TGalleryRun::WriteZip(const QString& album, bool changed)
     if (!changed && QFileInfo::exists(zipFile) && AlbumZipComment(zipFile) == comment)
         return;
     std::vector<TZipEntry> entries;
+    bool leftOut = false;
     for (const QString& source : tree_->PicturesOf(album)) {
         if (!records_.count(source))
             continue;
@@ -526,21 +527,29 @@ void TGalleryRun::WriteZip(const QString& album, bool changed)
         TZipEntry entry{PathName(source), paths_.value(source), {}};
         if (keepLocation || WithoutLocation(entry))
             entries.push_back(std::move(entry));
+        else
+            leftOut = true;
     }
-    WriteAlbumZip(zipFile, entries, comment);
+    // An archive that lacks some is made again, and they are reported again,
+    // on every run until they can go in.
+    WriteAlbumZip(zipFile, entries, leftOut ? comment + QStringLiteral(" (some left out)") : comment);
 }
 
-// False, with the picture reported, when its location cannot be blanked: it
-// is left out rather than published with it.
+// False, with the picture reported, when its location cannot be blanked (or
+// its file read): it is left out rather than published with it.
 bool TGalleryRun::WithoutLocation(TZipEntry& entry)
 {
-    TLocationPatches patches = LocationPatchesOf(entry.Path);
-    if (patches.Outcome == TErasure::Impossible) {
-        ui_.ReportFailure(ItemForFile(entry.Path),
-                          {TFileStatus::Failed, QStringLiteral("Cannot remove its location: left out of the album's download")});
-        downloadsIncomplete_ = true;
-        return false;
+    QString reason = QStringLiteral("Cannot remove its location: left out of the album's download");
+    try {
+        TLocationPatches patches = LocationPatchesOf(entry.Path);
+        if (patches.Outcome != TErasure::Impossible) {
+            entry.Patches = std::move(patches.Patches);
+            return true;
+        }
+    } catch (const EImageError& e) {
+        reason = e.Message() + QStringLiteral(": left out of the album's download");
     }
-    entry.Patches = std::move(patches.Patches);
-    return true;
+    ui_.ReportFailure(ItemForFile(entry.Path), {TFileStatus::Failed, reason});
+    downloadsIncomplete_ = true;
+    return false;
 }

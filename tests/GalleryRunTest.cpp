@@ -380,6 +380,9 @@ TEST_F(GalleryRun, TheDownloadCarriesNoLocationUnlessKept)
     const QString names = RunProgram("/usr/bin/python3", {"-c", "import sys, zipfile\nprint(zipfile.ZipFile(sys.argv[1]).namelist())",
                                                           Out(kGalleryZipFile)}).Out;
     EXPECT_EQ(names, "['harbour.jpg', 'turned.jpg']\n");
+    Run();
+    EXPECT_EQ(ui_.Failures.size(), 2) << "said again while it is left out";
+    EXPECT_FALSE(summary_.AllDone());
 }
 
 TEST_F(GalleryRun, ASecondFileForTheSamePictureFailsNamingBoth)

@@ -581,3 +581,123 @@ TEST(Metadata, ExifLocationGoesFromAnyBlock)
         EraseExifLocation(cut.data(), qsizetype(cut.size()));
     }
 }
+
+namespace {
+
+QByteArray Box(const char* type, const QByteArray& body)
+{
+    return BigEndian32(quint32(8 + body.size())) + QByteArray(type, 4) + body;
+}
+
+QByteArray Be16(int value)
+{
+    return QByteArray(1, char(value >> 8)) + char(value & 0xFF);
+}
+
+// A HEIF file's boxes as the walk reads them: one EXIF item (id 1) whose
+// bytes Extents locates in the file, its iloc written with Entries.
+QByteArray HeifWithExif(const QByteArray& ilocBody, const QByteArray& tail)
+{
+    const QByteArray infe = Box("infe", QByteArray("\x02\0\0\0", 4) + Be16(1) + Be16(0) + "Exif" + QByteArray(1, '\0'));
+    const QByteArray iinf = Box("iinf", QByteArray(4, '\0') + Be16(1) + infe);
+    const QByteArray meta = Box("meta", QByteArray(4, '\0') + iinf + Box("iloc", ilocBody));
+    return Box("ftyp", "heicmif1") + meta + tail;
+}
+
+// A GIF with its XMP stored as the format's application extension: the
+// packet raw, then the trailer of sizes 1, 255 ... 0 that ends every path.
+QByteArray GifWithXmp(const QByteArray& gif, const QByteArray& xmp)
+{
+    const int packed = uchar(gif[10]);
+    const qsizetype header = 13 + (packed & 0x80 ? 3 * (1 << ((packed & 7) + 1)) : 0);
+    QByteArray trailer(1, '\x01');
+    for (int size = 255; size >= 0; --size)
+        trailer += char(size);
+    return gif.left(header) + "\x21\xFF\x0BXMP DataXMP" + xmp + trailer + '\0' + gif.mid(header);
+}
+
+}  // namespace
+
+// Containers as cameras and tools write them, and as broken or hostile files
+// do: the walk finds the location where readers find it, and says Impossible
+// (the picture left out of the download) rather than guess, quickly.
+TEST(Metadata, LocationIsFoundInEveryPlaceOrTheFileIsLeftOut)
+{
+    const QByteArray tiffWithGps = ExifWithLocation();
+    const qsizetype gpsEntry = tiffWithGps.indexOf(QByteArray("\x88\x25", 2));
+    ASSERT_GT(gpsEntry, 8);
+    QByteArray badPointer = tiffWithGps;
+    badPointer.replace(gpsEntry + 8, 4, QByteArray(4, '\0'));  // the GPS directory "at" the header
+
+    const QByteArray exifItem = QByteArray(4, '\0') + tiffWithGps;  // the offset of its TIFF header, then the block
+    const auto iloc = [&](int extents, int fieldSizes) {
+        QByteArray body = QByteArray("\x01\0\0\0", 4) + char(fieldSizes) + '\0' + Be16(1) + Be16(1) + Be16(0) + Be16(0);
+        body += Be16(extents);
+        return body;
+    };
+    const QByteArray mdat = Box("mdat", exifItem);
+    // The item in Extents pieces, each all of its bytes.
+    const auto heif = [&](int extents) {
+        const auto withOffset = [&](qsizetype at) {
+            QByteArray body = iloc(extents, 0x44);
+            for (int i = 0; i < extents; ++i)
+                body += BigEndian32(quint32(at)) + BigEndian32(quint32(exifItem.size()));
+            return HeifWithExif(body, mdat);
+        };
+        return withOffset(withOffset(0).indexOf(exifItem));
+    };
+    QByteArray endless;  // extents of no bytes each, as many as the sizes allow
+    for (int i = 0; i < 2000; ++i)
+        endless += Be16(i + 1) + Be16(0) + Be16(0) + Be16(65535);
+    endless = QByteArray("\x01\0\0\0\0\0", 6) + Be16(2000) + endless;
+
+    const QByteArray gif = ReadBytes(MakePicture(TempDir().Path("x.gif"), ikGif, 8, 8));
+    const QByteArray png = EncodePng(Gradient(4, 4), false);
+    struct Case {
+        const char* name;
+        QByteArray file;
+        TErasure outcome;
+    };
+    const Case cases[] = {
+        {"a TIFF file of four bytes", QByteArray("II*\0", 4), TErasure::Nothing},
+        {"a TIFF whose GPS pointer is wrong", badPointer, TErasure::Impossible},
+        {"a TIFF file", tiffWithGps, TErasure::Erased},
+        {"PNG eXIf with the JPEG prefix", WithPngChunk(png, "eXIf", QByteArray("Exif\0\0", 6) + tiffWithGps), TErasure::Erased},
+        {"WebP EXIF too short for a block", QByteArray("RIFF\x16\0\0\0WEBPEXIF\x03\0\0\0abc\0Exif\0\0", 30), TErasure::Impossible},
+        {"HEIF, one extent", heif(1), TErasure::Erased},
+        {"HEIF, the same bytes twice", heif(2), TErasure::Impossible},
+        {"HEIF, endless empty extents", HeifWithExif(endless, {}), TErasure::Impossible},
+        {"GIF with XMP", GifWithXmp(gif, CameraXmp), TErasure::Erased},
+        {"GIF without", gif, TErasure::Nothing},
+    };
+    TempDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString path = WriteFile(dir.Path("picture"), c.file);
+        const TLocationPatches patches = LocationPatchesOf(path);
+        EXPECT_EQ(patches.Outcome, c.outcome);
+        if (c.outcome != TErasure::Erased)
+            continue;
+        const QString blanked = WriteFile(dir.Path("blanked"), Patched(c.file, patches));
+        EXPECT_EQ(LocationPatchesOf(blanked).Outcome, TErasure::Nothing);
+        EXPECT_FALSE(ReadBytes(blanked).contains("GPSLongitude"));
+    }
+}
+
+// A drone's own position goes with EXIF's, from the download and from
+// written pictures; its height above the take-off point is no location.
+TEST(Metadata, ADronesPositionIsALocation)
+{
+    const QByteArray drone = QByteArrayLiteral(
+        "<x:xmpmeta xmlns:x=\"adobe:ns:meta/\"><rdf:RDF xmlns:rdf=\"http://www.w3.org/1999/02/22-rdf-syntax-ns#\">"
+        "<rdf:Description rdf:about=\"\" xmlns:drone-dji=\"http://www.dji.com/drone-dji/1.0/\""
+        " drone-dji:GpsLatitude=\"48.85\" drone-dji:GpsLongtitude=\"2.35\" drone-dji:AbsoluteAltitude=\"+120.5\""
+        " drone-dji:RelativeAltitude=\"+50.1\"/></rdf:RDF></x:xmpmeta>");
+    QByteArray blanked = drone;
+    EXPECT_EQ(EraseXmpLocation(blanked.data(), blanked.size()), TErasure::Erased);
+    const QByteArray copied = MetadataToWrite({{}, drone, {}, {}}, {TMetadataChoice::All, false, false}).Xmp;
+    for (const QByteArray& xmp : {blanked, copied}) {
+        EXPECT_FALSE(xmp.contains("Gps") || xmp.contains("AbsoluteAltitude")) << xmp.toStdString();
+        EXPECT_TRUE(xmp.contains("RelativeAltitude=\"+50.1\"")) << xmp.toStdString();
+    }
+}

@@ -1,5 +1,7 @@
 #include "imaging/metadata/LocationErase.h"
 
+#include "imaging/metadata/XmpEdit.h"
+
 #include <QString>
 #include <QXmlStreamReader>
 #include <cstring>
@@ -59,39 +61,71 @@ qint64 TypeSize(quint32 type)
     }
 }
 
-// A directory and the values it holds outside its entries.
-void ZeroDirectory(TTiff& tiff, qint64 at)
+struct TRange {
+    qint64 From = 0;
+    qint64 To = 0;
+    bool Meets(const TRange& other) const { return From < other.To && other.From < To; }
+};
+
+// The GPS directory at At, with the values it holds outside its entries, when
+// it reads as one: GPS tags only, nothing laid over the header or IFD 0.
+// Empty when it does not.
+std::vector<TRange> GpsDirectory(const TTiff& tiff, qint64 at, const TRange& ifd0)
 {
-    if (!tiff.Has(at, 2))
-        return;
+    constexpr qint64 MostGpsTags = 32, LastGpsTag = 0x1F;
+    const TRange header{0, 8};
+    if (!tiff.Has(at, 2) || tiff.Read(at, 2) > MostGpsTags)
+        return {};
     const qint64 count = tiff.Read(at, 2);
-    for (qint64 i = 0; i < count && tiff.Has(at + 2 + EntrySize * i, EntrySize); ++i) {
+    const TRange directory{at, std::min(at + 2 + EntrySize * count + 4, tiff.Size)};
+    if (!tiff.Has(at, 2 + EntrySize * count) || directory.Meets(header) || directory.Meets(ifd0))
+        return {};
+    std::vector<TRange> ranges{directory};
+    for (qint64 i = 0; i < count; ++i) {
         const qint64 entry = at + 2 + EntrySize * i;
         const qint64 bytes = TypeSize(tiff.Read(entry + 2, 2)) * qint64(tiff.Read(entry + 4, 4));
-        if (bytes > 4 && tiff.Has(tiff.Read(entry + 8, 4), bytes))
-            tiff.Zero(tiff.Read(entry + 8, 4), bytes);
+        if (tiff.Read(entry, 2) > LastGpsTag)
+            return {};
+        if (bytes <= 4)
+            continue;
+        const qint64 offset = tiff.Read(entry + 8, 4);
+        const TRange value{offset, offset + bytes};
+        if (!tiff.Has(offset, bytes) || value.Meets(header) || value.Meets(ifd0) || value.Meets(directory))
+            return {};
+        ranges.push_back(value);
     }
-    tiff.Zero(at, 2 + EntrySize * count + 4);
+    return ranges;
 }
 
 }  // namespace
 
 TErasure EraseExifLocation(uchar* data, qsizetype size)
 {
+    // Some writers keep the JPEG segment's prefix in other containers.
+    if (size >= 6 && std::memcmp(data, "Exif\0\0", 6) == 0) {
+        data += 6;
+        size -= 6;
+    }
     TTiff tiff;
     if (!OpenTiff(data, size, tiff))
-        return TErasure::Nothing;
+        return TErasure::Impossible;  // an EXIF block that cannot be read may still hold one
     const qint64 ifd = tiff.Read(4, 4);
     if (!tiff.Has(ifd, 2))
         return TErasure::Nothing;
     const qint64 count = tiff.Read(ifd, 2);
+    const TRange ifd0{ifd, std::min(ifd + 2 + EntrySize * count + 4, tiff.Size)};
     for (qint64 i = 0; i < count && tiff.Has(ifd + 2 + EntrySize * i, EntrySize); ++i) {
         const qint64 entry = ifd + 2 + EntrySize * i;
         if (tiff.Read(entry, 2) != GpsInfoTag)
             continue;
-        ZeroDirectory(tiff, tiff.Read(entry + 8, 4));
+        const qint64 gps = tiff.Read(entry + 8, 4);
+        const std::vector<TRange> ranges = GpsDirectory(tiff, gps, ifd0);
+        if (ranges.empty() && tiff.Has(gps, 2))
+            return TErasure::Impossible;  // not a GPS directory as readers take one: nothing is guessed at
+        for (const TRange& range : ranges)
+            tiff.Zero(range.From, range.To - range.From);
         // The entries after it, and the offset of the next directory, move up.
-        const qint64 end = std::min<qint64>(ifd + 2 + EntrySize * count + 4, tiff.Size);
+        const qint64 end = ifd0.To;
         std::memmove(data + entry, data + entry + EntrySize, size_t(std::max<qint64>(end - entry - EntrySize, 0)));
         tiff.Zero(std::max(end - EntrySize, entry), std::min(EntrySize, end - entry));
         tiff.Write16(ifd, quint16(count - 1));
@@ -103,13 +137,6 @@ TErasure EraseExifLocation(uchar* data, qsizetype size)
 // --- XMP ---------------------------------------------------------------------------
 
 namespace {
-
-const QString ExifNs = QStringLiteral("http://ns.adobe.com/exif/1.0/");
-
-bool IsGps(QStringView ns, QStringView name)
-{
-    return ns == ExifNs && name.startsWith(QLatin1String("GPS"));
-}
 
 struct TSpan {
     qint64 From = 0;
@@ -156,14 +183,14 @@ bool GpsSpans(const QString& text, std::vector<TSpan>& spans)
         const qint64 tag = text.lastIndexOf(QLatin1Char('<') + name, tagEnd);
         if (tag < 0)
             return false;
-        if (IsGps(xml.namespaceUri(), xml.name())) {
+        if (IsXmpLocation(xml.namespaceUri(), xml.name())) {
             xml.skipCurrentElement();
             const qint64 close = text.lastIndexOf(QStringLiteral("</") + name, xml.characterOffset());
             spans.push_back({tag, text.indexOf(QLatin1Char('>'), close > tag ? close : tag) + 1});
             continue;
         }
         for (const QXmlStreamAttribute& attribute : xml.attributes())
-            if (IsGps(attribute.namespaceUri(), attribute.name()))
+            if (IsXmpLocation(attribute.namespaceUri(), attribute.name()))
                 spans.push_back(AttributeIn(text, tag, tagEnd, attribute.qualifiedName().toString()));
     }
     return !xml.hasError();

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/SafeWrite.h"
 #include "imaging/metadata/MetadataPlaces.h"
+#include "imaging/metadata/PngTextLocation.h"
 
 #include <QFile>
 #include <algorithm>
@@ -33,9 +34,7 @@ TErasure EraseBlock(TKind kind, QByteArray& block)
     }
     case TKind::Xmp:
         return EraseXmpLocation(block.data(), block.size());
-    case TKind::PngText:
-        block.fill('\0');
-        return TErasure::Erased;
+    case TKind::PngText:  // handled whole, by its chunk
     case TKind::Sealed:
         break;
     }
@@ -53,9 +52,23 @@ void MendPngCrc(uchar* file, qint64 chunk)
         at[i] = uchar(crc >> (24 - 8 * i));
 }
 
+// A chunk of zeros under a private, ancillary type: every reader skips it.
+TErasure ErasePngText(const TMetadataPlace& place, uchar* file)
+{
+    if (!PngTextHoldsLocation(file + place.PngChunk))
+        return TErasure::Nothing;
+    for (const TByteSpan& span : place.Spans)
+        std::memset(file + span.Offset, 0, size_t(span.Size));
+    std::memcpy(file + place.PngChunk + 4, "erAs", 4);
+    MendPngCrc(file, place.PngChunk);
+    return TErasure::Erased;
+}
+
 // Each block gathered from its pieces, blanked and put back.
 TErasure ErasePlace(const TMetadataPlace& place, uchar* file)
 {
+    if (place.Kind == TKind::PngText)
+        return ErasePngText(place, file);
     QByteArray block;
     for (const TByteSpan& span : place.Spans)
         block.append(reinterpret_cast<const char*>(file + span.Offset), span.Size);
@@ -67,9 +80,6 @@ TErasure ErasePlace(const TMetadataPlace& place, uchar* file)
         std::memcpy(file + span.Offset, block.constData() + at, size_t(span.Size));
         at += span.Size;
     }
-    // A chunk of zeros under a private, ancillary type: every reader skips it.
-    if (place.Kind == TKind::PngText)
-        std::memcpy(file + place.PngChunk + 4, "erAs", 4);
     if (place.PngChunk >= 0)
         MendPngCrc(file, place.PngChunk);
     return outcome;
@@ -107,11 +117,18 @@ TLocationPatches LocationPatchesOf(const QString& fileName)
     uchar* copy = file.map(0, size, QFileDevice::MapPrivateOption);  // written to, never to the file
     if (!original || !copy)
         throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
-    for (const TMetadataPlace& place : MetadataPlaces(copy, size))
-        result.Outcome = Worse(result.Outcome, ErasePlace(place, copy));
+    result.Outcome = EraseLocationIn(copy, size);
     if (result.Outcome == TErasure::Erased)
         result.Patches = Differences(original, copy, size);
     return result;
+}
+
+TErasure EraseLocationIn(uchar* file, qint64 size)
+{
+    TErasure outcome = TErasure::Nothing;
+    for (const TMetadataPlace& place : MetadataPlaces(file, size))
+        outcome = Worse(outcome, ErasePlace(place, file));
+    return outcome;
 }
 
 void LayPatches(const std::vector<TBytePatch>& patches, qint64 offset, char* data, qint64 size)

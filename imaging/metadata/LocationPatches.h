@@ -21,6 +21,8 @@ struct TLocationPatches {
 
 // Raises EFOpenError when the file cannot be read.
 TLocationPatches LocationPatchesOf(const QString& fileName);
+// The same blanking on a whole file's bytes in memory, which it changes.
+TErasure EraseLocationIn(uchar* file, qint64 size);
 
 // Data holds the file's bytes from Offset: the patches are laid over them.
 void LayPatches(const std::vector<TBytePatch>& patches, qint64 offset, char* data, qint64 size);

@@ -120,8 +120,7 @@ void WebpPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
         if (!b.Has(data, size))
             break;
         if (b.Is(at, "EXIF", 4)) {
-            const qint64 skip = b.Is(data, "Exif\0\0", 6) ? 6 : 0;  // some writers keep the JPEG prefix
-            places.push_back(Place(TKind::Exif, data + skip, size - skip));
+            places.push_back(Place(TKind::Exif, data, size));
         } else if (b.Is(at, "XMP ", 4)) {
             places.push_back(Place(TKind::Xmp, data, size));
         }
@@ -140,8 +139,6 @@ void TiffPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
             value |= quint64(b.Data[at + i]) << (8 * (big ? bytes - 1 - i : i));
         return value;
     };
-    if (read(2, 2) != 42)
-        return;  // BigTIFF
     places.push_back(Place(TKind::Exif, 0, b.Size));
     const qint64 ifd = qint64(read(4, 4));
     if (!b.Has(ifd, 2))
@@ -242,8 +239,19 @@ struct TIlocReader {
     }
 };
 
+// A block's pieces as readers take them: inside the file, apart.
+bool Apart(const TBytes& b, std::vector<TByteSpan> spans)
+{
+    std::sort(spans.begin(), spans.end(), [](const TByteSpan& x, const TByteSpan& y) { return x.Offset < y.Offset; });
+    for (size_t i = 0; i < spans.size(); ++i)
+        if (!b.Has(spans[i].Offset, spans[i].Size) || (i > 0 && spans[i - 1].Offset + spans[i - 1].Size > spans[i].Offset))
+            return false;
+    return true;
+}
+
 void HeifPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
 {
+    constexpr quint64 MostExtents = 32;  // as libheif reads them
     const std::vector<TBox> top = Boxes(b, 0, b.Size);
     const TBox* meta = Find(top, "meta");
     if (!meta)
@@ -254,7 +262,7 @@ void HeifPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
     const TBox* idat = Find(inMeta, "idat");
     if (!iinf || !iloc || !b.Has(iinf->Body, 4))
         return;
-    const std::map<quint32, TKind> items = MetadataItems(b, *iinf);
+    std::map<quint32, TKind> items = MetadataItems(b, *iinf);
     TIlocReader r{b, iloc->Body, iloc->End};
     const int version = int(r.Next(1));
     r.Next(3);
@@ -262,27 +270,88 @@ void HeifPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
     const int offsetSize = sizes >> 4, lengthSize = sizes & 15, baseSize = more >> 4;
     const int indexSize = version >= 1 ? more & 15 : 0;
     const quint64 count = r.Next(version < 2 ? 2 : 4);
-    for (quint64 i = 0; i < count && r.Ok; ++i) {
+    for (quint64 i = 0; i < count && r.Ok && !items.empty(); ++i) {
         const quint32 id = quint32(r.Next(version < 2 ? 2 : 4));
         const int method = version >= 1 ? int(r.Next(2) & 15) : 0;
         r.Next(2);  // data reference
-        const qint64 base = qint64(r.Next(baseSize)) + (method == 1 && idat ? idat->Body : 0);
+        const quint64 base = r.Next(baseSize) + quint64(method == 1 && idat ? idat->Body : 0);
+        const quint64 extents = r.Next(2);
+        if (extents > MostExtents)
+            break;
         TMetadataPlace place{items.count(id) ? items.at(id) : TKind::Exif, {}, -1};
-        for (quint64 e = 0, extents = r.Next(2); e < extents && r.Ok; ++e) {
+        bool inFile = method == 0 || (method == 1 && idat);
+        for (quint64 e = 0; e < extents && r.Ok; ++e) {
             r.Next(indexSize);
-            const qint64 offset = base + qint64(r.Next(offsetSize));
-            const qint64 length = qint64(r.Next(lengthSize));
-            place.Spans.push_back({offset, length == 0 ? b.Size - offset : length});
+            const quint64 offset = base + r.Next(offsetSize), length = r.Next(lengthSize);
+            inFile = inFile && offset <= quint64(b.Size) && (length > 0 || extents == 1);
+            if (inFile)
+                place.Spans.push_back({qint64(offset), length == 0 ? b.Size - qint64(offset) : qint64(std::min<quint64>(length, quint64(b.Size)))});
         }
         if (!r.Ok || !items.count(id))
             continue;
-        bool inFile = method == 0 || (method == 1 && idat);
-        for (const TByteSpan& span : place.Spans)
-            inFile = inFile && b.Has(span.Offset, span.Size);
-        if (!inFile)
+        if (!inFile || !Apart(b, place.Spans))
             place = {TKind::Sealed, {}, -1};
         places.push_back(place);
+        items.erase(id);
     }
+    if (!items.empty())  // metadata the walk did not reach
+        places.push_back({TKind::Sealed, {}, -1});
+}
+
+// --- GIF: the XMP application extension ------------------------------------------------
+
+// Past the data sub-blocks that start at At.
+qint64 SkipSubBlocks(const TBytes& b, qint64 at)
+{
+    while (b.Has(at, 1)) {
+        const int size = b.Data[at++];
+        if (size == 0)
+            break;
+        at += size;
+    }
+    return at;
+}
+
+qint64 ColourTableBytes(int packed)
+{
+    return packed & 0x80 ? 3 * (qint64(1) << ((packed & 7) + 1)) : 0;
+}
+
+// The packet is stored raw, its bytes read as sub-block sizes up to a
+// "magic trailer" of 0x01, 0xFF down to 0x00 that ends every such path.
+void GifPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
+{
+    if (!b.Has(0, 13))
+        return;
+    for (qint64 at = 13 + ColourTableBytes(b.Data[10]); b.Has(at, 2);) {
+        const int introducer = b.Data[at];
+        if (introducer == 0x2C) {  // an image: descriptor, colour table, code size, data
+            if (!b.Has(at, 10))
+                break;
+            at = SkipSubBlocks(b, at + 10 + ColourTableBytes(b.Data[at + 9]) + 1);
+        } else if (introducer == 0x21) {
+            const qint64 block = at + 2;
+            if (b.Data[at + 1] == 0xFF && b.Is(block, "\x0BXMP DataXMP", 12)) {
+                const uchar* data = b.Data + block + 12;
+                static const uchar Trailer[] = {0x01, 0xFF, 0xFE, 0xFD};
+                const uchar* end = std::search(data, b.Data + b.Size, std::begin(Trailer), std::end(Trailer));
+                places.push_back(end == b.Data + b.Size ? TMetadataPlace{TKind::Sealed, {}, -1}
+                                                        : Place(TKind::Xmp, block + 12, end - data));
+            }
+            at = SkipSubBlocks(b, block);
+        } else {
+            break;  // the trailer, or bytes that are no block
+        }
+    }
+}
+
+// --- Any other format: no walker, but its bytes may name a location's namespace --------
+
+void OtherPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
+{
+    const QByteArrayView bytes(reinterpret_cast<const char*>(b.Data), b.Size);
+    if (bytes.contains("http://ns.adobe.com/exif/1.0/") || bytes.contains("http://www.dji.com/drone-dji/1.0/"))
+        places.push_back({TKind::Sealed, {}, -1});
 }
 
 }  // namespace
@@ -297,9 +366,15 @@ std::vector<TMetadataPlace> MetadataPlaces(const uchar* file, qint64 size)
         PngPlaces(b, places);
     else if (b.Is(0, "RIFF", 4) && b.Is(8, "WEBP", 4))
         WebpPlaces(b, places);
-    else if (b.Is(0, "II*\0", 4) || b.Is(0, "MM\0*", 4))
+    else if (b.Has(0, 8) && (b.Is(0, "II", 2) || b.Is(0, "MM", 2)) && (b.Data[2] | b.Data[3]) == 42)
         TiffPlaces(b, places);
+    else if (b.Is(0, "II+\0", 4) || b.Is(0, "MM\0+", 4))
+        places.push_back({TKind::Sealed, {}, -1});  // BigTIFF: wider entries than the walk reads
     else if (b.Is(4, "ftyp", 4))
         HeifPlaces(b, places);
+    else if (b.Is(0, "GIF8", 4))
+        GifPlaces(b, places);
+    else
+        OtherPlaces(b, places);
     return places;
 }

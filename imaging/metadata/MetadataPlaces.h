@@ -17,9 +17,9 @@ struct TMetadataPlace {
         Exif,      // a TIFF structure
         HeifExif,  // a HEIF item: the offset of its TIFF header, then the block
         Xmp,
-        PngText,  // a PNG chunk whose text may hold a location but cannot be read in place
-                  // (compressed XMP, a raw EXIF or XMP profile): the whole chunk goes
-        Sealed    // stored where it cannot be reached in place
+        PngText,  // a PNG text chunk that cannot be edited in place (compressed XMP, a raw
+                  // EXIF or XMP profile, a "GPS" property): the whole chunk goes if it holds one
+        Sealed    // metadata where the walk cannot reach it in place
     };
     TKind Kind = TKind::Exif;
     std::vector<TByteSpan> Spans;  // in order; a HEIF item may be in several pieces

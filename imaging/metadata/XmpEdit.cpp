@@ -111,11 +111,6 @@ QByteArray Packet(const Copyright& c)
 
 // --- copy with edits ---------------------------------------------------------------
 
-bool IsLocation(QStringView ns, QStringView name)
-{
-    return ns == ExifNs && name.startsWith(QLatin1String("GPS"));
-}
-
 bool IsOrientation(QStringView ns, QStringView name)
 {
     return ns == TiffNs && name == QLatin1String("Orientation");
@@ -140,7 +135,7 @@ public:
     }
 
 private:
-    bool Dropped(QStringView ns, QStringView name) const { return !keepLocation_ && IsLocation(ns, name); }
+    bool Dropped(QStringView ns, QStringView name) const { return !keepLocation_ && IsXmpLocation(ns, name); }
 
     void Copy(QXmlStreamReader::TokenType token)
     {
@@ -196,6 +191,16 @@ private:
 };
 
 }  // namespace
+
+bool IsXmpLocation(QStringView ns, QStringView name)
+{
+    // Drones write their own position beside (or instead of) EXIF's, some
+    // firmwares as "GpsLongtitude".
+    static const QString DroneNs = QStringLiteral("http://www.dji.com/drone-dji/1.0/");
+    return (ns == ExifNs && name.startsWith(QLatin1String("GPS"))) ||
+           (ns == DroneNs && (name.startsWith(QLatin1String("Gps"), Qt::CaseInsensitive) ||
+                              name == QLatin1String("AbsoluteAltitude")));
+}
 
 QByteArray XmpCopyrightOnly(const QByteArray& xmp)
 {

@@ -9,8 +9,11 @@
 // A new packet holding only the creators (dc:creator) and the rights
 // (dc:rights) of Xmp.
 QByteArray XmpCopyrightOnly(const QByteArray& xmp);
+// A property that tells where the picture was taken: exif:GPS*, and a
+// drone's own position and altitude.
+bool IsXmpLocation(QStringView ns, QStringView name);
 // Xmp with tiff:Orientation set to 1 and, unless KeepLocation, every
-// exif:GPS property removed; everything else kept.
+// location property removed; everything else kept.
 QByteArray XmpForCopy(const QByteArray& xmp, bool keepLocation);
 
 // The text of a Dublin Core language alternative (Name "title" or
