@@ -515,19 +515,29 @@ TEST(Metadata, LocationIsBlankedInPlaceInEachContainer)
     }
 }
 
-// PNG text that may hold a location but cannot be read in place (a raw
+// PNG text that holds a location but cannot be edited in place (a raw
 // profile, ImageMagick's properties, compressed XMP) goes whole, as a chunk of
-// zeros of a type every reader skips; XMP that cannot be read is left alone
-// and said so.
+// zeros of a type every reader skips; one without a location stays; XMP that
+// cannot be read is left alone and said so.
 TEST(Metadata, PngTextThatMayHoldALocationGoesWhole)
 {
     const QByteArray png = EncodePng(Gradient(4, 4), false);
+    // ImageMagick's way: the packet in hexadecimal after its type and length, compressed.
+    const auto rawXmp = [](const QByteArray& xmp) {
+        const QByteArray text = "\nxmp\n" + QByteArray::number(xmp.size()).rightJustified(8) + "\n" + xmp.toHex() + "\n";
+        return QByteArray("Raw profile type xmp\0\0", 22) + qCompress(text).mid(4);  // zlib, without Qt's length
+    };
+    const QByteArray titleOnly = QByteArray(CameraXmp).replace("exif:GPSLatitude=\"48,51.5N\"", "")
+                                     .replace("<exif:GPSLongitude>2,21.1E</exif:GPSLongitude>", "");
+    ASSERT_FALSE(titleOnly.contains("GPS"));
     struct Case {
         const char* type;
         QByteArray data;
         TErasure outcome;
     };
     const Case cases[] = {
+        {"zTXt", rawXmp(CameraXmp), TErasure::Erased},
+        {"zTXt", rawXmp(titleOnly), TErasure::Nothing},
         {"tEXt", QByteArray("exif:GPSLatitude\0" "48/1, 51/1, 0/1", 32), TErasure::Erased},
         {"zTXt", QByteArray("Raw profile type exif\0\0x\x9C", 25), TErasure::Erased},
         {"iTXt", QByteArray("XML:com.adobe.xmp\0\1\0\0\0x\x9C", 25), TErasure::Erased},
