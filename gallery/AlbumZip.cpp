@@ -21,6 +21,7 @@ EFCreateError ZipError(const QString& zipFile, const char* reason)
 struct TPatchedFile {
     QFile File;
     std::vector<TBytePatch> Patches;
+    QDateTime Modified;
     qint64 Size = 0;
     qint64 Position = 0;
     zip_error_t Error{};
@@ -38,7 +39,14 @@ zip_int64_t ReadPatched(void* state, void* data, zip_uint64_t length, zip_source
     switch (command) {
     case ZIP_SOURCE_OPEN:
         file->Position = 0;
-        return file->File.open(QIODevice::ReadOnly) ? 0 : Failed(file, ZIP_ER_OPEN);
+        if (!file->File.open(QIODevice::ReadOnly))
+            return Failed(file, ZIP_ER_OPEN);
+        // Changed since its patches were made: they may no longer cover its location.
+        if (file->File.size() != file->Size || file->File.fileTime(QFileDevice::FileModificationTime) != file->Modified) {
+            file->File.close();
+            return Failed(file, ZIP_ER_CHANGED);
+        }
+        return 0;
     case ZIP_SOURCE_READ: {
         const qint64 read = file->File.read(static_cast<char*>(data), qint64(length));
         if (read < 0)
@@ -78,6 +86,7 @@ zip_source_t* Source(zip_t* zip, const TZipEntry& entry)
     auto* file = new TPatchedFile;
     file->File.setFileName(entry.Path);
     file->Patches = entry.Patches;
+    file->Modified = entry.Modified;
     file->Size = QFileInfo(entry.Path).size();
     zip_error_init(&file->Error);
     zip_source_t* source = zip_source_function(zip, ReadPatched, file);

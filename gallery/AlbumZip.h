@@ -10,6 +10,7 @@ struct TZipEntry {
     QString Name;  // in the archive
     QString Path;  // the file on disk
     std::vector<TBytePatch> Patches;  // laid over the file's bytes in the archive (its location blanked)
+    QDateTime Modified;  // with patches: the file's time they were made for; another time fails the archive
 };
 
 // Writes the entries, stored as they are (photos do not compress), each with

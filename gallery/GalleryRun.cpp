@@ -524,7 +524,7 @@ void TGalleryRun::WriteZip(const QString& album, bool changed)
         // A picture kept while its folder could not be read: the old download still holds it.
         if (!paths_.contains(source))
             return;
-        TZipEntry entry{PathName(source), paths_.value(source), {}};
+        TZipEntry entry{PathName(source), paths_.value(source), {}, {}};
         if (keepLocation || WithoutLocation(entry))
             entries.push_back(std::move(entry));
         else
@@ -544,6 +544,7 @@ bool TGalleryRun::WithoutLocation(TZipEntry& entry)
         TLocationPatches patches = LocationPatchesOf(entry.Path);
         if (patches.Outcome != TErasure::Impossible) {
             entry.Patches = std::move(patches.Patches);
+            entry.Modified = patches.Modified;
             return true;
         }
     } catch (const EImageError& e) {

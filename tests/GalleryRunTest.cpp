@@ -366,7 +366,7 @@ TEST_F(GalleryRun, TheDownloadCarriesNoLocationUnlessKept)
     Run();
     EXPECT_TRUE(blanked());
 
-    WriteAlbumZip(zip, {{"day one.jpg", photo, {}}}, {});  // as runs wrote it before
+    WriteAlbumZip(zip, {{"day one.jpg", photo, {}, {}}}, {});  // as runs wrote it before
     ASSERT_EQ(Run()["day one.jpg"], TPictureAction::Skip);
     EXPECT_TRUE(blanked());
     EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();

@@ -538,6 +538,8 @@ TEST(Metadata, PngTextThatMayHoldALocationGoesWhole)
     const Case cases[] = {
         {"zTXt", rawXmp(CameraXmp), TErasure::Erased},
         {"zTXt", rawXmp(titleOnly), TErasure::Nothing},
+        {"tEXt", QByteArray("XML:com.adobe.xmp", 18) + CameraXmp, TErasure::Erased},
+        {"tEXt", QByteArray("XML:com.adobe.xmp", 18) + titleOnly, TErasure::Nothing},
         {"tEXt", QByteArray("exif:GPSLatitude\0" "48/1, 51/1, 0/1", 32), TErasure::Erased},
         {"zTXt", QByteArray("Raw profile type exif\0\0x\x9C", 25), TErasure::Erased},
         {"iTXt", QByteArray("XML:com.adobe.xmp\0\1\0\0\0x\x9C", 25), TErasure::Erased},
@@ -604,26 +606,33 @@ QByteArray Be16(int value)
     return QByteArray(1, char(value >> 8)) + char(value & 0xFF);
 }
 
-// A HEIF file's boxes as the walk reads them: one EXIF item (id 1) whose
-// bytes Extents locates in the file, its iloc written with Entries.
-QByteArray HeifWithExif(const QByteArray& ilocBody, const QByteArray& tail)
+// A HEIF file's boxes as the walk reads them: Items EXIF items (ids 1 on),
+// placed by the iloc box's body.
+QByteArray HeifWithExif(const QByteArray& ilocBody, const QByteArray& tail, int items = 1)
 {
-    const QByteArray infe = Box("infe", QByteArray("\x02\0\0\0", 4) + Be16(1) + Be16(0) + "Exif" + QByteArray(1, '\0'));
-    const QByteArray iinf = Box("iinf", QByteArray(4, '\0') + Be16(1) + infe);
+    QByteArray infes;
+    for (int id = 1; id <= items; ++id)
+        infes += Box("infe", QByteArray("\x02\0\0\0", 4) + Be16(id) + Be16(0) + "Exif" + QByteArray(1, '\0'));
+    const QByteArray iinf = Box("iinf", QByteArray(4, '\0') + Be16(items) + infes);
     const QByteArray meta = Box("meta", QByteArray(4, '\0') + iinf + Box("iloc", ilocBody));
     return Box("ftyp", "heicmif1") + meta + tail;
 }
 
-// A GIF with its XMP stored as the format's application extension: the
-// packet raw, then the trailer of sizes 1, 255 ... 0 that ends every path.
-QByteArray GifWithXmp(const QByteArray& gif, const QByteArray& xmp)
+// A GIF with its XMP packets stored as the format's application extensions:
+// each packet raw, then the trailer of sizes 1, 255 ... 0 that ends every
+// path (or only the first Trailer bytes of it).
+QByteArray GifWithXmp(const QByteArray& gif, const QList<QByteArray>& packets, qsizetype trailerBytes = 258)
 {
     const int packed = uchar(gif[10]);
     const qsizetype header = 13 + (packed & 0x80 ? 3 * (1 << ((packed & 7) + 1)) : 0);
     QByteArray trailer(1, '\x01');
     for (int size = 255; size >= 0; --size)
         trailer += char(size);
-    return gif.left(header) + "\x21\xFF\x0BXMP DataXMP" + xmp + trailer + '\0' + gif.mid(header);
+    trailer += '\0';
+    QByteArray extensions;
+    for (const QByteArray& xmp : packets)
+        extensions += "\x21\xFF\x0BXMP DataXMP" + xmp + trailer.left(trailerBytes);
+    return gif.left(header) + extensions + gif.mid(header);
 }
 
 }  // namespace
@@ -639,20 +648,21 @@ TEST(Metadata, LocationIsFoundInEveryPlaceOrTheFileIsLeftOut)
     QByteArray badPointer = tiffWithGps;
     badPointer.replace(gpsEntry + 8, 4, QByteArray(4, '\0'));  // the GPS directory "at" the header
 
+    QByteArray twoPointers = tiffWithGps;  // the Orientation entry turned into a second GPS pointer
+    twoPointers.replace(twoPointers.indexOf(QByteArray("\x01\x12\0\x03", 4)), 2, QByteArray("\x88\x25", 2));
+
     const QByteArray exifItem = QByteArray(4, '\0') + tiffWithGps;  // the offset of its TIFF header, then the block
-    const auto iloc = [&](int extents, int fieldSizes) {
-        QByteArray body = QByteArray("\x01\0\0\0", 4) + char(fieldSizes) + '\0' + Be16(1) + Be16(1) + Be16(0) + Be16(0);
-        body += Be16(extents);
-        return body;
-    };
     const QByteArray mdat = Box("mdat", exifItem);
-    // The item in Extents pieces, each all of its bytes.
-    const auto heif = [&](int extents) {
+    // Items EXIF items, each in Extents pieces of all of the block's bytes.
+    const auto heif = [&](int items, int extents) {
         const auto withOffset = [&](qsizetype at) {
-            QByteArray body = iloc(extents, 0x44);
-            for (int i = 0; i < extents; ++i)
-                body += BigEndian32(quint32(at)) + BigEndian32(quint32(exifItem.size()));
-            return HeifWithExif(body, mdat);
+            QByteArray body = QByteArray("\x01\0\0\0\x44\0", 6) + Be16(items);  // offsets and lengths of 4 bytes
+            for (int id = 1; id <= items; ++id) {
+                body += Be16(id) + Be16(0) + Be16(0) + Be16(extents);
+                for (int i = 0; i < extents; ++i)
+                    body += BigEndian32(quint32(at)) + BigEndian32(quint32(exifItem.size()));
+            }
+            return HeifWithExif(body, mdat, items);
         };
         return withOffset(withOffset(0).indexOf(exifItem));
     };
@@ -671,13 +681,17 @@ TEST(Metadata, LocationIsFoundInEveryPlaceOrTheFileIsLeftOut)
     const Case cases[] = {
         {"a TIFF file of four bytes", QByteArray("II*\0", 4), TErasure::Nothing},
         {"a TIFF whose GPS pointer is wrong", badPointer, TErasure::Impossible},
+        {"a TIFF with two GPS pointers", twoPointers, TErasure::Impossible},
         {"a TIFF file", tiffWithGps, TErasure::Erased},
         {"PNG eXIf with the JPEG prefix", WithPngChunk(png, "eXIf", QByteArray("Exif\0\0", 6) + tiffWithGps), TErasure::Erased},
         {"WebP EXIF too short for a block", QByteArray("RIFF\x16\0\0\0WEBPEXIF\x03\0\0\0abc\0Exif\0\0", 30), TErasure::Impossible},
-        {"HEIF, one extent", heif(1), TErasure::Erased},
-        {"HEIF, the same bytes twice", heif(2), TErasure::Impossible},
+        {"HEIF, one extent", heif(1, 1), TErasure::Erased},
+        {"HEIF, the same bytes twice", heif(1, 2), TErasure::Impossible},
+        {"HEIF, two items on the same bytes", heif(2, 1), TErasure::Impossible},
         {"HEIF, endless empty extents", HeifWithExif(endless, {}), TErasure::Impossible},
-        {"GIF with XMP", GifWithXmp(gif, CameraXmp), TErasure::Erased},
+        {"GIF with XMP", GifWithXmp(gif, {CameraXmp}), TErasure::Erased},
+        {"GIF with three packets", GifWithXmp(gif, {CameraXmp, CameraXmp, CameraXmp}), TErasure::Erased},
+        {"GIF XMP without the whole trailer", GifWithXmp(gif, {CameraXmp}, 4), TErasure::Impossible},
         {"GIF without", gif, TErasure::Nothing},
     };
     TempDir dir;
@@ -705,6 +719,8 @@ TEST(Metadata, ADronesPositionIsALocation)
         " drone-dji:RelativeAltitude=\"+50.1\"/></rdf:RDF></x:xmpmeta>");
     QByteArray blanked = drone;
     EXPECT_EQ(EraseXmpLocation(blanked.data(), blanked.size()), TErasure::Erased);
+    QByteArray broken = drone.chopped(12);  // without its closing </x:xmpmeta>
+    EXPECT_EQ(EraseXmpLocation(broken.data(), broken.size()), TErasure::Impossible);
     const QByteArray copied = MetadataToWrite({{}, drone, {}, {}}, {TMetadataChoice::All, false, false}).Xmp;
     for (const QByteArray& xmp : {blanked, copied}) {
         EXPECT_FALSE(xmp.contains("Gps") || xmp.contains("AbsoluteAltitude")) << xmp.toStdString();

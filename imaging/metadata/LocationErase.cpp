@@ -114,6 +114,11 @@ TErasure EraseExifLocation(uchar* data, qsizetype size)
         return TErasure::Nothing;
     const qint64 count = tiff.Read(ifd, 2);
     const TRange ifd0{ifd, std::min(ifd + 2 + EntrySize * count + 4, tiff.Size)};
+    int pointers = 0;
+    for (qint64 i = 0; i < count && tiff.Has(ifd + 2 + EntrySize * i, EntrySize); ++i)
+        pointers += tiff.Read(ifd + 2 + EntrySize * i, 2) == GpsInfoTag;
+    if (pointers > 1)
+        return TErasure::Impossible;  // which one a reader follows is its own choice
     for (qint64 i = 0; i < count && tiff.Has(ifd + 2 + EntrySize * i, EntrySize); ++i) {
         const qint64 entry = ifd + 2 + EntrySize * i;
         if (tiff.Read(entry, 2) != GpsInfoTag)
@@ -201,8 +206,10 @@ bool GpsSpans(const QString& text, std::vector<TSpan>& spans)
 TErasure EraseXmpLocation(char* xmp, qsizetype size)
 {
     std::vector<TSpan> spans;
+    // A packet that does not parse may still hold one in any letter case
+    // ("GpsLatitude", a drone's).
     if (!GpsSpans(QString::fromLatin1(xmp, size), spans))
-        return QByteArrayView(xmp, size).contains("GPS") ? TErasure::Impossible : TErasure::Nothing;
+        return QByteArray(xmp, size).toLower().contains("gps") ? TErasure::Impossible : TErasure::Nothing;
     if (spans.empty())
         return TErasure::Nothing;
     for (const TSpan& span : spans)

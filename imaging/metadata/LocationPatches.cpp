@@ -19,21 +19,20 @@ TErasure Worse(TErasure a, TErasure b)
     return std::max(a, b);  // Nothing < Erased < Impossible
 }
 
-TErasure EraseBlock(TKind kind, QByteArray& block)
+TErasure EraseBlock(TKind kind, uchar* data, qint64 size)
 {
-    uchar* data = reinterpret_cast<uchar*>(block.data());
     switch (kind) {
     case TKind::Exif:
-        return EraseExifLocation(data, block.size());
+        return EraseExifLocation(data, size);
     case TKind::HeifExif: {
         // The offset of the TIFF header comes first.
-        const qint64 skip = block.size() < 4 ? block.size()
-                                             : 4 + qint64(quint32(data[0]) << 24 | quint32(data[1]) << 16 |
-                                                          quint32(data[2]) << 8 | data[3]);
-        return skip < block.size() ? EraseExifLocation(data + skip, block.size() - skip) : TErasure::Nothing;
+        const qint64 skip = size < 4 ? size
+                                     : 4 + qint64(quint32(data[0]) << 24 | quint32(data[1]) << 16 |
+                                                  quint32(data[2]) << 8 | data[3]);
+        return skip < size ? EraseExifLocation(data + skip, size - skip) : TErasure::Nothing;
     }
     case TKind::Xmp:
-        return EraseXmpLocation(block.data(), block.size());
+        return EraseXmpLocation(reinterpret_cast<char*>(data), size);
     case TKind::PngText:  // handled whole, by its chunk
     case TKind::Sealed:
         break;
@@ -69,17 +68,25 @@ TErasure ErasePlace(const TMetadataPlace& place, uchar* file)
 {
     if (place.Kind == TKind::PngText)
         return ErasePngText(place, file);
-    QByteArray block;
-    for (const TByteSpan& span : place.Spans)
-        block.append(reinterpret_cast<const char*>(file + span.Offset), span.Size);
-    const TErasure outcome = EraseBlock(place.Kind, block);
+    // A block in one piece is blanked where it is (a TIFF file is one), one
+    // in pieces through a copy.
+    TErasure outcome;
+    if (place.Spans.size() == 1) {
+        outcome = EraseBlock(place.Kind, file + place.Spans[0].Offset, place.Spans[0].Size);
+    } else {
+        QByteArray block;
+        for (const TByteSpan& span : place.Spans)
+            block.append(reinterpret_cast<const char*>(file + span.Offset), span.Size);
+        outcome = EraseBlock(place.Kind, reinterpret_cast<uchar*>(block.data()), block.size());
+        qint64 at = 0;
+        for (const TByteSpan& span : place.Spans) {
+            if (outcome == TErasure::Erased)
+                std::memcpy(file + span.Offset, block.constData() + at, size_t(span.Size));
+            at += span.Size;
+        }
+    }
     if (outcome != TErasure::Erased)
         return outcome;
-    qint64 at = 0;
-    for (const TByteSpan& span : place.Spans) {
-        std::memcpy(file + span.Offset, block.constData() + at, size_t(span.Size));
-        at += span.Size;
-    }
     if (place.PngChunk >= 0)
         MendPngCrc(file, place.PngChunk);
     return outcome;
@@ -111,6 +118,7 @@ TLocationPatches LocationPatchesOf(const QString& fileName)
     OpenRegularFile(file);
     const qint64 size = file.size();
     TLocationPatches result;
+    result.Modified = file.fileTime(QFileDevice::FileModificationTime);
     if (size == 0)
         return result;
     const uchar* original = file.map(0, size);
@@ -127,7 +135,8 @@ TErasure EraseLocationIn(uchar* file, qint64 size)
 {
     TErasure outcome = TErasure::Nothing;
     for (const TMetadataPlace& place : MetadataPlaces(file, size))
-        outcome = Worse(outcome, ErasePlace(place, file));
+        if ((outcome = Worse(outcome, ErasePlace(place, file))) == TErasure::Impossible)
+            break;  // the picture is left out: the rest need not be looked at
     return outcome;
 }
 

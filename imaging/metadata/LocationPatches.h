@@ -6,6 +6,7 @@
 #include "imaging/metadata/LocationErase.h"
 
 #include <QByteArray>
+#include <QDateTime>
 #include <QString>
 #include <vector>
 
@@ -17,6 +18,7 @@ struct TBytePatch {
 struct TLocationPatches {
     TErasure Outcome = TErasure::Nothing;  // Impossible: some block may keep a location
     std::vector<TBytePatch> Patches;       // in file order, apart
+    QDateTime Modified;                    // the file's time as it was read: patches fit only that file
 };
 
 // Raises EFOpenError when the file cannot be read.

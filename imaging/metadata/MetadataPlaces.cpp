@@ -2,6 +2,8 @@
 
 #include <QByteArrayView>
 #include <algorithm>
+#include <array>
+#include <functional>
 #include <cstring>
 #include <map>
 
@@ -92,7 +94,7 @@ bool MayHoldLocation(const TBytes& b, qint64 data, qint64 size)
     const QByteArrayView keyword(reinterpret_cast<const char*>(b.Data + data),
                                  std::find(b.Data + data, b.Data + data + end, 0) - (b.Data + data));
     return keyword == "Raw profile type exif" || keyword == "Raw profile type APP1" ||
-           keyword == "Raw profile type xmp" || keyword.contains("GPS");
+           keyword == "Raw profile type xmp" || keyword.contains("GPS") || keyword == "XML:com.adobe.xmp";
 }
 
 void PngPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
@@ -105,7 +107,10 @@ void PngPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
             places.push_back(Place(TKind::Exif, data, size, at));
         else if (b.Is(at + 4, "iTXt", 4))
             PngXmp(b, at, data, size, places);
-        if ((b.Is(at + 4, "tEXt", 4) || b.Is(at + 4, "zTXt", 4) || b.Is(at + 4, "iTXt", 4)) && MayHoldLocation(b, data, size))
+        // iTXt XMP is PngXmp's; any other text chunk that may hold one goes whole when it does.
+        const bool xmp = b.Is(at + 4, "iTXt", 4) && b.Is(data, "XML:com.adobe.xmp", 18);
+        if ((b.Is(at + 4, "tEXt", 4) || b.Is(at + 4, "zTXt", 4) || b.Is(at + 4, "iTXt", 4)) && !xmp &&
+            MayHoldLocation(b, data, size))
             places.push_back(Place(TKind::PngText, data, size, at));
         at = data + size + 4;
     }
@@ -296,6 +301,13 @@ void HeifPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
     }
     if (!items.empty())  // metadata the walk did not reach
         places.push_back({TKind::Sealed, {}, -1});
+    // Items that share bytes: blanking one could be undone by another, and
+    // each would cost a pass over them.
+    std::vector<TByteSpan> all;
+    for (const TMetadataPlace& place : places)
+        all.insert(all.end(), place.Spans.begin(), place.Spans.end());
+    if (!Apart(b, all))
+        places = {{TKind::Sealed, {}, -1}};
 }
 
 // --- GIF: the XMP application extension ------------------------------------------------
@@ -318,9 +330,19 @@ qint64 ColourTableBytes(int packed)
 }
 
 // The packet is stored raw, its bytes read as sub-block sizes up to a
-// "magic trailer" of 0x01, 0xFF down to 0x00 that ends every such path.
+// "magic trailer" (1, 255, 254 ... 0, then the blocks' end) that ends every
+// such path. Blanked without it, the packet would be read as other blocks: a
+// packet without its whole trailer is not touched.
 void GifPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
 {
+    static const std::array<uchar, 258> Trailer = [] {
+        std::array<uchar, 258> bytes{};
+        bytes[0] = 1;
+        for (int i = 0; i < 256; ++i)
+            bytes[size_t(i) + 1] = uchar(255 - i);
+        return bytes;  // and a last 0: the blocks' end
+    }();
+    static const std::boyer_moore_horspool_searcher trailer(Trailer.begin(), Trailer.end());
     if (!b.Has(0, 13))
         return;
     for (qint64 at = 13 + ColourTableBytes(b.Data[10]); b.Has(at, 2);) {
@@ -329,16 +351,17 @@ void GifPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
             if (!b.Has(at, 10))
                 break;
             at = SkipSubBlocks(b, at + 10 + ColourTableBytes(b.Data[at + 9]) + 1);
-        } else if (introducer == 0x21) {
-            const qint64 block = at + 2;
-            if (b.Data[at + 1] == 0xFF && b.Is(block, "\x0BXMP DataXMP", 12)) {
-                const uchar* data = b.Data + block + 12;
-                static const uchar Trailer[] = {0x01, 0xFF, 0xFE, 0xFD};
-                const uchar* end = std::search(data, b.Data + b.Size, std::begin(Trailer), std::end(Trailer));
-                places.push_back(end == b.Data + b.Size ? TMetadataPlace{TKind::Sealed, {}, -1}
-                                                        : Place(TKind::Xmp, block + 12, end - data));
+        } else if (introducer == 0x21 && b.Data[at + 1] == 0xFF && b.Is(at + 2, "\x0BXMP DataXMP", 12)) {
+            const uchar* data = b.Data + at + 14;
+            const uchar* end = std::search(data, b.Data + b.Size, trailer);
+            if (end == b.Data + b.Size) {
+                places.push_back({TKind::Sealed, {}, -1});
+                return;
             }
-            at = SkipSubBlocks(b, block);
+            places.push_back(Place(TKind::Xmp, at + 14, end - data));
+            at = end - b.Data + qint64(Trailer.size());
+        } else if (introducer == 0x21) {
+            at = SkipSubBlocks(b, at + 2);
         } else {
             break;  // the trailer, or bytes that are no block
         }
