@@ -493,8 +493,15 @@ std::set<QString> TGalleryRun::WritePages(const std::set<QString>& changedManife
         if (model.Photos.empty())
             QDir(settings_.Folder).rmdir(Joined(folder, kGalleryPicturesFolder));  // only when left empty
         if (settings_.Zip && !model.Photos.empty()) {
-            WriteZip(album, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
-            if (const QFileInfo zip(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))); zip.exists()) {
+            // An archive that cannot be written is said; the pages still are.
+            try {
+                WriteZip(album, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
+            } catch (const EImageError& e) {
+                ui_.ReportFailure(ItemForFile(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))),
+                                  {TFileStatus::Failed, e.Message()});
+                downloadsIncomplete_ = true;
+            }
+            if (const QFileInfo zip(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))); zip.isFile()) {
                 model.ZipFile = kGalleryZipFile;
                 model.ZipBytes = zip.size();
             }

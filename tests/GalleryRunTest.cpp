@@ -383,6 +383,20 @@ TEST_F(GalleryRun, TheDownloadCarriesNoLocationUnlessKept)
     Run();
     EXPECT_EQ(ui_.Failures.size(), 2) << "said again while it is left out";
     EXPECT_FALSE(summary_.AllDone());
+
+    // An archive that cannot be written (a folder in its place) is said, and
+    // the pages are written all the same.
+    QFile::remove(Out(kGalleryZipFile));
+    QDir().mkpath(Out(kGalleryZipFile));
+    QFile::remove(Out("index.html"));
+    ui_.Failures.clear();
+    Run();
+    ASSERT_EQ(ui_.Failures.size(), 2);
+    EXPECT_TRUE(ui_.Failures.last().startsWith(kGalleryZipFile + ": Cannot create file")) << ui_.Failures.last().toStdString();
+    EXPECT_TRUE(QFileInfo::exists(Out("index.html")));
+    EXPECT_TRUE(QFileInfo::exists(Out("trip-ete/index.html")));
+    EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains(kGalleryZipFile)) << "no link to it";
+    EXPECT_FALSE(summary_.AllDone());
 }
 
 TEST_F(GalleryRun, ASecondFileForTheSamePictureFailsNamingBoth)
