@@ -1,10 +1,12 @@
 #include "gallery/AlbumZip.h"
 
 #include "base/Errors.h"
+#include "imaging/metadata/LocationPatches.h"
 
 #include <QFile>
 #include <QFileInfo>
 #include <memory>
+#include <optional>
 #include <zip.h>
 
 namespace {
@@ -79,15 +81,21 @@ zip_int64_t ReadPatched(void* state, void* data, zip_uint64_t length, zip_source
     }
 }
 
-zip_source_t* Source(zip_t* zip, const TZipEntry& entry)
+// The file as the archive takes it: as it is, or with its location's patches.
+struct TEntrySource {
+    const TZipEntry& Entry;
+    TLocationPatches Patches;
+};
+
+zip_source_t* Source(zip_t* zip, const TEntrySource& entry)
 {
-    if (entry.Patches.empty())
-        return zip_source_file_create(QFile::encodeName(entry.Path).constData(), 0, -1, nullptr);
+    if (entry.Patches.Patches.empty())
+        return zip_source_file_create(QFile::encodeName(entry.Entry.Path).constData(), 0, -1, nullptr);
     auto* file = new TPatchedFile;
-    file->File.setFileName(entry.Path);
-    file->Patches = entry.Patches;
-    file->Modified = entry.Modified;
-    file->Size = QFileInfo(entry.Path).size();
+    file->File.setFileName(entry.Entry.Path);
+    file->Patches = entry.Patches.Patches;
+    file->Modified = entry.Patches.Modified;
+    file->Size = QFileInfo(entry.Entry.Path).size();
     zip_error_init(&file->Error);
     zip_source_t* source = zip_source_function(zip, ReadPatched, file);
     if (!source) {
@@ -97,9 +105,10 @@ zip_source_t* Source(zip_t* zip, const TZipEntry& entry)
     return source;
 }
 
-void Add(zip_t* zip, const QString& zipFile, const TZipEntry& entry)
+void Add(zip_t* zip, const QString& zipFile, const TEntrySource& added)
 {
-    zip_source_t* source = Source(zip, entry);
+    const TZipEntry& entry = added.Entry;
+    zip_source_t* source = Source(zip, added);
     if (!source)
         throw ZipError(zipFile, zip_strerror(zip));
     const zip_int64_t index = zip_file_add(zip, entry.Name.toUtf8().constData(), source, ZIP_FL_ENC_UTF_8);
@@ -116,30 +125,17 @@ void Add(zip_t* zip, const QString& zipFile, const TZipEntry& entry)
         zip_file_set_external_attributes(zip, zip_uint64_t(index), 0, ZIP_OPSYS_UNIX, Mode << 16) != 0)
         throw ZipError(zipFile, zip_strerror(zip));
 }
-}  // namespace
-
-void WriteAlbumZip(const QString& zipFile, const std::vector<TZipEntry>& entries, const QString& comment)
+// What the archive's comment says of it, so that a later run can tell one
+// made under the other rule; an archive that lacks some is made again, and
+// they are reported again, on every run until they can go in.
+QString CommentFor(bool keepLocation, bool leftOut)
 {
-    int error = 0;
-    std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
-    if (!zip) {
-        zip_error_t reason;
-        zip_error_init_with_code(&reason, error);
-        const EFCreateError failure = ZipError(zipFile, zip_error_strerror(&reason));
-        zip_error_fini(&reason);
-        throw failure;
-    }
-    for (const TZipEntry& entry : entries)
-        Add(zip.get(), zipFile, entry);
-    const QByteArray text = comment.toUtf8();
-    if (zip_set_archive_comment(zip.get(), text.constData(), zip_uint16_t(text.size())) != 0)
-        throw ZipError(zipFile, zip_strerror(zip.get()));
-    if (zip_close(zip.get()) != 0)
-        throw ZipError(zipFile, zip_strerror(zip.get()));
-    zip.release();  // closed: nothing left to discard
+    const QString rule = keepLocation ? QStringLiteral("The album's pictures as they are")
+                                      : QStringLiteral("The album's pictures, without their location");
+    return leftOut ? rule + QStringLiteral(" (some left out)") : rule;
 }
 
-QString AlbumZipComment(const QString& zipFile)
+QString CommentOf(const QString& zipFile)
 {
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error);
@@ -150,4 +146,56 @@ QString AlbumZipComment(const QString& zipFile)
     const QString text = comment ? QString::fromUtf8(comment, length) : QString();
     zip_discard(zip);
     return text;
+}
+
+// The entry with its location's patches; empty, with why, when it cannot go
+// in without its location.
+std::optional<TEntrySource> WithoutLocation(const TZipEntry& entry, const std::function<void(const TLeftOut&)>& leftOut)
+{
+    QString reason = QStringLiteral("Cannot remove its location: left out of the album's download");
+    try {
+        TLocationPatches patches = LocationPatchesOf(entry.Path);
+        if (patches.Outcome != TErasure::Impossible)
+            return TEntrySource{entry, std::move(patches)};
+    } catch (const EImageError& e) {
+        reason = e.Message() + QStringLiteral(": left out of the album's download");
+    }
+    leftOut({entry.Path, reason});
+    return std::nullopt;
+}
+
+}  // namespace
+
+bool AlbumZipIsCurrent(const QString& zipFile, bool keepLocation)
+{
+    return QFileInfo::exists(zipFile) && CommentOf(zipFile) == CommentFor(keepLocation, false);
+}
+
+void WriteAlbumZip(const QString& zipFile, const std::vector<TZipEntry>& entries, bool keepLocation,
+                   const std::function<void(const TLeftOut&)>& leftOut)
+{
+    std::vector<TEntrySource> sources;
+    for (const TZipEntry& entry : entries)
+        if (keepLocation)
+            sources.push_back({entry, {}});
+        else if (std::optional<TEntrySource> source = WithoutLocation(entry, leftOut))
+            sources.push_back(std::move(*source));
+    const bool whole = sources.size() == entries.size();
+    int error = 0;
+    std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    if (!zip) {
+        zip_error_t reason;
+        zip_error_init_with_code(&reason, error);
+        const EFCreateError failure = ZipError(zipFile, zip_error_strerror(&reason));
+        zip_error_fini(&reason);
+        throw failure;
+    }
+    for (const TEntrySource& source : sources)
+        Add(zip.get(), zipFile, source);
+    const QByteArray text = CommentFor(keepLocation, !whole).toUtf8();
+    if (zip_set_archive_comment(zip.get(), text.constData(), zip_uint16_t(text.size())) != 0)
+        throw ZipError(zipFile, zip_strerror(zip.get()));
+    if (zip_close(zip.get()) != 0)
+        throw ZipError(zipFile, zip_strerror(zip.get()));
+    zip.release();  // closed: nothing left to discard
 }

@@ -1,23 +1,33 @@
-// An album's download: its original pictures in one ZIP file (libzip).
+// An album's download: its original pictures in one ZIP file (libzip), their
+// location blanked where it stands unless it is kept.
 #pragma once
 
-#include "imaging/metadata/LocationPatches.h"
-
 #include <QString>
+#include <functional>
 #include <vector>
 
 struct TZipEntry {
     QString Name;  // in the archive
     QString Path;  // the file on disk
-    std::vector<TBytePatch> Patches;  // laid over the file's bytes in the archive (its location blanked)
-    QDateTime Modified;  // with patches: the file's time they were made for; another time fails the archive
 };
 
+// A picture an archive goes without, and why.
+struct TLeftOut {
+    QString Path;
+    QString Reason;
+};
+
+// Whether the archive is there, made under the same rule (the location kept or
+// not) and with every picture it was given: one made otherwise, or by an
+// older version, is to be made again.
+bool AlbumZipIsCurrent(const QString& zipFile, bool keepLocation);
+
 // Writes the entries, stored as they are (photos do not compress), each with
-// its file's time, so the same files give the same bytes. libzip writes a
-// temporary file and renames it: a failure leaves the old archive. Raises
-// EFCreateError. Comment says what the archive holds, so that a later run can
-// tell an archive made under other rules.
-void WriteAlbumZip(const QString& zipFile, const std::vector<TZipEntry>& entries, const QString& comment);
-// The comment of an archive; empty when it has none or cannot be read.
-QString AlbumZipComment(const QString& zipFile);
+// its file's time and one mode, so the same files give the same bytes. Unless
+// KeepLocation, each picture's location is blanked in the archive's copy
+// (LocationPatchesOf); a picture whose location cannot be blanked so, or whose
+// file cannot be read, is left out and handed to LeftOut, before anything is
+// written. libzip writes a temporary file and renames it: a failure leaves
+// the old archive. Raises EFCreateError.
+void WriteAlbumZip(const QString& zipFile, const std::vector<TZipEntry>& entries, bool keepLocation,
+                   const std::function<void(const TLeftOut&)>& leftOut);

@@ -485,23 +485,23 @@ std::set<QString> TGalleryRun::WritePages(const std::set<QString>& changedManife
     for (auto& [album, model] : BuildPageModels(*tree_, records_, settings_.Pages)) {
         const QString folder = tree_->FolderOf(album);
         const QString path = Joined(settings_.Folder, Joined(folder, kGalleryPageFile));
+        const QString zipFile = Joined(settings_.Folder, Joined(folder, kGalleryZipFile));
         QDir().mkpath(QFileInfo(path).absolutePath());
         // A download made before goes when none is asked for now, or when the
         // album has no photo of its own left to offer (only albums below).
         if (!settings_.Zip || model.Photos.empty())
-            QFile::remove(Joined(settings_.Folder, Joined(folder, kGalleryZipFile)));
+            QFile::remove(zipFile);
         if (model.Photos.empty())
             QDir(settings_.Folder).rmdir(Joined(folder, kGalleryPicturesFolder));  // only when left empty
         if (settings_.Zip && !model.Photos.empty()) {
             // An archive that cannot be written is said; the pages still are.
             try {
-                WriteZip(album, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
+                WriteZip(album, zipFile, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
             } catch (const EImageError& e) {
-                ui_.ReportFailure(ItemForFile(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))),
-                                  {TFileStatus::Failed, e.Message()});
+                ui_.ReportFailure(ItemForFile(zipFile), {TFileStatus::Failed, e.Message()});
                 downloadsIncomplete_ = true;
             }
-            if (const QFileInfo zip(Joined(settings_.Folder, Joined(folder, kGalleryZipFile))); zip.isFile()) {
+            if (const QFileInfo zip(zipFile); zip.isFile()) {
                 model.ZipFile = kGalleryZipFile;
                 model.ZipBytes = zip.size();
             }
@@ -515,49 +515,23 @@ std::set<QString> TGalleryRun::WritePages(const std::set<QString>& changedManife
 // The album's own pictures under their own names, their location blanked
 // unless kept, made again only when the album's manifest changed, the archive
 // went or it was made under the other rule.
-void TGalleryRun::WriteZip(const QString& album, bool changed)
+void TGalleryRun::WriteZip(const QString& album, const QString& zipFile, bool changed)
 {
-    const QString zipFile = Joined(settings_.Folder, Joined(tree_->FolderOf(album), kGalleryZipFile));
     const bool keepLocation = settings_.Picture.Save.KeepLocation;
-    const QString comment = keepLocation ? QStringLiteral("The album's pictures as they are")
-                                         : QStringLiteral("The album's pictures, without their location");
-    if (!changed && QFileInfo::exists(zipFile) && AlbumZipComment(zipFile) == comment)
+    if (!changed && AlbumZipIsCurrent(zipFile, keepLocation))
         return;
     std::vector<TZipEntry> entries;
-    bool leftOut = false;
     for (const QString& source : tree_->PicturesOf(album)) {
         if (!records_.count(source))
             continue;
         // A picture kept while its folder could not be read: the old download still holds it.
         if (!paths_.contains(source))
             return;
-        TZipEntry entry{PathName(source), paths_.value(source), {}, {}};
-        if (keepLocation || WithoutLocation(entry))
-            entries.push_back(std::move(entry));
-        else
-            leftOut = true;
+        entries.push_back({PathName(source), paths_.value(source)});
     }
-    // An archive that lacks some is made again, and they are reported again,
-    // on every run until they can go in.
-    WriteAlbumZip(zipFile, entries, leftOut ? comment + QStringLiteral(" (some left out)") : comment);
-}
-
-// False, with the picture reported, when its location cannot be blanked (or
-// its file read): it is left out rather than published with it.
-bool TGalleryRun::WithoutLocation(TZipEntry& entry)
-{
-    QString reason = QStringLiteral("Cannot remove its location: left out of the album's download");
-    try {
-        TLocationPatches patches = LocationPatchesOf(entry.Path);
-        if (patches.Outcome != TErasure::Impossible) {
-            entry.Patches = std::move(patches.Patches);
-            entry.Modified = patches.Modified;
-            return true;
-        }
-    } catch (const EImageError& e) {
-        reason = e.Message() + QStringLiteral(": left out of the album's download");
-    }
-    ui_.ReportFailure(ItemForFile(entry.Path), {TFileStatus::Failed, reason});
-    downloadsIncomplete_ = true;
-    return false;
+    // Rather left out than published with its location.
+    WriteAlbumZip(zipFile, entries, keepLocation, [this](const TLeftOut& left) {
+        ui_.ReportFailure(ItemForFile(left.Path), {TFileStatus::Failed, left.Reason});
+        downloadsIncomplete_ = true;
+    });
 }

@@ -40,8 +40,6 @@ struct TGalleryRunSettings {
     QStringList KeepStillBelow;
 };
 
-struct TZipEntry;
-
 class TGalleryRun final : public TRunEngine {
 public:
     TGalleryRun(const TGalleryRunSettings& settings, TBatchUi& ui);
@@ -127,8 +125,7 @@ private:
     void RemoveEmptyAlbums(const std::set<QString>& pageFolders);
     // Returns the manifests whose bytes changed, relative to the root.
     std::set<QString> WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName);
-    void WriteZip(const QString& album, bool changed);
-    bool WithoutLocation(TZipEntry& entry);
+    void WriteZip(const QString& album, const QString& zipFile, bool changed);
     void RemoveSliceManifests();
     // Returns the folders given a page, relative to the root.
     std::set<QString> WritePages(const std::set<QString>& changedManifests);

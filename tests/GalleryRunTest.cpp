@@ -3,7 +3,6 @@
 // touches nothing; moves found by content, removals that delete only what
 // the manifests list; a broken picture left out.
 #include "batch/BatchUi.h"
-#include "gallery/AlbumZip.h"
 #include "gallery/GalleryNames.h"
 #include "gallery/GalleryRun.h"
 #include "imaging/load/PictureForBox.h"
@@ -366,7 +365,10 @@ TEST_F(GalleryRun, TheDownloadCarriesNoLocationUnlessKept)
     Run();
     EXPECT_TRUE(blanked());
 
-    WriteAlbumZip(zip, {{"day one.jpg", photo, {}, {}}}, {});  // as runs wrote it before
+    // As runs wrote it before: the original as it is, and no comment.
+    RunProgram("/usr/bin/python3", {"-c", "import sys, zipfile\nzipfile.ZipFile(sys.argv[1], 'w').write(sys.argv[2], 'day one.jpg')",
+                                    zip, photo});
+    ASSERT_EQ(ReadBytes(offered()), original);
     ASSERT_EQ(Run()["day one.jpg"], TPictureAction::Skip);
     EXPECT_TRUE(blanked());
     EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();

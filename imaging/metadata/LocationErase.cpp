@@ -1,9 +1,11 @@
 #include "imaging/metadata/LocationErase.h"
 
+#include "imaging/metadata/TiffView.h"
 #include "imaging/metadata/XmpEdit.h"
 
 #include <QString>
 #include <QXmlStreamReader>
+#include <algorithm>
 #include <cstring>
 #include <vector>
 
@@ -12,54 +14,7 @@ namespace {
 // --- EXIF --------------------------------------------------------------------------
 
 constexpr quint16 GpsInfoTag = 0x8825;
-constexpr qint64 EntrySize = 12;
-
-// Bounds-checked reads and writes in a TIFF structure of either byte order.
-struct TTiff {
-    uchar* Data = nullptr;
-    qint64 Size = 0;
-    bool BigEndian = false;
-
-    bool Has(qint64 at, qint64 count) const { return at >= 0 && count >= 0 && at <= Size && count <= Size - at; }
-    quint32 Read(qint64 at, int bytes) const
-    {
-        quint32 value = 0;
-        for (int i = 0; i < bytes; ++i) {
-            const quint32 byte = Data[at + i];
-            value |= BigEndian ? byte << (8 * (bytes - 1 - i)) : byte << (8 * i);
-        }
-        return value;
-    }
-    void Write16(qint64 at, quint16 value)
-    {
-        Data[at + (BigEndian ? 0 : 1)] = uchar(value >> 8);
-        Data[at + (BigEndian ? 1 : 0)] = uchar(value);
-    }
-    void Zero(qint64 at, qint64 count)
-    {
-        if (at < 0 || at >= Size)
-            return;
-        std::memset(Data + at, 0, size_t(std::min(count, Size - at)));
-    }
-};
-
-bool OpenTiff(uchar* data, qsizetype size, TTiff& tiff)
-{
-    tiff = {data, size, size >= 2 && data[0] == 'M' && data[1] == 'M'};
-    if (size < 8 || !((data[0] == 'I' && data[1] == 'I') || tiff.BigEndian))
-        return false;
-    return tiff.Read(2, 2) == 42;  // BigTIFF (43) has wider entries
-}
-
-qint64 TypeSize(quint32 type)
-{
-    switch (type) {
-    case 3: case 8: return 2;               // SHORT, SSHORT
-    case 4: case 9: case 11: case 13: return 4;  // LONG, SLONG, FLOAT, IFD
-    case 5: case 10: case 12: return 8;      // RATIONAL, SRATIONAL, DOUBLE
-    default: return 1;                       // BYTE, ASCII, SBYTE, UNDEFINED and unknown
-    }
-}
+constexpr qint64 EntrySize = TTiffView::EntrySize;
 
 struct TRange {
     qint64 From = 0;
@@ -70,7 +25,7 @@ struct TRange {
 // The GPS directory at At, with the values it holds outside its entries, when
 // it reads as one: GPS tags only, nothing laid over the header or IFD 0.
 // Empty when it does not.
-std::vector<TRange> GpsDirectory(const TTiff& tiff, qint64 at, const TRange& ifd0)
+std::vector<TRange> GpsDirectory(const TTiffView& tiff, qint64 at, const TRange& ifd0)
 {
     constexpr qint64 MostGpsTags = 32, LastGpsTag = 0x1F;
     const TRange header{0, 8};
@@ -82,19 +37,25 @@ std::vector<TRange> GpsDirectory(const TTiff& tiff, qint64 at, const TRange& ifd
         return {};
     std::vector<TRange> ranges{directory};
     for (qint64 i = 0; i < count; ++i) {
-        const qint64 entry = at + 2 + EntrySize * i;
-        const qint64 bytes = TypeSize(tiff.Read(entry + 2, 2)) * qint64(tiff.Read(entry + 4, 4));
-        if (tiff.Read(entry, 2) > LastGpsTag)
+        const qint64 entry = TTiffView::Entry(at, i);
+        if (tiff.Tag(entry) > LastGpsTag)
             return {};
+        const qint64 bytes = tiff.ValueBytes(entry);
         if (bytes <= 4)
             continue;
-        const qint64 offset = tiff.Read(entry + 8, 4);
-        const TRange value{offset, offset + bytes};
-        if (!tiff.Has(offset, bytes) || value.Meets(header) || value.Meets(ifd0) || value.Meets(directory))
+        const TRange value{tiff.ValueAt(entry), tiff.ValueAt(entry) + bytes};
+        if (!tiff.Has(value.From, bytes) || value.Meets(header) || value.Meets(ifd0) || value.Meets(directory))
             return {};
         ranges.push_back(value);
     }
     return ranges;
+}
+
+void Zero(uchar* data, qint64 size, const TRange& range)
+{
+    const qint64 from = std::max<qint64>(range.From, 0), to = std::min(range.To, size);
+    if (from < to)
+        std::memset(data + from, 0, size_t(to - from));
 }
 
 }  // namespace
@@ -106,37 +67,39 @@ TErasure EraseExifLocation(uchar* data, qsizetype size)
         data += 6;
         size -= 6;
     }
-    TTiff tiff;
-    if (!OpenTiff(data, size, tiff))
+    TTiffView tiff;
+    if (!tiff.Open(data, size))
         return TErasure::Impossible;  // an EXIF block that cannot be read may still hold one
-    const qint64 ifd = tiff.Read(4, 4);
+    const qint64 ifd = tiff.FirstDirectory();
     if (!tiff.Has(ifd, 2))
         return TErasure::Nothing;
     const qint64 count = tiff.Read(ifd, 2);
     const TRange ifd0{ifd, std::min(ifd + 2 + EntrySize * count + 4, tiff.Size)};
-    int pointers = 0;
-    for (qint64 i = 0; i < count && tiff.Has(ifd + 2 + EntrySize * i, EntrySize); ++i)
-        pointers += tiff.Read(ifd + 2 + EntrySize * i, 2) == GpsInfoTag;
-    if (pointers > 1)
-        return TErasure::Impossible;  // which one a reader follows is its own choice
-    for (qint64 i = 0; i < count && tiff.Has(ifd + 2 + EntrySize * i, EntrySize); ++i) {
-        const qint64 entry = ifd + 2 + EntrySize * i;
-        if (tiff.Read(entry, 2) != GpsInfoTag)
+    qint64 pointer = -1;
+    for (qint64 i = 0; i < count && tiff.Has(TTiffView::Entry(ifd, i), EntrySize); ++i) {
+        if (tiff.Tag(TTiffView::Entry(ifd, i)) != GpsInfoTag)
             continue;
-        const qint64 gps = tiff.Read(entry + 8, 4);
-        const std::vector<TRange> ranges = GpsDirectory(tiff, gps, ifd0);
-        if (ranges.empty() && tiff.Has(gps, 2))
-            return TErasure::Impossible;  // not a GPS directory as readers take one: nothing is guessed at
-        for (const TRange& range : ranges)
-            tiff.Zero(range.From, range.To - range.From);
-        // The entries after it, and the offset of the next directory, move up.
-        const qint64 end = ifd0.To;
-        std::memmove(data + entry, data + entry + EntrySize, size_t(std::max<qint64>(end - entry - EntrySize, 0)));
-        tiff.Zero(std::max(end - EntrySize, entry), std::min(EntrySize, end - entry));
-        tiff.Write16(ifd, quint16(count - 1));
-        return TErasure::Erased;
+        if (pointer >= 0)
+            return TErasure::Impossible;  // two: which one a reader follows is its own choice
+        pointer = TTiffView::Entry(ifd, i);
     }
-    return TErasure::Nothing;
+    if (pointer < 0)
+        return TErasure::Nothing;
+    const qint64 gps = tiff.Read(pointer + 8, 4);
+    const std::vector<TRange> ranges = GpsDirectory(tiff, gps, ifd0);
+    if (ranges.empty() && tiff.Has(gps, 2))
+        return TErasure::Impossible;  // not a GPS directory as readers take one: nothing is guessed at
+    for (const TRange& range : ranges)
+        Zero(data, size, range);
+    // The entries after it, and the offset of the next directory, move up;
+    // the count says one fewer.
+    const qint64 end = ifd0.To;
+    std::memmove(data + pointer, data + pointer + EntrySize, size_t(std::max<qint64>(end - pointer - EntrySize, 0)));
+    Zero(data, size, {std::max(end - EntrySize, pointer), end});
+    const quint16 fewer = quint16(count - 1);
+    data[ifd + (tiff.BigEndian ? 0 : 1)] = uchar(fewer >> 8);
+    data[ifd + (tiff.BigEndian ? 1 : 0)] = uchar(fewer);
+    return TErasure::Erased;
 }
 
 // --- XMP ---------------------------------------------------------------------------

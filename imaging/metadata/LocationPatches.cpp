@@ -6,6 +6,7 @@
 #include "imaging/metadata/PngTextLocation.h"
 
 #include <QFile>
+#include <QtEndian>
 #include <algorithm>
 #include <cstring>
 #include <libdeflate.h>
@@ -26,9 +27,7 @@ TErasure EraseBlock(TKind kind, uchar* data, qint64 size)
         return EraseExifLocation(data, size);
     case TKind::HeifExif: {
         // The offset of the TIFF header comes first.
-        const qint64 skip = size < 4 ? size
-                                     : 4 + qint64(quint32(data[0]) << 24 | quint32(data[1]) << 16 |
-                                                  quint32(data[2]) << 8 | data[3]);
+        const qint64 skip = size < 4 ? size : 4 + qint64(qFromBigEndian<quint32>(data));
         return skip < size ? EraseExifLocation(data + skip, size - skip) : TErasure::Nothing;
     }
     case TKind::Xmp:
@@ -43,12 +42,8 @@ TErasure EraseBlock(TKind kind, uchar* data, qint64 size)
 // A PNG chunk's CRC covers its type and data.
 void MendPngCrc(uchar* file, qint64 chunk)
 {
-    const quint32 length = quint32(file[chunk]) << 24 | quint32(file[chunk + 1]) << 16 | quint32(file[chunk + 2]) << 8 |
-                           file[chunk + 3];
-    const quint32 crc = libdeflate_crc32(0, file + chunk + 4, size_t(length) + 4);
-    uchar* at = file + chunk + 8 + length;
-    for (int i = 0; i < 4; ++i)
-        at[i] = uchar(crc >> (24 - 8 * i));
+    const quint32 length = qFromBigEndian<quint32>(file + chunk);
+    qToBigEndian(quint32(libdeflate_crc32(0, file + chunk + 4, size_t(length) + 4)), file + chunk + 8 + length);
 }
 
 // A chunk of zeros under a private, ancillary type: every reader skips it.

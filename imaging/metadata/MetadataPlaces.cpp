@@ -1,5 +1,8 @@
 #include "imaging/metadata/MetadataPlaces.h"
 
+#include "imaging/metadata/PngTextLocation.h"
+#include "imaging/metadata/TiffView.h"
+
 #include <QByteArrayView>
 #include <algorithm>
 #include <array>
@@ -68,50 +71,26 @@ void JpegPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
     }
 }
 
-// --- PNG: eXIf, and iTXt "XML:com.adobe.xmp" ----------------------------------------
+// --- PNG: eXIf, text chunks ---------------------------------------------------------
 
-void PngXmp(const TBytes& b, qint64 chunk, qint64 data, qint64 size, std::vector<TMetadataPlace>& places)
-{
-    static const char Keyword[] = "XML:com.adobe.xmp";  // with its NUL: 18 bytes
-    if (!b.Is(data, Keyword, 18) || size < 20)
-        return;
-    if (b.Data[data + 18] != 0) {  // compressed
-        places.push_back(Place(TKind::PngText, data, size, chunk));
-        return;
-    }
-    qint64 text = data + 20;
-    for (int nul = 0; nul < 2 && text < data + size; ++text)  // language tag, translated keyword
-        nul += b.Data[text] == 0;
-    places.push_back(Place(TKind::Xmp, text, data + size - text, chunk));
-}
-
-// Text chunks that may hold a location: the profiles ImageMagick keeps as
-// hexadecimal (the EXIF block or the XMP packet again) and the properties it
-// writes one to a chunk ("exif:GPSLatitude").
-bool MayHoldLocation(const TBytes& b, qint64 data, qint64 size)
-{
-    const qint64 end = std::min<qint64>(size, 80);  // a keyword is at most 79 bytes
-    const QByteArrayView keyword(reinterpret_cast<const char*>(b.Data + data),
-                                 std::find(b.Data + data, b.Data + data + end, 0) - (b.Data + data));
-    return keyword == "Raw profile type exif" || keyword == "Raw profile type APP1" ||
-           keyword == "Raw profile type xmp" || keyword.contains("GPS") || keyword == "XML:com.adobe.xmp";
-}
-
+// An iTXt chunk's plain XMP is blanked where it stands; any other text chunk
+// that may hold a location goes whole when it does.
 void PngPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
 {
     for (qint64 at = 8; b.Has(at, 12);) {
         const qint64 size = qint64(b.Big(at, 4)), data = at + 8;
         if (!b.Has(data, size + 4) || b.Is(at + 4, "IEND", 4))
             break;
-        if (b.Is(at + 4, "eXIf", 4))
+        const QByteArrayView type(reinterpret_cast<const char*>(b.Data + at + 4), 4);
+        const QByteArrayView bytes(reinterpret_cast<const char*>(b.Data + data), size);
+        if (type == "eXIf") {
             places.push_back(Place(TKind::Exif, data, size, at));
-        else if (b.Is(at + 4, "iTXt", 4))
-            PngXmp(b, at, data, size, places);
-        // iTXt XMP is PngXmp's; any other text chunk that may hold one goes whole when it does.
-        const bool xmp = b.Is(at + 4, "iTXt", 4) && b.Is(data, "XML:com.adobe.xmp", 18);
-        if ((b.Is(at + 4, "tEXt", 4) || b.Is(at + 4, "zTXt", 4) || b.Is(at + 4, "iTXt", 4)) && !xmp &&
-            MayHoldLocation(b, data, size))
-            places.push_back(Place(TKind::PngText, data, size, at));
+        } else if (const std::optional<TPngText> text = PngTextOf(type, bytes); text && PngTextMayHoldLocation(text->Keyword)) {
+            if (type == "iTXt" && text->Keyword == "XML:com.adobe.xmp" && !text->Compressed)
+                places.push_back(Place(TKind::Xmp, data + (text->Text.data() - bytes.data()), text->Text.size(), at));
+            else
+                places.push_back(Place(TKind::PngText, data, size, at));
+        }
         at = data + size + 4;
     }
 }
@@ -135,24 +114,16 @@ void WebpPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
 
 // --- TIFF: the file is the structure; its XMP is tag 700 of IFD 0 --------------------
 
-void TiffPlaces(const TBytes& b, std::vector<TMetadataPlace>& places)
+void TiffPlaces(const TTiffView& tiff, std::vector<TMetadataPlace>& places)
 {
-    const bool big = b.Data[0] == 'M';
-    const auto read = [&](qint64 at, int bytes) {
-        quint64 value = 0;
-        for (int i = 0; i < bytes; ++i)
-            value |= quint64(b.Data[at + i]) << (8 * (big ? bytes - 1 - i : i));
-        return value;
-    };
-    places.push_back(Place(TKind::Exif, 0, b.Size));
-    const qint64 ifd = qint64(read(4, 4));
-    if (!b.Has(ifd, 2))
+    places.push_back(Place(TKind::Exif, 0, tiff.Size));
+    const qint64 ifd = tiff.FirstDirectory();
+    if (!tiff.Has(ifd, 2))
         return;
-    for (qint64 i = 0, count = qint64(read(ifd, 2)); i < count && b.Has(ifd + 2 + 12 * i, 12); ++i) {
-        const qint64 entry = ifd + 2 + 12 * i;
-        const qint64 size = qint64(read(entry + 4, 4)), offset = size > 4 ? qint64(read(entry + 8, 4)) : entry + 8;
-        if (read(entry, 2) == 700 && b.Has(offset, size))
-            places.push_back(Place(TKind::Xmp, offset, size));
+    for (qint64 i = 0, count = tiff.Read(ifd, 2); i < count && tiff.Has(TTiffView::Entry(ifd, i), TTiffView::EntrySize); ++i) {
+        const qint64 entry = TTiffView::Entry(ifd, i);
+        if (tiff.Tag(entry) == 700 && tiff.Has(tiff.ValueAt(entry), tiff.ValueBytes(entry)))
+            places.push_back(Place(TKind::Xmp, tiff.ValueAt(entry), tiff.ValueBytes(entry)));
     }
 }
 
@@ -389,8 +360,8 @@ std::vector<TMetadataPlace> MetadataPlaces(const uchar* file, qint64 size)
         PngPlaces(b, places);
     else if (b.Is(0, "RIFF", 4) && b.Is(8, "WEBP", 4))
         WebpPlaces(b, places);
-    else if (b.Has(0, 8) && (b.Is(0, "II", 2) || b.Is(0, "MM", 2)) && (b.Data[2] | b.Data[3]) == 42)
-        TiffPlaces(b, places);
+    else if (TTiffView tiff; tiff.Open(file, size))
+        TiffPlaces(tiff, places);
     else if (b.Is(0, "II+\0", 4) || b.Is(0, "MM\0+", 4))
         places.push_back({TKind::Sealed, {}, -1});  // BigTIFF: wider entries than the walk reads
     else if (b.Is(4, "ftyp", 4))

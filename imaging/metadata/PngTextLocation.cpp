@@ -3,7 +3,7 @@
 #include "imaging/metadata/LocationErase.h"
 
 #include <QByteArray>
-#include <QByteArrayView>
+#include <QtEndian>
 #include <algorithm>
 #include <libdeflate.h>
 #include <memory>
@@ -56,34 +56,45 @@ bool HoldsLocation(QByteArray block, bool exif)
 
 }  // namespace
 
+std::optional<TPngText> PngTextOf(QByteArrayView type, QByteArrayView data)
+{
+    const qsizetype keywordEnd = data.indexOf('\0');
+    if (keywordEnd < 0 || (type != "tEXt" && type != "zTXt" && type != "iTXt"))
+        return std::nullopt;
+    TPngText text{data.first(keywordEnd), type == "zTXt", data.sliced(keywordEnd + 1)};
+    if (type == "zTXt") {
+        text.Text = text.Text.sliced(std::min<qsizetype>(1, text.Text.size()));  // the method
+    } else if (type == "iTXt") {
+        // Compression flag and method, then a language tag and a translated keyword.
+        text.Compressed = !text.Text.isEmpty() && text.Text[0] != '\0';
+        qsizetype at = std::min<qsizetype>(2, text.Text.size());
+        for (int nul = 0; nul < 2 && at < text.Text.size(); ++at)
+            nul += text.Text[at] == '\0';
+        text.Text = text.Text.sliced(at);
+    }
+    return text;
+}
+
+bool PngTextMayHoldLocation(QByteArrayView keyword)
+{
+    return keyword == "XML:com.adobe.xmp" || keyword == "Raw profile type exif" || keyword == "Raw profile type APP1" ||
+           keyword == "Raw profile type xmp" || keyword.contains("GPS");
+}
+
 bool PngTextHoldsLocation(const uchar* chunk)
 {
-    const qsizetype size = qsizetype(quint32(chunk[0]) << 24 | quint32(chunk[1]) << 16 | quint32(chunk[2]) << 8 | chunk[3]);
-    const QByteArrayView type(reinterpret_cast<const char*>(chunk + 4), 4);
-    const QByteArrayView data(reinterpret_cast<const char*>(chunk + 8), size);
-    const qsizetype keywordEnd = data.indexOf('\0');
-    if (keywordEnd < 0)
+    const std::optional<TPngText> found = PngTextOf(QByteArrayView(reinterpret_cast<const char*>(chunk + 4), 4),
+                                                    QByteArrayView(reinterpret_cast<const char*>(chunk + 8),
+                                                                   qFromBigEndian<quint32>(chunk)));
+    if (!found)
         return true;
-    const QByteArrayView keyword = data.first(keywordEnd);
-    if (keyword.contains("GPS"))
+    if (found->Keyword.contains("GPS"))
         return true;
-    // The text after the keyword, inflated where it is compressed.
-    std::optional<QByteArray> text;
-    if (type == "tEXt") {
-        text = data.sliced(keywordEnd + 1).toByteArray();
-    } else if (type == "zTXt") {
-        text = Inflated(data.sliced(std::min(keywordEnd + 2, size)));
-    } else {  // iTXt: compression flag and method, language tag, translated keyword
-        qsizetype at = keywordEnd + 3;
-        for (int nul = 0; nul < 2 && at < size; ++at)
-            nul += data[at] == '\0';
-        const QByteArrayView rest = data.sliced(std::min(at, size));
-        text = keywordEnd + 1 < size && data[keywordEnd + 1] != '\0' ? Inflated(rest) : rest.toByteArray();
-    }
+    const std::optional<QByteArray> text = found->Compressed ? Inflated(found->Text) : found->Text.toByteArray();
     if (!text)
         return true;
-    if (keyword == "XML:com.adobe.xmp")
+    if (found->Keyword == "XML:com.adobe.xmp")
         return HoldsLocation(*text, false);
     const std::optional<QByteArray> profile = RawProfile(*text);
-    return !profile || HoldsLocation(*profile, keyword != "Raw profile type xmp");
+    return !profile || HoldsLocation(*profile, found->Keyword != "Raw profile type xmp");
 }

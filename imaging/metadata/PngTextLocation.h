@@ -5,7 +5,22 @@
 // title or a date without a location stays.
 #pragma once
 
+#include <QByteArrayView>
 #include <QtGlobal>
+#include <optional>
+
+// A text chunk's parts (tEXt, zTXt, iTXt), within its data.
+struct TPngText {
+    QByteArrayView Keyword;
+    bool Compressed = false;
+    QByteArrayView Text;  // as stored: compressed when Compressed
+};
+// Empty for another type, or data without a keyword's end.
+std::optional<TPngText> PngTextOf(QByteArrayView type, QByteArrayView data);
+
+// The chunks whose text may hold a location: XMP, the raw profiles and any
+// keyword with "GPS" in it.
+bool PngTextMayHoldLocation(QByteArrayView keyword);
 
 // Chunk: the chunk's bytes from its length field. True also when its text
 // cannot be read (a location may be in it).
