@@ -1,10 +1,8 @@
 #include "gallery/GalleryFolders.h"
 
 #include "base/FilePaths.h"
-#include "base/FileMask.h"
-#include "base/FolderListing.h"
+#include "batch/FolderInputs.h"
 #include "gallery/GalleryNames.h"
-#include "imaging/formats/FormatDetect.h"
 
 #include <QDir>
 #include <QFileInfo>
@@ -23,6 +21,17 @@ QString ResolvedPath(const QString& path)
     }
     const QString canonical = QFileInfo(existing).canonicalFilePath();
     return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+std::vector<TBatchItem> Pictures(const QString& folder, bool belowOnly, bool& unread)
+{
+    std::vector<TBatchItem> items;
+    for (const TInputFile& input : ExpandInputs({folder}, belowOnly)) {
+        unread = unread || input.Unread;
+        if (input.Error.isEmpty() && (!belowOnly || !input.Item.SubFolder.isEmpty()))
+            items.push_back(input.Item);
+    }
+    return items;
 }
 }  // namespace
 
@@ -43,11 +52,12 @@ bool HoldsForeignPage(const QString& folder)
 
 std::vector<TBatchItem> FolderPictures(const QString& folder)
 {
-    static const TNamePatterns pictureNames(PictureNamePatterns());
-    std::vector<TBatchItem> items;
-    const QDir dir(folder);
-    for (const TFolderEntry& entry : ListFolderEntries(folder))
-        if (!entry.RealFolder() && entry.Decodable && !entry.Name.startsWith(u'.') && pictureNames.Matches(entry.Name))
-            items.push_back(ItemForFile(dir.filePath(entry.Name)));
-    return items;
+    bool unread = false;
+    return Pictures(folder, false, unread);
+}
+
+std::vector<TBatchItem> SubFolderPictures(const QString& folder, bool& unread)
+{
+    unread = false;
+    return Pictures(folder, true, unread);
 }

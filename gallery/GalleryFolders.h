@@ -19,3 +19,8 @@ bool HoldsForeignPage(const QString& folder);
 // files with a picture's name, hidden ones and names that are not UTF-8 left
 // out, in the listing's order (the run sorts them).
 std::vector<TBatchItem> FolderPictures(const QString& folder);
+// The pictures of the folders below Folder, as vignar-batch -r takes them,
+// each item's SubFolder the album it goes in; folders reached through links
+// are left out. Unread is set when some folder could not be listed: what was
+// below it is not known.
+std::vector<TBatchItem> SubFolderPictures(const QString& folder, bool& unread);

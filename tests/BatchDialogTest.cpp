@@ -860,7 +860,8 @@ TEST_F(GalleryMode, LayoutAndBackToTheOtherModes)
     EXPECT_LE(dialog.btnExplorer->geometry().bottom(), dialog.grpDest->height());
     // Tab goes down the panel's fields, then to the destination.
     const std::vector<QWidget*> tabs{panel.editTitle, panel.editWidths, panel.editFormats, panel.btnAvif,
-                                     panel.btnWebp, panel.btnJpeg, panel.btnPng, dialog.Repertoire};
+                                     panel.btnWebp, panel.btnJpeg, panel.btnPng, panel.chkAlbums,
+                                     panel.chkZip, dialog.Repertoire};
     const auto nextTab = [](QWidget* widget) {
         do
             widget = widget->nextInFocusChain();
@@ -935,6 +936,52 @@ TEST_F(GalleryMode, WritesTheFolderGalleryStoresItsChoicesAndOffersToOpenIt)
     EXPECT_EQ(panel.editTitle->text(), "elsewhere");
     EXPECT_EQ(dialog.Repertoire->text(), dir.Path("elsewhere-galerie"));
     EXPECT_EQ(panel.editFormats->text(), "webp,jpg");
+}
+
+// With its box checked, each sub-folder (a selection's too) is an album with
+// its page, and with the other each album offers its download; both are kept
+// for that folder only. Unchecked again, the albums' photos would go: asked first.
+TEST_F(GalleryMode, SubFoldersAsAlbumsWithTheirDownloads)
+{
+    AddCell("a.jpg", true, ikJpeg, 200, 150);
+    AddCell("b.jpg", false, ikJpeg, 200, 150);
+    for (const char* name : {"sub/c.jpg", "sub/deeper/d.png", ".hidden/e.jpg"}) {
+        QDir().mkpath(QFileInfo(Photos() + "/" + name).path());
+        MakePicture(Photos() + "/" + name, QString(name).endsWith("png") ? ikPng : ikJpeg, 200, 150);
+    }
+    OpenGallery();
+    EXPECT_FALSE(panel.chkAlbums->isChecked());
+    EXPECT_FALSE(panel.chkZip->isChecked());
+    panel.editWidths->setText("64");
+    panel.editFormats->setText("jpg");
+    EXPECT_EQ(Status(), "1 dans la sélection");
+    panel.chkAlbums->setChecked(true);
+    EXPECT_EQ(Status(), "1 dans la sélection, 2 dans les sous-dossiers");
+    panel.chkZip->setChecked(true);
+    createFolder = true;
+    dialog.btnOkClick();
+
+    EXPECT_TRUE(asked.Errors.isEmpty()) << qPrintable(asked.Errors.join('\n'));
+    EXPECT_EQ(FilesEnding("index.html"), (QStringList{"index.html", "sub/deeper/index.html", "sub/index.html"}));
+    EXPECT_EQ(FilesEnding(".zip"), (QStringList{"sub/deeper/vg_album.zip", "sub/vg_album.zip", "vg_album.zip"}));
+    EXPECT_EQ(FilesEnding("-64.jpg").size(), 3u) << "the selected a.jpg, c.jpg and d.png, not the hidden folder's";
+    EXPECT_FALSE(ReadBytes(Gallery("index.html")).contains("b-64"));
+
+    OpenGallery();
+    EXPECT_TRUE(panel.chkAlbums->isChecked());
+    EXPECT_TRUE(panel.chkZip->isChecked());
+    asked = {};
+    createFolder = false;
+    panel.chkAlbums->setChecked(false);
+    dialog.btnOkClick();
+    EXPECT_TRUE(asked.Lines.value(0).startsWith("folder: 2 photo(s) de la galerie")) << qPrintable(asked.Lines.join('\n'));
+    EXPECT_EQ(FilesEnding("index.html").size(), 3);
+
+    dialog.Host.SelectedFolder = [this] { return dir.Path("elsewhere"); };
+    QDir().mkpath(dir.Path("elsewhere"));
+    OpenGallery();
+    EXPECT_FALSE(panel.chkAlbums->isChecked());
+    EXPECT_FALSE(panel.chkZip->isChecked());
 }
 
 // Refused before the run, the dialog left open: nothing is asked, written or stored.

@@ -357,9 +357,16 @@ void TfrmCreation::FormShow()
     actGotoWeb->setData(url);
     imgLogo->setToolTip(url);
     Repertoire->setToolTip(Repertoire->text());
+    ShowPicturesText();
+    if (Opt.Panel)
+        Opt.Panel->PicturesChanged = [this] { ShowPicturesText(); };
+    FocusFirstField();
+}
+
+void TfrmCreation::ShowPicturesText()
+{
     StatusBar->SetText(0, Opt.Panel ? Opt.Panel->PicturesText(SelectedCount())
                                     : QString::number(SelectedCount()) + Text(QStringLiteral("InSelection")));
-    FocusFirstField();
 }
 
 // The keys go to the first field on every showing: a panel's fields join the

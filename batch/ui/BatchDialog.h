@@ -128,6 +128,8 @@ private:
     void FitTexts();
     void LockFields(bool locked);
     int SelectedCount() const;
+    // The status bar's count of the pictures the run will take.
+    void ShowPicturesText();
     QString SelectedFolder() const;
     QString Destination() const;  // the field, a relative one taken below SelectedFolder
     QString SavDir() const;

@@ -8,6 +8,7 @@
 #include "batch/BatchTypes.h"
 
 #include <QString>
+#include <functional>
 #include <memory>
 #include <vector>
 
@@ -34,6 +35,9 @@ public:
     // What the status bar says of the pictures the run will take, given how
     // many cells are selected.
     virtual QString PicturesText(int selectedCount) const = 0;
+    // Set by the dialog; the panel calls it when a field changes what
+    // PicturesText says.
+    std::function<void()> PicturesChanged;
     // The pictures of the run, from the grid's selection.
     virtual std::vector<TBatchItem> Items(const std::vector<TBatchItem>& selection) const = 0;
     // The run of the fields; Settings holds the destination and the main

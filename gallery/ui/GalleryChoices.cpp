@@ -32,6 +32,8 @@ TGalleryChoices ReadGalleryChoices(const QString& iniFileName, const QString& se
                                                      folder.filePath();
     choices.Title = sameSource ? ini.ReadString(section, QStringLiteral("Title"), folder.fileName()) : folder.fileName();
     choices.Folder = sameSource ? ini.ReadString(section, QStringLiteral("Folder"), {}) : QString();
+    choices.Albums = sameSource && ini.ReadBool(section, QStringLiteral("Albums"), false);
+    choices.Zip = sameSource && ini.ReadBool(section, QStringLiteral("Zip"), false);
     if (choices.Folder.isEmpty() && !source.isEmpty())
         choices.Folder = folder.dir().filePath(siblingName.arg(folder.fileName()));
     return choices;
@@ -45,6 +47,8 @@ void StoreGalleryChoices(const QString& iniFileName, const QString& section, con
     ini.WriteString(section, QStringLiteral("Widths"), choices.Widths);
     ini.WriteString(section, QStringLiteral("Formats"), choices.Formats);
     ini.WriteString(section, QStringLiteral("Folder"), choices.Folder);
+    ini.WriteBool(section, QStringLiteral("Albums"), choices.Albums);
+    ini.WriteBool(section, QStringLiteral("Zip"), choices.Zip);
     ini.WriteString(section, QStringLiteral("Source"), CleanAbsolutePath(source));
     ini.UpdateFile();
 }

@@ -1,7 +1,8 @@
 // The gallery mode's choices in its section of the settings file: the widths
-// and formats of the last completed run for every folder, its title and
-// destination for the folder it was made from only, since another folder's
-// gallery in that destination would take the place of the first.
+// and formats of the last completed run for every folder, its title,
+// destination, albums and downloads for the folder it was made from only,
+// since another folder's gallery in that destination would take the place of
+// the first (and the same gallery made without its albums would lose them).
 #pragma once
 
 #include "imaging/formats/SaveOptions.h"
@@ -13,6 +14,8 @@ struct TGalleryChoices {
     QString Widths;   // "320,640,1280"
     QString Formats;  // "avif,webp,jpg"
     QString Folder;   // the destination
+    bool Albums = false;  // the sub-folders' pictures, an album page each
+    bool Zip = false;     // each album's originals as one download
 };
 
 // For a run on Source: the stored widths and formats, else the tool's
@@ -21,7 +24,8 @@ struct TGalleryChoices {
 // ("%1" is Source's name).
 TGalleryChoices ReadGalleryChoices(const QString& iniFileName, const QString& section, const QString& source,
                                    const QString& siblingName);
-// Title, Widths, Formats, Folder, and Source: the folder the run was made from.
+// Title, Widths, Formats, Folder, Albums, Zip, and Source: the folder the run
+// was made from.
 void StoreGalleryChoices(const QString& iniFileName, const QString& section, const QString& source,
                          const TGalleryChoices& choices);
 

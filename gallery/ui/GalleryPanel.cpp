@@ -12,6 +12,7 @@
 #include "widgets/UiLanguage.h"
 #include "widgets/Variables.h"
 
+#include <QCheckBox>
 #include <QDir>
 #include <QFileInfo>
 #include <QLabel>
@@ -20,7 +21,7 @@
 
 namespace {
 
-constexpr int PanelWidth = 249, PanelHeight = 142;
+constexpr int PanelWidth = 249, PanelHeight = 182;
 constexpr int FieldLeft = 72, FieldWidth = 169, RowHeight = 22;
 
 const TVariableText Texts[] = {
@@ -38,6 +39,8 @@ const TVariableText Texts[] = {
      "avif,webp,jpg)."},
     // After the number of pictures a run without a selection takes.
     {"InFolder", " dans le dossier"},
+    // After that, with the sub-folders as albums; %1 how many pictures they hold.
+    {"InSubFolders", ", %1 dans les sous-dossiers"},
     // %1 how many photos, %2 the destination.
     {"GalleryRemoves",
      "%1 photo(s) de la galerie « %2 » ne sont pas parmi les images choisies : elles en seront retirées, avec leurs "
@@ -104,6 +107,7 @@ TGalleryPanel::TGalleryPanel(TfrmOptions* options, TVariables* texts, QWidget* p
     texts_->Register(Texts);
     BuildRows();
     BuildQualityButtons();
+    BuildAlbumBoxes();
     hide();
 }
 
@@ -133,6 +137,20 @@ void TGalleryPanel::BuildQualityButtons()
     }
 }
 
+void TGalleryPanel::BuildAlbumBoxes()
+{
+    chkAlbums = Named(new QCheckBox(QStringLiteral("Sous-dossiers en albums"), this), "chkAlbums");
+    chkAlbums->setGeometry(8, 136, PanelWidth - 16, 17);
+    chkAlbums->setToolTip(QStringLiteral("Les images des sous-dossiers, une page par dossier"));
+    connect(chkAlbums, &QCheckBox::toggled, this, [this] {
+        if (PicturesChanged)
+            PicturesChanged();
+    });
+    chkZip = Named(new QCheckBox(QStringLiteral("Chaque album à télécharger (ZIP)"), this), "chkZip");
+    chkZip->setGeometry(8, 158, PanelWidth - 16, 17);
+    chkZip->setToolTip(QStringLiteral("Les originaux de chaque album en un fichier ZIP, sans leur position GPS"));
+}
+
 void TGalleryPanel::EditQualities(int formatRow)
 {
     if (!options_)
@@ -151,6 +169,8 @@ QString TGalleryPanel::Load(const QString& section, const QString& folder)
     editTitle->setText(choices.Title);
     editWidths->setText(choices.Widths);
     editFormats->setText(choices.Formats);
+    chkAlbums->setChecked(choices.Albums);
+    chkZip->setChecked(choices.Zip);
     return choices.Folder;
 }
 
@@ -171,14 +191,24 @@ QString TGalleryPanel::Refusal(const QString& destination) const
 
 QString TGalleryPanel::PicturesText(int selectedCount) const
 {
-    if (selectedCount > 0)
-        return QString::number(selectedCount) + Text("InSelection");
-    return QString::number(FolderPictures(folder_).size()) + Text("InFolder");
+    QString text = selectedCount > 0 ? QString::number(selectedCount) + Text("InSelection")
+                                     : QString::number(FolderPictures(folder_).size()) + Text("InFolder");
+    if (chkAlbums->isChecked()) {
+        bool unread = false;
+        text += Text("InSubFolders").arg(SubFolderPictures(folder_, unread).size());
+    }
+    return text;
 }
 
 std::vector<TBatchItem> TGalleryPanel::Items(const std::vector<TBatchItem>& selection) const
 {
-    return selection.empty() ? FolderPictures(folder_) : selection;
+    std::vector<TBatchItem> items = selection.empty() ? FolderPictures(folder_) : selection;
+    unreadBelow_ = false;
+    if (chkAlbums->isChecked()) {
+        std::vector<TBatchItem> below = SubFolderPictures(folder_, unreadBelow_);
+        items.insert(items.end(), std::make_move_iterator(below.begin()), std::make_move_iterator(below.end()));
+    }
+    return items;
 }
 
 QString TGalleryPanel::Title() const
@@ -199,6 +229,8 @@ TGalleryRunSettings TGalleryPanel::RunSettings(const QString& destination, bool 
     // The pages speak the windows' language where they can, else English.
     gallery.Pages.Texts = PageTextsFor(UiLocale()).value_or(TPageTexts{});
     gallery.DataFolder = DataFolder;
+    gallery.Zip = chkZip->isChecked();
+    gallery.KeepUnlisted = unreadBelow_;
     return gallery;
 }
 
@@ -224,7 +256,8 @@ TGalleryChoices TGalleryPanel::Choices(const QString& destination) const
 {
     // Kept as the run read them, so that the next showing proposes the same files.
     return {editTitle->text().trimmed(), GalleryWidthsText(ParseGalleryWidths(editWidths->text())),
-            GalleryFormatsText(ParseGalleryFormats(editFormats->text())), destination};
+            GalleryFormatsText(ParseGalleryFormats(editFormats->text())), destination, chkAlbums->isChecked(),
+            chkZip->isChecked()};
 }
 
 void TGalleryPanel::Store(const QString& destination) const

@@ -1,8 +1,10 @@
 // The batch dialog's web gallery mode: the title, the width ladder, the
 // formats in order of preference and their encoder settings (the format
-// options dialog's panels, kept in the mode's section). Its run is the
-// gallery's run engine on the selected pictures, else on the folder's, into a
-// destination outside that folder; at its end the user may open the page.
+// options dialog's panels, kept in the mode's section), the sub-folders as
+// albums and the albums' downloads. Its run is the gallery's run engine on
+// the selected pictures, else on the folder's (and then its sub-folders'),
+// into a destination outside that folder; at its end the user may open the
+// page.
 #pragma once
 
 #include "batch/ui/BatchModePanel.h"
@@ -10,6 +12,7 @@
 
 #include <QGroupBox>
 
+class QCheckBox;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -29,6 +32,7 @@ public:
     QLabel *labTitle = nullptr, *labWidths = nullptr, *labFormats = nullptr, *labQualities = nullptr;
     QLineEdit *editTitle = nullptr, *editWidths = nullptr, *editFormats = nullptr;
     QPushButton *btnAvif = nullptr, *btnWebp = nullptr, *btnJpeg = nullptr, *btnPng = nullptr;
+    QCheckBox *chkAlbums = nullptr, *chkZip = nullptr;
 
     QWidget* Widget() override { return this; }
     QString Load(const QString& section, const QString& folder) override;
@@ -36,6 +40,8 @@ public:
     // The photos of a gallery already there that the chosen pictures leave out.
     QString Confirmation(const QString& destination, const std::vector<TBatchItem>& items) const override;
     QString PicturesText(int selectedCount) const override;
+    // The selection, else the folder's pictures; with the albums box checked,
+    // every picture of the sub-folders too.
     std::vector<TBatchItem> Items(const std::vector<TBatchItem>& selection) const override;
     std::unique_ptr<TRunEngine> Engine(const TBatchSettings& settings, TBatchUi& ui) const override;
     void Store(const QString& destination) const override;
@@ -44,6 +50,7 @@ public:
 private:
     void BuildRows();
     void BuildQualityButtons();
+    void BuildAlbumBoxes();
     void EditQualities(int formatRow);
     QString Text(const char* key) const;
     // The title as the page shows it: the field, else the folder's name.
@@ -55,4 +62,7 @@ private:
     TVariables* texts_;
     QString section_;
     QString folder_;
+    // Some sub-folder could not be listed when Items walked them: the run
+    // keeps the photos it may still hold.
+    mutable bool unreadBelow_ = false;
 };
