@@ -214,11 +214,19 @@ void TfrmThumbs::CreateToolBars()
                  {"ToolButton8", "Convertir", 7, &TfrmThumbs::ToolButton8Click},
                  {"ToolButton9", "Redimentionner", 8, &TfrmThumbs::ToolButton9Click},
                  {"ToolButton10", "Galerie web", imgGallery, &TfrmThumbs::ToolButton10Click}};
+    // The File menu and Ctrl+1 to Ctrl+4, in the toolbar's order, reach them
+    // from the keyboard too, which the toolbar's buttons never take.
+    QMenu* menuFichier = findChild<QMenu*>("menuFichier");
+    QAction* firstItem = menuFichier->actions().value(0);
+    int key = Qt::Key_1;
     for (const auto& button : batch) {
         QAction* action = ToolBar1->addAction(ImageListIcon(button.image), button.caption);
         action->setObjectName(button.name);
+        action->setShortcut(QKeySequence(Qt::CTRL | Qt::Key(key++)));
         connect(action, &QAction::triggered, this, button.click);
+        menuFichier->insertAction(firstItem, action);
     }
+    menuFichier->insertSeparator(firstItem);
 }
 
 QWidget* TfrmThumbs::CreateLeftColumn()

@@ -651,9 +651,17 @@ TEST_F(MainWindowTest, DesktopHabitsOfTheWindow)
 {
     const QString photos = PictureFolder("photos", 2);
     TfrmThumbs window;
-    // Ctrl+Q quits, and the File menu shows it.
+    // Ctrl+Q quits, and the File menu shows it; the batch commands are there
+    // too, Ctrl+1 to Ctrl+4 in the toolbar's order.
     EXPECT_EQ(window.actQuitter->shortcut(), QKeySequence(Qt::CTRL | Qt::Key_Q));
-    EXPECT_TRUE(window.findChild<QMenu*>("menuFichier")->actions().contains(window.actQuitter));
+    const QList<QAction*> fileItems = window.findChild<QMenu*>("menuFichier")->actions();
+    EXPECT_TRUE(fileItems.contains(window.actQuitter));
+    int key = Qt::Key_1;
+    for (const char* name : {"ToolButton1", "ToolButton8", "ToolButton9", "ToolButton10"}) {
+        QAction* command = window.findChild<QAction*>(name);
+        EXPECT_EQ(command->shortcut(), QKeySequence(Qt::CTRL | Qt::Key(key++))) << name;
+        EXPECT_TRUE(fileItems.contains(command)) << name;
+    }
     // Tab goes from the tree to the grid, which takes the keys.
     window.show();
     window.activateWindow();
