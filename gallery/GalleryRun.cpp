@@ -67,7 +67,15 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
     TGalleryManifest considered{recorded_};
     for (const QString& source : kept)
         considered.Pictures.erase(source);
-    const auto hashOf = [&](const QString& source) { return FileContentHash(paths_.value(source)); };
+    // A file that cannot be read here (no longer a regular file, gone since
+    // the listing) has no hash to match: its own step reports it.
+    const auto hashOf = [&](const QString& source) {
+        try {
+            return FileContentHash(paths_.value(source));
+        } catch (const std::exception&) {
+            return QString();
+        }
+    };
     for (const TPictureDecision& decision : DecidePictures(considered, files, settings_.Picture.Key(), hashOf))
         decisions_.insert(decision.Source, decision);
     // Pictures not handled in this run (another shard's, or after a stop)

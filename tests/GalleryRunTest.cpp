@@ -18,6 +18,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
+#include <sys/stat.h>
 
 namespace {
 class TQuietUi : public TBatchUi {
@@ -239,6 +240,22 @@ TEST_F(GalleryRun, ABrokenPictureIsLeftOutAndTheRestIsBuilt)
     EXPECT_FALSE(page.contains("broken"));
     EXPECT_FALSE(page.contains("vg_pics/text-"));
     EXPECT_EQ(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.size(), 3u);
+}
+
+// A recorded picture that can no longer be read (here a pipe in its place,
+// whose size no longer matches) is reported by its own step; deciding what
+// the run does with it read nothing from it.
+TEST_F(GalleryRun, ARecordedPictureThatCannotBeReadIsReportedNotThrown)
+{
+    Run();
+    ASSERT_TRUE(ui_.Failures.isEmpty());
+    QFile::remove(Source("harbour.jpg"));
+    ASSERT_EQ(mkfifo(QFile::encodeName(Source("harbour.jpg")).constData(), 0600), 0);
+    more_.push_back(ItemForFile(Source("harbour.jpg")));  // a listing of files leaves pipes out
+    EXPECT_NO_THROW(Run());
+    ASSERT_EQ(ui_.Failures.size(), 1);
+    EXPECT_TRUE(ui_.Failures[0].startsWith("harbour.jpg: ")) << ui_.Failures[0].toStdString();
+    EXPECT_EQ(summary_.Of(TFileStatus::Kept), 3);
 }
 
 TEST_F(GalleryRun, AFileThatCannotBeWrittenIsAWriteFaultWhichStopsTheDialogsRun)
