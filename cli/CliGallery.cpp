@@ -111,8 +111,10 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     // its inputs deletes nothing: a typo in a folder's name, an unmounted
     // disk or a folder without permission would otherwise empty the gallery.
     settings.KeepUnlisted = std::any_of(inputs.begin(), inputs.end(), [](const TInputFile& input) { return input.Unread; });
-    // A run that reads no picture never takes one away that is still there.
-    if (options.Gallery.PagesOnly)
+    // A run that reads no picture never takes one away that is still there,
+    // nor does one without -r over a gallery made with it: one flag forgotten
+    // would otherwise take every album away.
+    if (options.Gallery.PagesOnly || !options.Recursive)
         for (const QString& operand : operands)
             if (QFileInfo(operand).isDir())
                 settings.KeepStillBelow << operand;
@@ -145,6 +147,8 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     if (const int kept = run.KeptUnlistedCount(); kept > 0 && !settings.KeepUnlisted)
         ui.Note(QStringLiteral("%1 picture(s) of the gallery are not among the inputs but still there (-r left out?): "
                                 "kept as they are").arg(kept));
+    if (const qsizetype removed = run.RemovedSources().size(); removed > 0)
+        ui.Note(QStringLiteral("%1 picture(s) no longer among the inputs: their files removed").arg(removed));
     ui.Note(PageNote(options));
     ui.Summarize(summary, unusable);
     return summary.AllDone() && unusable == 0 ? 0 : 1;

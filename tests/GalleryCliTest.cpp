@@ -227,4 +227,15 @@ TEST(GalleryCli, AnInputThatCannotBeReadDeletesNothing)
     EXPECT_TRUE(QFileInfo::exists(dir.Path("web/day-one/vg_pics/a-200.jpg")));
     EXPECT_TRUE(QString::fromUtf8(ReadBytes(dir.Path("web/index.html"))).contains("day-one/index.html"));
     EXPECT_FALSE(QFileInfo::exists(dir.Path("web/vg_pics/b-200.jpg")));
+
+    // A plain run with -r forgotten keeps the albums too; a picture gone is said to go.
+    PhotoJpeg(dir.Path("Photos/c.jpg"), Quadrants(600, 400), 0);
+    ASSERT_EQ(RunTool(common + QStringList{"Photos", "-o", "web"}, {}, dir.Path()).Exit, 0);
+    ASSERT_TRUE(QFile::remove(dir.Path("Photos/c.jpg")));
+    run = RunTool({"gallery", "--widths", "200", "--formats", "jpg", "Photos", "-o", "web"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("1 picture(s) of the gallery are not among the inputs but still there")) << run.Err.toStdString();
+    EXPECT_TRUE(run.Err.contains("1 picture(s) no longer among the inputs: their files removed")) << run.Err.toStdString();
+    EXPECT_TRUE(QFileInfo::exists(dir.Path("web/day-one/vg_pics/a-200.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(dir.Path("web/vg_pics/c-200.jpg")));
 }
