@@ -32,6 +32,14 @@ TSourceFile StatOf(const QString& source, const QString& path)
     const QFileInfo info(path);
     return {source, info.size(), info.lastModified().toMSecsSinceEpoch()};
 }
+
+// A record whose files are being made again: never taken for the files of
+// its options by a run after one killed halfway.
+TManifestPicture StaleRecord(TManifestPicture record)
+{
+    record.Options = kBeingMadeAgain + record.Options;
+    return record;
+}
 }  // namespace
 
 TGalleryRun::TGalleryRun(const TGalleryRunSettings& settings, TBatchUi& ui) : settings_(settings), ui_(ui), tally_(ui)
@@ -223,17 +231,37 @@ void TGalleryRun::MarkRewritesStale()
 {
     if (rewritten_.isEmpty())
         return;
-    std::map<QString, TManifestPicture> marked = IsSlice() ? std::map<QString, TManifestPicture>() : records_;
-    for (const QString& source : rewritten_) {
-        TManifestPicture record = recorded_.at(source);
-        record.Options = kBeingMadeAgain + record.Options;
-        marked[source] = record;
+    // A manifest that cannot be read holds no record the run took; one that
+    // cannot be written meets the same fault in the run's own writes, which
+    // report it.
+    if (IsSlice()) {
+        std::map<QString, TManifestPicture> marked;
+        for (const QString& source : rewritten_)
+            marked[source] = StaleRecord(recorded_.at(source));
+        try {
+            WriteManifests(marked, GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount));
+        } catch (const EImageError&) {
+        }
+        return;
     }
-    try {
-        WriteManifests(marked, IsSlice() ? GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount)
-                                         : kGalleryManifestFile);
-    } catch (const EImageError&) {
-        // The run's own writes will meet the same fault and report it.
+    // Marked where they stand, every other record left as it is, those of
+    // pictures gone or moved too: until the run's end their files are still
+    // there, and a run killed before it leaves them listed for the next one
+    // to take away or move.
+    for (const QString& file : manifestFiles_ + sliceFiles_) {
+        try {
+            const QString path = Joined(settings_.Folder, file);
+            TGalleryManifest manifest = TGalleryManifest::Read(path);
+            bool marked = false;
+            for (auto& [source, record] : manifest.Pictures)
+                if (rewritten_.contains(source)) {
+                    record = StaleRecord(record);
+                    marked = true;
+                }
+            if (marked)
+                WriteIfChanged(path, manifest.ToJson());
+        } catch (const EImageError&) {
+        }
     }
 }
 

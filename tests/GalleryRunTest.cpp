@@ -473,6 +473,21 @@ TEST_F(GalleryRun, ARunKilledWhileRewritingLeavesItsPicturesToBeMadeAgain)
     const auto actions = Run();
     EXPECT_EQ(actions.at("harbour.jpg"), TPictureAction::Rebuild);
     EXPECT_EQ(summary_.Of(TFileStatus::Written), 4);
+
+    // Pictures removed and renamed before such a run: the next one still
+    // takes the first's files away and moves the second's.
+    const auto before = Snapshot();
+    ASSERT_TRUE(QFile::remove(Source("turned.jpg")));
+    ASSERT_TRUE(QFile::rename(Source("clear.png"), Source("glass.png")));
+    avifQuality_ = 50;
+    Run(TPart::Killed);
+    avifQuality_ = 60;
+    EXPECT_EQ(Run().at("glass.png"), TPictureAction::Move);
+    for (const auto& [file, stat] : Snapshot()) {
+        EXPECT_FALSE(file.contains("turned-")) << file.toStdString();
+        EXPECT_FALSE(file.contains("clear-")) << file.toStdString();
+    }
+    EXPECT_EQ(Snapshot().size(), before.size() - 6) << "turned.jpg's files at two widths in three formats";
 }
 
 // An album whose pictures all went goes with them; the root page no longer
