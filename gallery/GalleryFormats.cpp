@@ -1,8 +1,21 @@
 #include "gallery/GalleryFormats.h"
 
+#include <limits>
+
 #include "base/Errors.h"
 
 #include <algorithm>
+
+int GalleryFormatMaxSide(TGalleryFormat format)
+{
+    switch (format) {
+    case TGalleryFormat::Webp: return 16383;
+    case TGalleryFormat::Jpeg: return 65500;
+    case TGalleryFormat::Avif: return 65536;
+    case TGalleryFormat::Png: break;
+    }
+    return std::numeric_limits<int>::max();
+}
 
 QString GalleryFormatExtension(TGalleryFormat format)
 {

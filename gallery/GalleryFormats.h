@@ -14,6 +14,9 @@ QString GalleryFormatExtension(TGalleryFormat format);
 QString GalleryFormatMime(TGalleryFormat format);
 // "avif", "webp", "jpg"/"jpeg", "png" (case ignored); nothing for any other name.
 std::optional<TGalleryFormat> ParseGalleryFormat(const QString& name);
+// The widest and tallest picture the format's encoder takes (WebP's 16383,
+// JPEG's 65500, AV1's 65536; PNG none that matters).
+int GalleryFormatMaxSide(TGalleryFormat format);
 // Only JPEG and PNG show in every browser: the <img> fallback must be one of them.
 bool IsFallbackFormat(TGalleryFormat format);
 

@@ -11,6 +11,9 @@
 #include "imaging/ops/PictureOps.h"
 #include "imaging/resample/Resample.h"
 
+#include <QFile>
+#include <QFileInfo>
+
 #include <algorithm>
 #include <mutex>
 
@@ -238,16 +241,29 @@ TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const
     // Smallest first, each let go once written: the largest, whose encoding
     // takes the most memory, is then the only one left.
     const std::vector<TGalleryFormat> formats = EncodingOrder(result.Plan.Formats);
-    for (std::size_t i = 0; i < scaled.size(); ++i) {
-        const int width = result.Plan.Widths[i];
-        const qint64 area = qint64(width) * scaled[i].Height();
-        for (std::size_t f = 0; f < formats.size(); ++f) {
-            std::unique_lock<std::mutex> heavy(HeavyStep(), std::defer_lock);
-            if (formats[f] == TGalleryFormat::Avif && area >= HeavyAv1Pixels)
-                heavy.lock();
-            Encode(scaled[i], formats[f], options, metadata,
-                   folder + QLatin1Char('/') + result.Plan.Output(formats[f], width).FileName, f + 1 == formats.size());
+    // Files written where there was none, taken away again when a later one
+    // fails: no manifest would ever list them. Files there before stay, for
+    // the record that lists them.
+    QStringList created;
+    try {
+        for (std::size_t i = 0; i < scaled.size(); ++i) {
+            const int width = result.Plan.Widths[i];
+            const qint64 area = qint64(width) * scaled[i].Height();
+            for (std::size_t f = 0; f < formats.size(); ++f) {
+                std::unique_lock<std::mutex> heavy(HeavyStep(), std::defer_lock);
+                if (formats[f] == TGalleryFormat::Avif && area >= HeavyAv1Pixels)
+                    heavy.lock();
+                const QString file = folder + QLatin1Char('/') + result.Plan.Output(formats[f], width).FileName;
+                const bool existed = QFileInfo::exists(file);
+                Encode(scaled[i], formats[f], options, metadata, file, f + 1 == formats.size());
+                if (!existed)
+                    created << file;
+            }
         }
+    } catch (...) {
+        for (const QString& file : created)
+            QFile::remove(file);
+        throw;
     }
     for (const TRendition& output : result.Plan.Outputs)
         result.Files << output.FileName;

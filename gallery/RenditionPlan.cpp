@@ -6,6 +6,7 @@
 
 #include <QStringList>
 #include <algorithm>
+#include <limits>
 
 namespace {
 constexpr int kMaxWidth = 16384;
@@ -117,7 +118,12 @@ TRenditionPlan PlanRenditions(QSize upright, const TRenditionOptions& options, c
     if (upright.isEmpty() || options.Formats.empty())
         return plan;
     const std::vector<int> wanted = Sorted(options.Widths);
-    const int widest = options.WithinTop ? std::min(upright.width(), TopWithin(upright, wanted)) : upright.width();
+    int widest = options.WithinTop ? std::min(upright.width(), TopWithin(upright, wanted)) : upright.width();
+    // A picture too wide or tall for one of the formats tops its ladder with the largest they all take.
+    int maxSide = std::numeric_limits<int>::max();
+    for (TGalleryFormat format : options.Formats)
+        maxSide = std::min(maxSide, GalleryFormatMaxSide(format));
+    widest = std::min({widest, maxSide, WidestWithin(upright, maxSide)});
     plan.Widths = Ladder(widest, wanted);
     plan.Formats = options.Formats;
     for (TGalleryFormat format : plan.Formats)

@@ -58,8 +58,9 @@ struct TRenditionPlan {
 // ladder instead: nothing is ever enlarged. With WithinTop, so are widths
 // whose height would pass the ladder's largest width, and the widest whose
 // height does not ends the ladder, but never below the ladder's next width
-// down. Heights keep the aspect ratio, rounded to the nearest pixel. An empty
-// size gives an empty plan.
+// down. No width or height passes what one of the formats takes (WebP's
+// 16383): the widest that fits ends the ladder. Heights keep the aspect
+// ratio, rounded to the nearest pixel. An empty size gives an empty plan.
 TRenditionPlan PlanRenditions(QSize upright, const TRenditionOptions& options, const QString& slug);
 // The rounding every height of a plan uses.
 int RenditionHeight(QSize upright, int width);

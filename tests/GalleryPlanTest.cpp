@@ -61,6 +61,34 @@ TEST(GalleryPlan, LadderAndHeightsPerSource)
     }
 }
 
+// A full-page screenshot or a wide panorama is made no larger than every
+// format takes (WebP stops at 16383 pixels a side), not left out.
+TEST(GalleryPlan, NoSideBeyondWhatEveryFormatTakes)
+{
+    const std::vector<TGalleryFormat> withWebp = {TGalleryFormat::Webp, TGalleryFormat::Jpeg};
+    struct Row {
+        QSize source;
+        std::vector<int> widths;
+        std::vector<TGalleryFormat> formats;
+        std::vector<int> ladder;
+    };
+    const Row rows[] = {
+        {{1200, 30000}, DefaultGalleryWidths(), withWebp, {320, 400, 640, 655}},
+        {{1200, 30000}, DefaultGalleryWidths(), kJpegOnly, {320, 400, 640, 1024, 1200}},
+        {{20000, 2000}, {1024, 16384}, withWebp, {1024, 16383}},
+        {{20000, 2000}, {1024, 16384}, kJpegOnly, {1024, 16384}},
+        {{100, 100000}, {320}, withWebp, {16}},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(QStringLiteral("%1x%2, %3").arg(row.source.width()).arg(row.source.height()).arg(row.formats.size()).toStdString());
+        const TRenditionPlan plan = PlanRenditions(row.source, {row.widths, row.formats}, QStringLiteral("p"));
+        EXPECT_EQ(plan.Widths, row.ladder);
+        for (const TRendition& output : plan.Outputs)
+            for (TGalleryFormat format : row.formats)
+                EXPECT_LE(std::max(output.Width, output.Height), GalleryFormatMaxSide(format));
+    }
+}
+
 TEST(GalleryPlan, NothingIsEverEnlarged)
 {
     for (int w = 1; w < 3000; w += 97)

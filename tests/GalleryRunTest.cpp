@@ -272,6 +272,21 @@ TEST_F(GalleryRun, AFileThatCannotBeWrittenIsAWriteFaultWhichStopsTheDialogsRun)
     EXPECT_EQ(summary_.Of(TFileStatus::Written), 1);
 }
 
+// A picture whose last file cannot be written takes the files it had made
+// with it: no manifest would ever list them.
+TEST_F(GalleryRun, APictureThatFailsHalfwayLeavesNoFileBehind)
+{
+    QDir().mkpath(Out("vg_pics/clear-320.jpg"));  // clear.png is 320 wide: its last file
+    Run();
+    ASSERT_EQ(ui_.Failures.size(), 1);
+    QStringList left;
+    for (const auto& [file, stat] : Snapshot())
+        if (file.contains("clear-"))
+            left << file;
+    EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 3);
+}
+
 TEST_F(GalleryRun, ATamperedManifestDeletesNothingOutside)
 {
     Run();
