@@ -456,6 +456,14 @@ void TGalleryRun::RemoveUnlisted()
             QFile::remove(Joined(settings_.Folder, file));
 }
 
+void TGalleryRun::RemoveZip(const QString& folder) const
+{
+    // A folder that held no manifest when the run began was no album yet: an
+    // archive there is the user's (a page there was refused before the run).
+    if (manifestFiles_.contains(Joined(folder, kGalleryManifestFile)))
+        QFile::remove(Joined(settings_.Folder, Joined(folder, kGalleryZipFile)));
+}
+
 void TGalleryRun::RemoveEmptyAlbums(const std::set<QString>& pageFolders)
 {
     std::set<QString> recordFolders;
@@ -471,8 +479,9 @@ void TGalleryRun::RemoveEmptyAlbums(const std::set<QString>& pageFolders)
         const QString& folder = *it;
         if (pageFolders.count(folder) || recordFolders.count(folder))
             continue;
-        for (const QString& name : {kGalleryPageFile, kGalleryZipFile, kGalleryManifestFile})
+        for (const QString& name : {kGalleryPageFile, kGalleryManifestFile})
             QFile::remove(Joined(settings_.Folder, Joined(folder, name)));
+        RemoveZip(folder);
         // Only folders left empty go: a file of the user's keeps its folder.
         QDir root(settings_.Folder);
         root.rmdir(Joined(folder, kGalleryPicturesFolder));
@@ -526,7 +535,7 @@ std::set<QString> TGalleryRun::WritePages(const std::set<QString>& changedManife
         // A download made before goes when none is asked for now, or when the
         // album has no photo of its own left to offer (only albums below).
         if (!settings_.Zip || model.Photos.empty())
-            QFile::remove(zipFile);
+            RemoveZip(folder);
         if (model.Photos.empty())
             QDir(settings_.Folder).rmdir(Joined(folder, kGalleryPicturesFolder));  // only when left empty
         if (settings_.Zip && !model.Photos.empty()) {

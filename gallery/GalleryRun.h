@@ -120,6 +120,8 @@ private:
     void ReadManifests();
     void MarkRewritesStale();
     void RemoveUnlisted();
+    // The album's download made before, when the folder was an album's then.
+    void RemoveZip(const QString& folder) const;
     // The page, download and empty manifest of each album that has no page
     // any more (its pictures all gone), and its folders when left empty.
     void RemoveEmptyAlbums(const std::set<QString>& pageFolders);

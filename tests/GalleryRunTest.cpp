@@ -360,6 +360,13 @@ TEST_F(GalleryRun, EachAlbumOffersItsPicturesAsOneZip)
     Run();
     EXPECT_FALSE(QFileInfo::exists(Out("trip-ete/" + kGalleryZipFile))) << "a download no longer asked for goes";
     EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains(kGalleryZipFile));
+
+    // One of that name in a folder that was no gallery yet is the user's.
+    out_ = "fresh";
+    QDir().mkpath(Out());
+    WriteFile(Out(kGalleryZipFile), "mine");
+    Run();
+    EXPECT_EQ(ReadBytes(Out(kGalleryZipFile)), "mine");
 }
 
 // A camera's position is not published with the page's pictures, nor with
