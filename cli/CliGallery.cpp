@@ -141,6 +141,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         ui.Error(e.Message());
         return 1;
     }
+    run.SetSources(made);  // as the gallery stands now that no other run may change it
     const TRunSummary summary = RunInParallel(run, made, options.JobCount());
     if (const QStringList missing = run.MissingSlices(); !missing.isEmpty())
         ui.Note(QStringLiteral("no record of shard %1 was found: its pictures are not in the pages").arg(missing.join(", ")));

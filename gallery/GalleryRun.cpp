@@ -49,7 +49,17 @@ TGalleryRun::TGalleryRun(const TGalleryRunSettings& settings, TBatchUi& ui) : se
         settings_.DataFolder = GalleryDataFolder();
 }
 
-bool TGalleryRun::PrepareFolder() { return PrepareDestination(settings_.Folder, ui_, true); }
+bool TGalleryRun::PrepareFolder()
+{
+    if (!PrepareDestination(settings_.Folder, ui_, true))
+        return false;
+    // Slices write files of their own only, so several may run at once; any
+    // other run rewrites what the others would read.
+    if (!lock_.Take(settings_.Folder, IsSlice() ? TFolderLock::TKind::Shared : TFolderLock::TKind::Exclusive))
+        throw EDestinationError(
+            QStringLiteral("Another run is making the gallery \"%1\": try again when it ends").arg(settings_.Folder));
+    return true;
+}
 
 QString TGalleryRun::SourceOf(const TBatchItem& item) { return Joined(item.SubFolder, item.Name); }
 

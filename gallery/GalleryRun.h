@@ -4,6 +4,7 @@
 // The runners, the terminal and the dialog drive it as any other run.
 #pragma once
 
+#include "base/FolderLock.h"
 #include "batch/RunEngine.h"
 #include "gallery/AlbumTree.h"
 #include "gallery/GalleryManifest.h"
@@ -44,7 +45,10 @@ class TGalleryRun final : public TRunEngine {
 public:
     TGalleryRun(const TGalleryRunSettings& settings, TBatchUi& ui);
 
-    // The gallery's root is made when missing, after asking.
+    // The gallery's root is made when missing, after asking, and held for
+    // the run: another run making it (a slice's with slices excepted) is
+    // refused, raising EDestinationError. Sources set before are to be set
+    // again, read while it is held.
     bool PrepareFolder() override;
     // Every picture of the gallery, when a run handles only some of them (a
     // slice): names and albums depend on all of them. Before SetSources.
@@ -134,6 +138,7 @@ private:
 
     TGalleryRunSettings settings_;
     TBatchUi& ui_;
+    TFolderLock lock_;
     TRunTally tally_;
     std::vector<TBatchItem> all_;
     QHash<QString, QString> paths_;  // source -> its file, the first one given

@@ -2,6 +2,7 @@
 // picture's files from one decode, the pages, the manifests; a rerun that
 // touches nothing; moves found by content, removals that delete only what
 // the manifests list; a broken picture left out.
+#include "base/Errors.h"
 #include "batch/BatchUi.h"
 #include "gallery/GalleryNames.h"
 #include "gallery/GalleryRun.h"
@@ -18,6 +19,7 @@
 #include <QRegularExpression>
 #include <gtest/gtest.h>
 #include <map>
+#include <memory>
 #include <sys/stat.h>
 
 namespace {
@@ -285,6 +287,30 @@ TEST_F(GalleryRun, APictureThatFailsHalfwayLeavesNoFileBehind)
             left << file;
     EXPECT_TRUE(left.isEmpty()) << left.join(' ').toStdString();
     EXPECT_EQ(summary_.Of(TFileStatus::Written), 3);
+}
+
+// Two runs never make one gallery at once; slices of one run may.
+TEST_F(GalleryRun, AnotherRunMakingTheGalleryIsRefused)
+{
+    const auto settings = [&](int count) {
+        TGalleryRunSettings s;
+        s.Folder = Out();
+        s.ShardCount = count;
+        return s;
+    };
+    TQuietUi ui;
+    auto first = std::make_unique<TGalleryRun>(settings(1), ui);
+    ASSERT_TRUE(first->PrepareFolder());
+    for (const int count : {1, 2}) {
+        TGalleryRun second(settings(count), ui);
+        EXPECT_THROW(second.PrepareFolder(), EDestinationError) << count;
+    }
+    first.reset();
+    TGalleryRun slice(settings(2), ui), otherSlice(settings(2), ui);
+    EXPECT_TRUE(slice.PrepareFolder());
+    EXPECT_TRUE(otherSlice.PrepareFolder());
+    TGalleryRun plain(settings(1), ui);
+    EXPECT_THROW(plain.PrepareFolder(), EDestinationError);
 }
 
 TEST_F(GalleryRun, ATamperedManifestDeletesNothingOutside)
