@@ -176,9 +176,12 @@ QString TGalleryPictureOptions::Key() const
         key += QStringLiteral("webp=%1%2;").arg(s.WebpQuality).arg(s.WebpLossless ? "l" : "");
     if (has(TGalleryFormat::Avif))
         key += QStringLiteral("avif=%1/%2;").arg(s.AvifQuality).arg(AvifSearchKey(s.AvifSpeed));
+    // The location is kept only where all the metadata is (the download's
+    // originals are not these files).
+    const bool keepsLocation = s.KeepLocation && s.Metadata == TMetadataChoice::All;
     return key + QStringLiteral("meta=%1%2%3;rotate=%4")
                      .arg(int(s.Metadata))
-                     .arg(s.KeepLocation ? "g" : "")
+                     .arg(keepsLocation ? "g" : "")
                      .arg(s.KeepProfile ? "i" : "")
                      .arg(AutoRotate ? 1 : 0);
 }

@@ -116,4 +116,12 @@ TEST(GalleryRenditions, AvifSpeedOfAWidth)
     TGalleryPictureOptions otherJpeg = web;
     otherJpeg.Save.JpgQuality = 90;
     EXPECT_NE(otherJpeg.Key(), web.Key());
+    // The location counts only where the files carry metadata at all.
+    TGalleryPictureOptions located = web;
+    located.Save.KeepLocation = true;
+    EXPECT_EQ(located.Key(), web.Key());
+    located.Save.Metadata = TMetadataChoice::All;
+    TGalleryPictureOptions all = located;
+    all.Save.KeepLocation = false;
+    EXPECT_NE(located.Key(), all.Key());
 }
