@@ -143,7 +143,10 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     }
     run.SetSources(made);  // as the gallery stands now that no other run may change it
     const TRunSummary summary = RunInParallel(run, made, options.JobCount());
-    if (const QStringList missing = run.MissingSlices(); !missing.isEmpty())
+    // Pages without a slice's pictures are not the gallery asked for: a
+    // scheduler must see it in the exit status.
+    const QStringList missing = run.MissingSlices();
+    if (!missing.isEmpty())
         ui.Note(QStringLiteral("no record of shard %1 was found: its pictures are not in the pages").arg(missing.join(", ")));
     if (const int kept = run.KeptUnlistedCount(); kept > 0 && !settings.KeepUnlisted)
         ui.Note(QStringLiteral("%1 picture(s) of the gallery are not among the inputs but still there (-r left out?): "
@@ -152,5 +155,5 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         ui.Note(QStringLiteral("%1 picture(s) no longer among the inputs: their files removed").arg(removed));
     ui.Note(PageNote(options));
     ui.Summarize(summary, unusable);
-    return summary.AllDone() && unusable == 0 ? 0 : 1;
+    return summary.AllDone() && unusable == 0 && missing.isEmpty() ? 0 : 1;
 }

@@ -109,6 +109,7 @@ TEST(GalleryCli, RunsOfTheTool)
     run = RunTool(QStringList{"gallery", "--pages-only"} + common.mid(0, 4) + QStringList{"-r", "Photos", "-o", "partial"}, {},
                   dir.Path());
     EXPECT_TRUE(run.Err.contains("no record of shard 1/3 was found: its pictures are not in the pages")) << run.Err.toStdString();
+    EXPECT_EQ(run.Exit, 1);
     // Over a whole gallery, the slice not made again keeps its pictures' records.
     for (const char* shard : {"0/3", "2/3"})
         RunTool(QStringList{"gallery", "--shard", shard} + common + QStringList{"Photos", "-o", "web"}, {}, dir.Path());
