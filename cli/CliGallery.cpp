@@ -60,16 +60,18 @@ QString ActionName(TPictureAction action)
     return QStringLiteral("write");
 }
 
-// What the run leaves to look at: the page, or why there is none.
-QString PageNote(const TCliOptions& options)
+// What the run leaves to look at: the page, or why there is none (a fault
+// in writing it is reported before).
+QString PageNote(const TCliOptions& options, bool hasPictures)
 {
     if (MakesASlice(options))
         return QStringLiteral("shard %1/%2 made; when every shard is made, one run with --pages-only writes the pages")
             .arg(options.ShardIndex)
             .arg(options.ShardCount);
     const QString page = QDir(options.Settings.Folder).absoluteFilePath(kGalleryPageFile);
-    return QFileInfo::exists(page) ? QStringLiteral("the gallery's page: ") + QDir::toNativeSeparators(page)
-                                   : QStringLiteral("no page written: no picture to show");
+    if (QFileInfo::exists(page))
+        return QStringLiteral("the gallery's page: ") + QDir::toNativeSeparators(page);
+    return hasPictures ? QStringLiteral("no page written") : QStringLiteral("no page written: no picture to show");
 }
 
 // The usable ones of Inputs, without a word about the others.
@@ -153,7 +155,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
                                 "kept as they are").arg(kept));
     if (const qsizetype removed = run.RemovedSources().size(); removed > 0)
         ui.Note(QStringLiteral("%1 picture(s) no longer among the inputs: their files removed").arg(removed));
-    ui.Note(PageNote(options));
+    ui.Note(PageNote(options, run.HasPictures()));
     ui.Summarize(summary, unusable);
     return summary.AllDone() && unusable == 0 && missing.isEmpty() ? 0 : 1;
 }

@@ -95,6 +95,8 @@ public:
     // when some picture has no record (after SetSources): their pictures are
     // not in the pages yet.
     QStringList MissingSlices() const;
+    // Whether the pages have any picture to show (after End).
+    bool HasPictures() const { return !records_.empty(); }
     // How many recorded pictures the run keeps though not among its sources.
     int KeptUnlistedCount() const { return keptUnlisted_; }
 
