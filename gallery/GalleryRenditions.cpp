@@ -11,6 +11,7 @@
 #include "imaging/ops/PictureOps.h"
 #include "imaging/resample/Resample.h"
 
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
@@ -248,6 +249,7 @@ TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const
     // fails: no manifest would ever list them. Files there before stay, for
     // the record that lists them.
     QStringList created;
+    QDir().mkpath(folder);
     try {
         for (std::size_t i = 0; i < scaled.size(); ++i) {
             const int width = result.Plan.Widths[i];

@@ -62,8 +62,9 @@ struct TRenditions {
     int JpegScale = 0;  // the JPEG reduction of the one decode (3 = 1/8 ... 0 = none or not a JPEG)
 };
 
-// Writes every planned output of SourceFile into Folder (which must exist),
-// each through a temporary file, so a failure leaves no half file. Raises as
+// Writes every planned output of SourceFile into Folder (made once the
+// picture is decoded, so that one that cannot be read leaves no folder), each
+// through a temporary file, so a failure leaves no half file. Raises as
 // LoadPictureForBox does (EFOpenError, EReadError, EDamagedPicture) and
 // EFCreateError when a file cannot be written.
 TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const TGalleryPictureOptions& options,

@@ -383,7 +383,6 @@ TManifestPicture TGalleryRun::Made(const TBatchItem& item, const QString& hash) 
     const QString source = SourceOf(item);
     const TPicturePlace& place = tree_->PlaceOf(source);
     const QString pictures = PicturesFolderOf(place.Album);
-    QDir().mkpath(Joined(settings_.Folder, pictures));
     const TRenditions made = MakeRenditions(item.FullName, place.Slug, settings_.Picture, Joined(settings_.Folder, pictures));
     TManifestPicture record;
     const TSourceFile stat = StatOf(source, item.FullName);
@@ -509,8 +508,9 @@ std::set<QString> TGalleryRun::WriteManifests(const std::map<QString, TManifestP
         manifests[fileName];  // at the root, also for a slice without pictures: the pages' run knows it was made
     } else {
         // Every album with a page has a manifest, so that the next run knows
-        // the page for the gallery's own, also an album of albums only.
-        for (const QString& album : tree_->Albums())
+        // the page for the gallery's own, also an album of albums only; one
+        // with no picture at or below it gets no page.
+        for (const QString& album : PageAlbums(records))
             manifests[Joined(tree_->FolderOf(album), fileName)];
         for (const QString& file : manifestFiles_)
             manifests[file];  // a folder whose pictures all went keeps an empty one until its page goes
@@ -524,6 +524,15 @@ std::set<QString> TGalleryRun::WriteManifests(const std::map<QString, TManifestP
             changed.insert(file);
     }
     return changed;
+}
+
+std::set<QString> TGalleryRun::PageAlbums(const std::map<QString, TManifestPicture>& records) const
+{
+    std::set<QString> albums{QString()};  // the root's page says so even when it has nothing to show
+    for (const auto& [source, record] : records)
+        for (QString album = tree_->PlaceOf(source).Album; !album.isEmpty(); album = ParentAlbum(album))
+            albums.insert(album);
+    return albums;
 }
 
 void TGalleryRun::RemoveSliceManifests()

@@ -131,6 +131,8 @@ private:
     // The page, download and empty manifest of each album that has no page
     // any more (its pictures all gone), and its folders when left empty.
     void RemoveEmptyAlbums(const std::set<QString>& pageFolders);
+    // The albums the pages of Records go to: theirs and every one above.
+    std::set<QString> PageAlbums(const std::map<QString, TManifestPicture>& records) const;
     // Returns the manifests whose bytes changed, relative to the root.
     std::set<QString> WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName);
     void WriteZip(const QString& album, const QString& zipFile, bool changed);

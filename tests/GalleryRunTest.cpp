@@ -193,13 +193,23 @@ TEST_F(GalleryRun, MakesEveryRenditionThePagesAndTheManifests)
 
 TEST_F(GalleryRun, ASecondRunOnAnUnchangedFolderWritesNothing)
 {
+    // Nor makes and takes away again the folders of an album of unreadable files.
+    QDir().mkpath(Source("bad"));
+    WriteFile(Source("bad/x.jpg"), "no picture");
     Run();
     const auto before = Snapshot();
+    const QDateTime rootTime = QFileInfo(Out()).lastModified();
     const auto actions = Run();
-    for (const auto& [name, action] : actions)
-        EXPECT_EQ(action, TPictureAction::Skip) << name.toStdString();
+    for (const auto& [name, action] : actions) {
+        if (name != "x.jpg") {
+            EXPECT_EQ(action, TPictureAction::Skip) << name.toStdString();
+        }
+    }
     EXPECT_EQ(summary_.Of(TFileStatus::Kept), 4);
     EXPECT_EQ(Snapshot(), before);
+    EXPECT_EQ(QFileInfo(Out()).lastModified(), rootTime);
+    EXPECT_FALSE(QFileInfo::exists(Out("bad")));
+    ASSERT_TRUE(QFile::remove(Source("bad/x.jpg")));
 
     // A file deleted behind the gallery's back is made again.
     ASSERT_TRUE(QFile::remove(Out("vg_pics/turned-160.webp")));
