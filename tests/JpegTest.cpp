@@ -286,6 +286,13 @@ TEST(JpegPicture, Errors)
     } catch (const EDamagedPicture& e) {
         EXPECT_EQ(e.Message(), "Error reading JPEG: the picture's data ends early");
     }
+    // Cut within its header, the decoder says so too.
+    try {
+        JpegDecode(cut.left(300), 0);
+        ADD_FAILURE() << "a JPEG cut in its header was decoded";
+    } catch (const EReadError& e) {
+        EXPECT_EQ(e.Message(), "Error reading JPEG: the picture's data ends early");
+    }
 }
 
 TEST(JpegPicture, NamesWithAccentsAndOtherScripts)

@@ -417,6 +417,12 @@ namespace {
 
 constexpr char ReadFailureText[] = "Error reading JPEG";
 
+// A header that could not be read: a file cut within it says so.
+[[noreturn]] void ThrowUnreadHeader(const Decompressor& d)
+{
+    throw EReadError(d.err.endsEarly ? EndsEarlyText : ReadFailureText);
+}
+
 // Decodes the picture whose header D has read; with Extras, a CMYK picture
 // that carries a profile is kept raw.
 QImage DecodeAfterHeader(Decompressor& d, FILE* file, qint64 dataSize, int scale, JpegDecodeExtras* extras)
@@ -461,7 +467,7 @@ QImage JpegDecode(const JpegSource& source, int scale)
     Decompressor d;
     FileHandle file;
     if (!OpenAndReadHeader(source, d, file))
-        throw EReadError(ReadFailureText);
+        ThrowUnreadHeader(d);
     return DecodeAfterHeader(d, file.get(), SourceSize(source, file.get()), scale, nullptr);
 }
 
@@ -476,7 +482,7 @@ QImage JpegDecode(const JpegSource& source, const std::function<int(const JpegDe
     Decompressor d;
     FileHandle file;
     if (!OpenAndReadHeader(source, d, file, WithMetadata | (withIptc ? WithIptc : CommentOnly)))
-        throw EReadError(ReadFailureText);
+        ThrowUnreadHeader(d);
     FillHeader(d.cinfo, extras.Header);
     CollectMetadata(d.cinfo, extras);
     extras.Icc = ReadIcc(d);
