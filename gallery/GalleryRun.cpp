@@ -2,7 +2,6 @@
 
 #include "base/Errors.h"
 #include "base/FilePaths.h"
-#include "batch/BatchRun.h"
 #include "batch/BatchUi.h"
 #include "batch/FailureOutcome.h"
 #include "gallery/AlbumZip.h"
@@ -116,7 +115,10 @@ std::vector<TSourceFile> TGalleryRun::TakeSources(const std::vector<TBatchItem>&
         const QString source = SourceOf(item);
         if (const auto first = paths_.constFind(source); first != paths_.constEnd()) {
             if (*first != item.FullName)
-                sharing_.insert(item.FullName, SharedOutputReason(*first, item.FullName, source));
+                sharing_.insert(item.FullName,
+                                QStringLiteral("\"%1\" and \"%2\" are both \"%3\" of one album: only the first is "
+                                               "taken (the folder holding both, given with -r, makes each folder an album)")
+                                    .arg(*first, item.FullName, source));
             continue;
         }
         files.push_back(StatOf(source, item.FullName));

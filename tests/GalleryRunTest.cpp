@@ -484,8 +484,9 @@ TEST_F(GalleryRun, ASecondFileForTheSamePictureFailsNamingBoth)
     more_ = {ItemForFile(other)};
     Run();
     ASSERT_EQ(ui_.Failures.size(), 1);
-    EXPECT_TRUE(ui_.Failures[0].contains(Source("harbour.jpg")) && ui_.Failures[0].contains(other))
-        << ui_.Failures[0].toStdString();
+    EXPECT_EQ(ui_.Failures[0], "harbour.jpg: \"" + Source("harbour.jpg") + "\" and \"" + other +
+                                   "\" are both \"harbour.jpg\" of one album: only the first is taken (the folder "
+                                   "holding both, given with -r, makes each folder an album)");
     EXPECT_EQ(summary_.Of(TFileStatus::Written), 4);
     EXPECT_EQ(SizeOf(Out("vg_pics/harbour-400.jpg")), QSize(400, 300)) << "the first one given";
 }
