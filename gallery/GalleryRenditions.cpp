@@ -204,6 +204,36 @@ bool KeySettingsBesideTheLadderAreIn(const QString& key, const QString& recorded
                        [&](const QString& field) { return IsLadderField(field) || recordedFields.contains(field); });
 }
 
+std::optional<std::vector<TGalleryFormat>> FormatsReencodedBetween(const QString& key, const QString& recorded)
+{
+    // "jpeg=82p", "png=0", "webp=81", "avif=60/6q": a format's own settings.
+    static const std::pair<QLatin1String, TGalleryFormat> encoderFields[] = {
+        {QLatin1String("jpeg="), TGalleryFormat::Jpeg},
+        {QLatin1String("png="), TGalleryFormat::Png},
+        {QLatin1String("webp="), TGalleryFormat::Webp},
+        {QLatin1String("avif="), TGalleryFormat::Avif}};
+    const auto encoderOf = [&](const QString& field) -> std::optional<TGalleryFormat> {
+        for (const auto& [prefix, format] : encoderFields)
+            if (field.startsWith(prefix))
+                return format;
+        return std::nullopt;
+    };
+    const QStringList fields = key.split(QLatin1Char(';')), recordedFields = recorded.split(QLatin1Char(';'));
+    const auto othersIn = [&](const QStringList& these, const QStringList& those) {
+        return std::all_of(these.begin(), these.end(),
+                           [&](const QString& field) { return encoderOf(field) || those.contains(field); });
+    };
+    if (!othersIn(fields, recordedFields) || !othersIn(recordedFields, fields))
+        return std::nullopt;
+    const std::vector<TGalleryFormat> formats = RenditionOptionsOfKey(key, {}).Formats;
+    std::vector<TGalleryFormat> changed;
+    for (const QString& field : fields)
+        if (const auto format = encoderOf(field);
+            format && std::find(formats.begin(), formats.end(), *format) != formats.end() && !recordedFields.contains(field))
+            changed.push_back(*format);
+    return changed;
+}
+
 TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOptions& otherwise)
 {
     TRenditionOptions options = otherwise;
@@ -224,7 +254,7 @@ TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOpti
 }
 
 TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const TGalleryPictureOptions& options,
-                           const QString& folder)
+                           const QString& folder, const std::vector<TGalleryFormat>& only)
 {
     TRenditions result;
     std::vector<TBitmap> scaled;
@@ -244,7 +274,9 @@ TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const
         result.Colour = DominantColour(scaled.front().Image());
     // Smallest first, each let go once written: the largest, whose encoding
     // takes the most memory, is then the only one left.
-    const std::vector<TGalleryFormat> formats = EncodingOrder(result.Plan.Formats);
+    std::vector<TGalleryFormat> formats = EncodingOrder(result.Plan.Formats);
+    if (!only.empty())
+        std::erase_if(formats, [&](TGalleryFormat format) { return std::find(only.begin(), only.end(), format) == only.end(); });
     // Files written where there was none, taken away again when a later one
     // fails: no manifest would ever list them. Files there before stay, for
     // the record that lists them.

@@ -10,6 +10,8 @@
 #include <QSize>
 #include <QString>
 #include <QStringList>
+#include <optional>
+#include <vector>
 
 // A gallery is for the web: a JPEG quality of 100 would only make it heavy.
 constexpr int GalleryJpegQuality = 82;
@@ -33,7 +35,8 @@ constexpr TAv1Search GalleryAv1Search{false, true, 2};
 int GalleryAvifSpeedFor(int speed, QSize size);
 
 // Everything that shapes a picture's files; Key() is what a manifest records,
-// so that a change of any of them rebuilds the picture.
+// so that a change of any of them makes the picture's files again (of one
+// format only, when only its encoder's settings changed).
 struct TGalleryPictureOptions {
     TRenditionOptions Renditions;
     TSaveOptions Save;  // qualities, metadata kept, colour profile
@@ -51,6 +54,10 @@ TRenditionOptions RenditionOptionsOfKey(const QString& key, const TRenditionOpti
 // metadata, rotation) is in Recorded as it is: files made then
 // are the files these settings would make, for the widths and formats both have.
 bool KeySettingsBesideTheLadderAreIn(const QString& key, const QString& recorded);
+// The formats of Key whose encoder settings differ in Recorded, when nothing
+// else does (the same ladder, metadata and rotation): the files of its other
+// formats are the files Key would make. Nothing when anything else differs.
+std::optional<std::vector<TGalleryFormat>> FormatsReencodedBetween(const QString& key, const QString& recorded);
 
 struct TRenditions {
     QSize Upright;  // the whole source's size as shown
@@ -67,5 +74,7 @@ struct TRenditions {
 // through a temporary file, so a failure leaves no half file. Raises as
 // LoadPictureForBox does (EFOpenError, EReadError, EDamagedPicture) and
 // EFCreateError when a file cannot be written.
+// Only: the formats to write, every planned one when empty (the others'
+// files are there already).
 TRenditions MakeRenditions(const QString& sourceFile, const QString& slug, const TGalleryPictureOptions& options,
-                           const QString& folder);
+                           const QString& folder, const std::vector<TGalleryFormat>& only = {});

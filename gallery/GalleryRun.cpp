@@ -315,20 +315,29 @@ TFileOutcome TGalleryRun::Process(const TBatchItem& item)
         return {TFileStatus::Failed, *shared};
     const QString source = SourceOf(item);
     const TPictureDecision decision = decisions_.value(source);
-    if (std::optional<TManifestPicture> kept = KeptRecordOf(item)) {
+    if (const std::optional<TManifestPicture> reused = ReusedRecordOf(item)) {
+        TManifestPicture kept = Relocated(*reused, source);
+        MoveFiles(*reused, kept);
         if (decision.Action == TPictureAction::Refresh) {
             const TSourceFile now = StatOf(source, item.FullName);
-            kept->Size = now.Size;
-            kept->ModifiedMs = now.ModifiedMs;
+            kept.Size = now.Size;
+            kept.ModifiedMs = now.ModifiedMs;
         }
-        Record(*kept, decision.Action == TPictureAction::Move ? decision.Previous : QString());
+        Record(kept, decision.Action == TPictureAction::Move ? decision.Previous : QString());
         return {TFileStatus::Kept, {}};
     }
+    // Only the formats whose settings changed are made again; the others' files stay.
+    if (decision.Action == TPictureAction::Rebuild)
+        if (const auto kept = recorded_.find(source); kept != recorded_.end() && FilesThere(kept->second))
+            if (const auto reuse = Reusable(kept->second, item)) {
+                Record(Remade(item, *reuse));
+                return {TFileStatus::Written, {}};
+            }
     Record(Made(item, decision.Hash.isEmpty() ? FileContentHash(item.FullName) : decision.Hash));
     return {TFileStatus::Written, {}};
 }
 
-std::optional<TManifestPicture> TGalleryRun::KeptRecordOf(const TBatchItem& item) const
+std::optional<TManifestPicture> TGalleryRun::ReusedRecordOf(const TBatchItem& item) const
 {
     const QString source = SourceOf(item);
     const TPictureDecision decision = decisions_.value(source);
@@ -340,10 +349,10 @@ std::optional<TManifestPicture> TGalleryRun::KeptRecordOf(const TBatchItem& item
     case TPictureAction::Skip:
     case TPictureAction::Refresh:
     case TPictureAction::Move:
-        return Relocated(kept->second, source);
+        return kept->second;
     case TPictureAction::Rebuild:
-        if (const auto narrowed = Narrowed(kept->second, item))
-            return Relocated(*narrowed, source);
+        if (const auto reuse = Reusable(kept->second, item); reuse && reuse->Remake.empty())
+            return reuse->Record;
         return std::nullopt;
     case TPictureAction::Build:
     case TPictureAction::Remove:
@@ -352,13 +361,24 @@ std::optional<TManifestPicture> TGalleryRun::KeptRecordOf(const TBatchItem& item
     return std::nullopt;
 }
 
-std::optional<TManifestPicture> TGalleryRun::Narrowed(TManifestPicture record, const TBatchItem& item) const
+std::optional<TManifestPicture> TGalleryRun::KeptRecordOf(const TBatchItem& item) const
+{
+    if (const auto kept = ReusedRecordOf(item))
+        return Relocated(*kept, SourceOf(item));
+    return std::nullopt;
+}
+
+std::optional<TGalleryRun::TReuse> TGalleryRun::Reusable(TManifestPicture record, const TBatchItem& item) const
 {
     const TSourceFile now = StatOf(record.Source, item.FullName);
     if (record.Options.startsWith(kBeingMadeAgain) || record.Files.isEmpty() || now.Size != record.Size ||
         now.ModifiedMs != record.ModifiedMs)
         return std::nullopt;
     const QString key = settings_.Picture.Key();
+    if (const auto reencoded = FormatsReencodedBetween(key, record.Options)) {
+        record.Options = key;
+        return TReuse{record, *reencoded};
+    }
     if (!KeySettingsBesideTheLadderAreIn(key, record.Options))
         return std::nullopt;
     const QString folder = PathFolder(record.Files.front());
@@ -371,6 +391,17 @@ std::optional<TManifestPicture> TGalleryRun::Narrowed(TManifestPicture record, c
     }
     record.Files = files;
     record.Options = key;
+    return TReuse{record, {}};
+}
+
+TManifestPicture TGalleryRun::Remade(const TBatchItem& item, const TReuse& reuse) const
+{
+    const QString source = SourceOf(item);
+    const TManifestPicture record = Relocated(reuse.Record, source);
+    MoveFiles(reuse.Record, record);
+    const TPicturePlace& place = tree_->PlaceOf(source);
+    MakeRenditions(item.FullName, place.Slug, settings_.Picture, Joined(settings_.Folder, PicturesFolderOf(place.Album)),
+                   reuse.Remake);
     return record;
 }
 
@@ -405,28 +436,31 @@ TManifestPicture TGalleryRun::Made(const TBatchItem& item, const QString& hash) 
     return record;
 }
 
-// The record under Source, its files renamed to the names and the album that
-// Source has now (a move, or a name that another picture's arrival changed).
 TManifestPicture TGalleryRun::Relocated(TManifestPicture record, const QString& source) const
 {
     const TPicturePlace& place = tree_->PlaceOf(source);
     const QString pictures = PicturesFolderOf(place.Album);
     QStringList files;
-    for (const QString& file : record.Files) {
-        const QString name = PathName(file);
-        const QString renamed = Joined(pictures, place.Slug + name.mid(record.Slug.size()));
-        if (renamed != file) {
-            QDir().mkpath(Joined(settings_.Folder, pictures));
-            QFile::remove(Joined(settings_.Folder, renamed));
-            if (!QFile::rename(Joined(settings_.Folder, file), Joined(settings_.Folder, renamed)))
-                throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Renaming failed").arg(renamed));
-        }
-        files << renamed;
-    }
+    for (const QString& file : record.Files)
+        files << Joined(pictures, place.Slug + PathName(file).mid(record.Slug.size()));
     record.Source = source;
     record.Slug = place.Slug;
     record.Files = files;
     return record;
+}
+
+void TGalleryRun::MoveFiles(const TManifestPicture& from, const TManifestPicture& to) const
+{
+    for (qsizetype i = 0; i < from.Files.size(); ++i) {
+        const QString& file = from.Files[i];
+        const QString& renamed = to.Files[i];
+        if (renamed == file)
+            continue;
+        QDir().mkpath(QFileInfo(Joined(settings_.Folder, renamed)).absolutePath());
+        QFile::remove(Joined(settings_.Folder, renamed));
+        if (!QFile::rename(Joined(settings_.Folder, file), Joined(settings_.Folder, renamed)))
+            throw EFCreateError(QStringLiteral("Cannot create file \"%1\". Renaming failed").arg(renamed));
+    }
 }
 
 void TGalleryRun::Record(const TManifestPicture& record, const QString& previous)

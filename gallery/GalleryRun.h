@@ -83,7 +83,7 @@ public:
     TPictureAction ActionOf(const TBatchItem& item) const;
     // What the run will do with it: Skip for a rebuild whose files stay,
     // because the run's options only leave out widths or formats they have
-    // (see Narrowed), else its action.
+    // (see Reusable), else its action.
     TPictureAction ActionTakenFor(const TBatchItem& item) const;
     // The recorded pictures the run removes, with their files (after SetSources).
     QStringList RemovedSources() const;
@@ -109,16 +109,30 @@ private:
     QStringList KeepRecordsNotListed();
     QString PicturesFolderOf(const QString& album) const;
     bool FilesThere(const TManifestPicture& record) const;
-    // The record as the run's options would have it when they only leave out
-    // widths or formats it has, every other setting the same and the source
-    // unchanged: its files for those kept, none made again (the others go).
-    std::optional<TManifestPicture> Narrowed(TManifestPicture record, const TBatchItem& item) const;
-    // The record an item keeps, as it will stand under its source: its files
-    // there and the run's decision one that keeps them (a rebuild that only
-    // narrows them included); none when its files are to be made.
+    // What of a picture's files a rebuild can keep, the source unchanged and
+    // the record not left halfway: with options that only leave out widths or
+    // formats it has, every other setting the same, its files for those (the
+    // others go) and nothing to make; with options that only change some
+    // formats' encoder settings, its files, those formats' to make again.
+    struct TReuse {
+        TManifestPicture Record;  // under the run's options
+        std::vector<TGalleryFormat> Remake;
+    };
+    std::optional<TReuse> Reusable(TManifestPicture record, const TBatchItem& item) const;
+    // The reused record's formats made again from one decode, in place.
+    TManifestPicture Remade(const TBatchItem& item, const TReuse& reuse) const;
+    // The record an item keeps, its files there and the run's decision one
+    // that keeps them (a rebuild that only narrows them included), under the
+    // names it was recorded with; none when its files are to be made.
+    std::optional<TManifestPicture> ReusedRecordOf(const TBatchItem& item) const;
+    // That record as it will stand under its source, nothing moved yet.
     std::optional<TManifestPicture> KeptRecordOf(const TBatchItem& item) const;
     TManifestPicture Made(const TBatchItem& item, const QString& hash) const;
+    // The record under Source, its files named as Source's album and slug
+    // have them now (a move, or a name another picture's arrival changed);
+    // reads and changes nothing on disk: MoveFiles does, in the run only.
     TManifestPicture Relocated(TManifestPicture record, const QString& source) const;
+    void MoveFiles(const TManifestPicture& from, const TManifestPicture& to) const;
     TFileOutcome Process(const TBatchItem& item);
     void Record(const TManifestPicture& record, const QString& previous = {});
     bool IsSlice() const { return settings_.ShardCount > 1; }

@@ -116,6 +116,22 @@ TEST(GalleryRenditions, AvifSpeedOfAWidth)
     TGalleryPictureOptions otherJpeg = web;
     otherJpeg.Save.JpgQuality = 90;
     EXPECT_NE(otherJpeg.Key(), web.Key());
+    // Which formats a change of settings makes again; none when it changes anything beside them.
+    const auto changedFrom = [&](const TGalleryPictureOptions& options) { return FormatsReencodedBetween(options.Key(), web.Key()); };
+    using TFormats = std::vector<TGalleryFormat>;
+    EXPECT_EQ(changedFrom(otherJpeg), TFormats{TGalleryFormat::Jpeg});
+    EXPECT_EQ(changedFrom(web), TFormats{});
+    TGalleryPictureOptions interlaced = web;  // PNG is not one of its formats
+    interlaced.Save.PNGEntrlaced = true;
+    EXPECT_EQ(changedFrom(interlaced), TFormats{});
+    TGalleryPictureOptions both = otherJpeg;
+    both.Save.WebpQuality = 60;
+    EXPECT_EQ(changedFrom(both), (TFormats{TGalleryFormat::Jpeg, TGalleryFormat::Webp}));
+    TGalleryPictureOptions unturned = otherJpeg, narrower = otherJpeg;
+    unturned.AutoRotate = false;
+    narrower.Renditions.Widths = {320};
+    EXPECT_EQ(changedFrom(unturned), std::nullopt);
+    EXPECT_EQ(changedFrom(narrower), std::nullopt);
     // The location counts only where the files carry metadata at all.
     TGalleryPictureOptions located = web;
     located.Save.KeepLocation = true;

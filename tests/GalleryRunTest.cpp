@@ -566,6 +566,43 @@ TEST_F(GalleryRun, AnAlbumWithoutPicturesGoes)
 // Options that only leave out widths or formats the files have make nothing
 // again: the files kept stay as they are, the others go. Any other change
 // makes the pictures again.
+// A changed encoder setting makes that format's files again, and those only.
+TEST_F(GalleryRun, AChangedQualityMakesOnlyItsFormatAgain)
+{
+    Run();
+    const auto before = Snapshot();
+    avifQuality_ = 40;
+    Run();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 4);
+    for (const auto& [file, stat] : Snapshot()) {
+        if (!file.startsWith("vg_pics/") && !file.startsWith("trip-ete/vg_pics/"))
+            continue;
+        EXPECT_EQ(stat != before.at(file), file.endsWith(".avif")) << file.toStdString();
+    }
+    for (const auto& [name, action] : Run())
+        EXPECT_EQ(action, TPictureAction::Skip) << name.toStdString();
+    EXPECT_EQ(summary_.Of(TFileStatus::Kept), 4);
+}
+
+// A run only asked what it would do (a dry run, the dialog's question) moves
+// no file, a renamed picture's included.
+TEST_F(GalleryRun, AskingWhatARunWouldDoMovesNothing)
+{
+    Run();
+    ASSERT_TRUE(QFile::rename(Source("harbour.jpg"), Source("port.jpg")));
+    const auto before = Snapshot();
+    TGalleryRunSettings settings;
+    settings.Folder = Out();
+    settings.Picture.Renditions.Widths = widths_;
+    TGalleryRun run(settings, ui_);
+    run.SetSources(Items());
+    for (const TBatchItem& item : Items()) {
+        EXPECT_EQ(run.ActionTakenFor(item), item.Name == "port.jpg" ? TPictureAction::Move : TPictureAction::Skip);
+        EXPECT_FALSE(run.OutputOf(item).isEmpty());
+    }
+    EXPECT_EQ(Snapshot(), before);
+}
+
 TEST_F(GalleryRun, FewerWidthsOrFormatsMakeNothingAgain)
 {
     Run();
