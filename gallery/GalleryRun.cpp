@@ -183,6 +183,9 @@ QString TGalleryRun::ForeignPageFolder() const
 
 QStringList TGalleryRun::MissingSlices() const
 {
+    // A slice writes no page: the others are for the pages' run to miss.
+    if (IsSlice())
+        return {};
     // Every picture recorded (a slice not made again keeps its gallery's records): none lacks.
     if (std::all_of(paths_.keyBegin(), paths_.keyEnd(), [&](const QString& source) { return records_.count(source) > 0; }))
         return {};
@@ -247,11 +250,23 @@ void TGalleryRun::MarkRewritesStale()
     // cannot be written meets the same fault in the run's own writes, which
     // report it.
     if (IsSlice()) {
+        // The slice's own records stay beside the marked ones, as they would
+        // in place: a slice killed here must not take its other pictures off
+        // the pages.
+        const QString own = GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount);
         std::map<QString, TManifestPicture> marked;
+        for (const QString& file : sliceFiles_)
+            if (PathName(file) == own)
+                try {
+                    for (const auto& [source, record] : TGalleryManifest::Read(Joined(settings_.Folder, file)).Pictures)
+                        if (paths_.contains(source))
+                            marked.insert({source, record});
+                } catch (const EImageError&) {
+                }
         for (const QString& source : rewritten_)
             marked[source] = StaleRecord(recorded_.at(source));
         try {
-            WriteManifests(marked, GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount));
+            WriteManifests(marked, own);
         } catch (const EImageError&) {
         }
         return;

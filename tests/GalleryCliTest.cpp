@@ -105,7 +105,9 @@ TEST(GalleryCli, RunsOfTheTool)
     EXPECT_FALSE(QFileInfo::exists(dir.Path("sliced/" + GalleryShardManifestFile(0, 2))));
     // The pages say which slices they lack; a slice without pictures is no lack.
     for (const char* shard : {"0/3", "2/3"})
-        RunTool(QStringList{"gallery", "--shard", shard} + common + QStringList{"Photos", "-o", "partial"}, {}, dir.Path());
+        EXPECT_EQ(RunTool(QStringList{"gallery", "--shard", shard} + common + QStringList{"Photos", "-o", "partial"}, {},
+                          dir.Path()).Exit,
+                  0) << shard << ": a slice lacks no other";
     run = RunTool(QStringList{"gallery", "--pages-only"} + common.mid(0, 4) + QStringList{"-r", "Photos", "-o", "partial"}, {},
                   dir.Path());
     EXPECT_TRUE(run.Err.contains("no record of shard 1/3 was found: its pictures are not in the pages")) << run.Err.toStdString();

@@ -101,7 +101,12 @@ protected:
         std::vector<TBatchItem> items = Items();
         items.insert(items.end(), more_.begin(), more_.end());
         run.SetAllPictures(items);
-        run.SetSources(items);
+        // A slice is given its own pictures, as the tool gives them.
+        std::vector<TBatchItem> given;
+        for (size_t i = 0; i < items.size(); ++i)
+            if (count == 1 || int(i) % count == index)
+                given.push_back(items[i]);
+        run.SetSources(given);
         std::map<QString, TPictureAction> actions;
         std::vector<TBatchItem> handled;
         for (size_t i = 0; i < items.size(); ++i) {
@@ -547,6 +552,20 @@ TEST_F(GalleryRun, ARunKilledWhileRewritingLeavesItsPicturesToBeMadeAgain)
         EXPECT_FALSE(file.contains("clear-")) << file.toStdString();
     }
     EXPECT_EQ(Snapshot().size(), before.size() - 6) << "turned.jpg's files at two widths in three formats";
+}
+
+// A slice killed while it makes a picture again keeps its other pictures on
+// the pages that its records give.
+TEST_F(GalleryRun, ASliceKilledWhileRewritingKeepsItsOtherPictures)
+{
+    Run(TPart::Slice, 0, 2);
+    Run(TPart::Slice, 1, 2);  // clear.png and turned.jpg
+    PhotoJpeg(Source("turned.jpg"), Quadrants(200, 100), 0);
+    Run(TPart::Killed, 1, 2);
+    Run(TPart::PagesOnly);
+    const QString pages = QString::fromUtf8(ReadBytes(Out("index.html")) + ReadBytes(Out("trip-ete/index.html")));
+    for (const char* name : {"clear-160", "harbour-160", "turned-160", "day-one-160"})
+        EXPECT_TRUE(pages.contains(name)) << name;
 }
 
 // An album whose pictures all went goes with them; the root page no longer
