@@ -5,6 +5,8 @@
 
 #include <QFile>
 #include <QFileInfo>
+#include <QStringList>
+#include <algorithm>
 #include <memory>
 #include <optional>
 #include <zip.h>
@@ -135,17 +137,34 @@ QString CommentFor(bool keepLocation, bool leftOut)
     return leftOut ? rule + QStringLiteral(" (some left out)") : rule;
 }
 
-QString CommentOf(const QString& zipFile)
+// The archive's comment and entry names; nothing when it is no archive.
+struct TArchiveFacts {
+    QString Comment;
+    QStringList Names;
+};
+
+std::optional<TArchiveFacts> FactsOf(const QString& zipFile)
 {
     int error = 0;
     zip_t* zip = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error);
     if (!zip)
-        return {};
+        return std::nullopt;
+    TArchiveFacts facts;
     int length = 0;
-    const char* comment = zip_get_archive_comment(zip, &length, ZIP_FL_ENC_GUESS);
-    const QString text = comment ? QString::fromUtf8(comment, length) : QString();
+    if (const char* comment = zip_get_archive_comment(zip, &length, ZIP_FL_ENC_GUESS))
+        facts.Comment = QString::fromUtf8(comment, length);
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count && i < 100000; ++i)
+        if (const char* name = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+            facts.Names << QString::fromUtf8(name);
     zip_discard(zip);
-    return text;
+    return facts;
+}
+
+QString CommentOf(const QString& zipFile)
+{
+    const std::optional<TArchiveFacts> facts = FactsOf(zipFile);
+    return facts ? facts->Comment : QString();
 }
 
 // The entry with its location's patches; empty, with why, when it cannot go
@@ -165,6 +184,18 @@ std::optional<TEntrySource> WithoutLocation(const TZipEntry& entry, const std::f
 }
 
 }  // namespace
+
+bool IsAlbumZip(const QString& zipFile, const QSet<QString>& pictureNames)
+{
+    const std::optional<TArchiveFacts> facts = FactsOf(zipFile);
+    if (!facts)
+        return false;
+    if (facts->Comment.startsWith(QLatin1String("The album's pictures")))
+        return true;
+    // Made before archives said what they are: the album's pictures, under their names.
+    return facts->Comment.isEmpty() && !facts->Names.isEmpty() &&
+           std::all_of(facts->Names.begin(), facts->Names.end(), [&](const QString& name) { return pictureNames.contains(name); });
+}
 
 bool AlbumZipIsCurrent(const QString& zipFile, bool keepLocation)
 {

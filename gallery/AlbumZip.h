@@ -2,6 +2,7 @@
 // location blanked where it stands unless it is kept.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <functional>
 #include <vector>
@@ -17,6 +18,11 @@ struct TLeftOut {
     QString Reason;
 };
 
+// Whether the archive is an album's download that the gallery made (its
+// comment says so; one made before comments, if it holds only pictures of
+// PictureNames, the names of the gallery's pictures): one of the user's, of the same
+// name, is never replaced or removed.
+bool IsAlbumZip(const QString& zipFile, const QSet<QString>& pictureNames);
 // Whether the archive is there, made under the same rule (the location kept or
 // not) and with every picture it was given: one made otherwise, or by an
 // older version, is to be made again.

@@ -516,12 +516,21 @@ void TGalleryRun::RemoveUnlisted()
             QFile::remove(Joined(settings_.Folder, file));
 }
 
+QSet<QString> TGalleryRun::PictureNames() const
+{
+    QSet<QString> names;
+    for (const auto& [source, record] : recorded_)
+        names.insert(PathName(source));
+    for (auto it = paths_.keyBegin(); it != paths_.keyEnd(); ++it)
+        names.insert(PathName(*it));
+    return names;
+}
+
 void TGalleryRun::RemoveZip(const QString& folder) const
 {
-    // A folder that held no manifest when the run began was no album yet: an
-    // archive there is the user's (a page there was refused before the run).
-    if (manifestFiles_.contains(Joined(folder, kGalleryManifestFile)))
-        QFile::remove(Joined(settings_.Folder, Joined(folder, kGalleryZipFile)));
+    if (const QString zipFile = Joined(settings_.Folder, Joined(folder, kGalleryZipFile));
+        QFileInfo::exists(zipFile) && IsAlbumZip(zipFile, PictureNames()))
+        QFile::remove(zipFile);
 }
 
 void TGalleryRun::RemoveEmptyAlbums(const std::set<QString>& pageFolders)
@@ -610,13 +619,19 @@ std::set<QString> TGalleryRun::WritePages(const std::set<QString>& changedManife
             QDir(settings_.Folder).rmdir(Joined(folder, kGalleryPicturesFolder));  // only when left empty
         if (settings_.Zip && !model.Photos.empty()) {
             // An archive that cannot be written is said; the pages still are.
+            bool ours = !QFileInfo::exists(zipFile) || IsAlbumZip(zipFile, PictureNames());
             try {
-                WriteZip(album, zipFile, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
+                if (ours)
+                    WriteZip(album, zipFile, changedManifests.count(Joined(folder, kGalleryManifestFile)) > 0);
+                else
+                    ui_.ReportFailure(ItemForFile(zipFile),
+                                      {TFileStatus::Failed, QStringLiteral("Not this gallery's download: left as it is, "
+                                                                           "the album offers none")});
             } catch (const EImageError& e) {
                 ui_.ReportFailure(ItemForFile(zipFile), {TFileStatus::Failed, e.Message()});
-                downloadsIncomplete_ = true;
             }
-            if (const QFileInfo zip(zipFile); zip.isFile()) {
+            downloadsIncomplete_ = downloadsIncomplete_ || !ours;
+            if (const QFileInfo zip(zipFile); ours && zip.isFile()) {
                 model.ZipFile = kGalleryZipFile;
                 model.ZipBytes = zip.size();
             }

@@ -140,7 +140,9 @@ private:
     void ReadManifests();
     void MarkRewritesStale();
     void RemoveUnlisted();
-    // The album's download made before, when the folder was an album's then.
+    // The names of the gallery's pictures, recorded or given.
+    QSet<QString> PictureNames() const;
+    // The album's download made before, when it is the gallery's own.
     void RemoveZip(const QString& folder) const;
     // The page, download and empty manifest of each album that has no page
     // any more (its pictures all gone), and its folders when left empty.

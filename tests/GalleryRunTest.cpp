@@ -402,12 +402,22 @@ TEST_F(GalleryRun, EachAlbumOffersItsPicturesAsOneZip)
     EXPECT_FALSE(QFileInfo::exists(Out("trip-ete/" + kGalleryZipFile))) << "a download no longer asked for goes";
     EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains(kGalleryZipFile));
 
-    // One of that name in a folder that was no gallery yet is the user's.
+    // One of that name that the gallery did not make is the user's: it stays
+    // on every run, and a run asked for downloads says so and links none.
     out_ = "fresh";
-    QDir().mkpath(Out());
-    WriteFile(Out(kGalleryZipFile), "mine");
+    const QString mine = Out("trip-ete/" + kGalleryZipFile);
+    QDir().mkpath(Out("trip-ete"));
+    WriteFile(mine, "mine");
     Run();
-    EXPECT_EQ(ReadBytes(Out(kGalleryZipFile)), "mine");
+    Run();
+    EXPECT_EQ(ReadBytes(mine), "mine");
+    zip_ = true;
+    ui_.Failures.clear();
+    Run();
+    EXPECT_EQ(ReadBytes(mine), "mine");
+    EXPECT_EQ(ui_.Failures, QStringList{"vg_album.zip: Not this gallery's download: left as it is, the album offers none"});
+    EXPECT_FALSE(summary_.Completed);
+    EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("trip-ete/index.html"))).contains(kGalleryZipFile));
 }
 
 // A camera's position is not published with the page's pictures, nor with
@@ -466,15 +476,14 @@ TEST_F(GalleryRun, TheDownloadCarriesNoLocationUnlessKept)
     EXPECT_EQ(ui_.Failures.size(), 2) << "said again while it is left out";
     EXPECT_FALSE(summary_.AllDone());
 
-    // An archive that cannot be written (a folder in its place) is said, and
-    // the pages are written all the same.
+    // A folder in the archive's place is left as it is and said, and the
+    // pages are written all the same.
     QFile::remove(Out(kGalleryZipFile));
     QDir().mkpath(Out(kGalleryZipFile));
     QFile::remove(Out("index.html"));
     ui_.Failures.clear();
     Run();
-    ASSERT_EQ(ui_.Failures.size(), 2);
-    EXPECT_TRUE(ui_.Failures.last().startsWith(kGalleryZipFile + ": Cannot create file")) << ui_.Failures.last().toStdString();
+    EXPECT_EQ(ui_.Failures, QStringList{kGalleryZipFile + ": Not this gallery's download: left as it is, the album offers none"});
     EXPECT_TRUE(QFileInfo::exists(Out("index.html")));
     EXPECT_TRUE(QFileInfo::exists(Out("trip-ete/index.html")));
     EXPECT_FALSE(QString::fromUtf8(ReadBytes(Out("index.html"))).contains(kGalleryZipFile)) << "no link to it";
