@@ -218,7 +218,17 @@ std::optional<std::vector<TGalleryFormat>> FormatsReencodedBetween(const QString
                 return format;
         return std::nullopt;
     };
-    const QStringList fields = key.split(QLatin1Char(';')), recordedFields = recorded.split(QLatin1Char(';'));
+    // Keys written before the location counted only with all metadata carry
+    // it beside less ("meta=0g"): those files are the same.
+    const QString allMetadata = QStringLiteral("meta=%1").arg(int(TMetadataChoice::All));
+    const auto fieldsOf = [&](const QString& text) {
+        QStringList fields = text.split(QLatin1Char(';'));
+        for (QString& field : fields)
+            if (field.startsWith(QLatin1String("meta=")) && !field.startsWith(allMetadata))
+                field.remove(QLatin1Char('g'));
+        return fields;
+    };
+    const QStringList fields = fieldsOf(key), recordedFields = fieldsOf(recorded);
     const auto othersIn = [&](const QStringList& these, const QStringList& those) {
         return std::all_of(these.begin(), these.end(),
                            [&](const QString& field) { return encoderOf(field) || those.contains(field); });

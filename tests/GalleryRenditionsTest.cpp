@@ -132,6 +132,9 @@ TEST(GalleryRenditions, AvifSpeedOfAWidth)
     narrower.Renditions.Widths = {320};
     EXPECT_EQ(changedFrom(unturned), std::nullopt);
     EXPECT_EQ(changedFrom(narrower), std::nullopt);
+    QString locatedBefore = web.Key();  // as keys were written when the location counted without all metadata
+    locatedBefore.replace("meta=0", "meta=0g");
+    EXPECT_EQ(FormatsReencodedBetween(web.Key(), locatedBefore), TFormats{});
     // The location counts only where the files carry metadata at all.
     TGalleryPictureOptions located = web;
     located.Save.KeepLocation = true;
