@@ -73,6 +73,9 @@ QString PictureElement(const TGalleryPageModel& model, const TPagePhoto& photo, 
             Attr("srcset", plan.Srcset(plan.FallbackFormat(), photo.FolderUrl)) + Attr("sizes", sizes) +
             Attr("width", QString::number(largest.Width)) + Attr("height", QString::number(largest.Height)) +
             Attr("alt", alt);
+    // A portrait covering its cell is cropped nearer its top, where heads are.
+    if (largest.Height > largest.Width)
+        html += Attr("class", QStringLiteral("tall"));
     return html + LoadingAttributes(loading) + QStringLiteral("></picture>");
 }
 
@@ -145,10 +148,13 @@ QString Figcaption(const TGalleryPageModel& model, const TPagePhoto& photo)
     if (photo.Caption.IsEmpty() && taken.isEmpty())
         return {};
     QString html = QStringLiteral("<figcaption>");
+    // Each text takes its own direction (an Arabic title, an English date).
+    // The photo's link already says the title (its alt), so readers skip it here.
     if (!photo.Caption.Title.isEmpty())
-        html += QStringLiteral("<span class=\"title\">") + HtmlEscape(photo.Caption.Title) + QStringLiteral("</span>");
+        html += QStringLiteral("<span class=\"title\" dir=\"auto\" aria-hidden=\"true\">") +
+                HtmlEscape(photo.Caption.Title) + QStringLiteral("</span>");
     if (!photo.Caption.Description.isEmpty())
-        html += QStringLiteral("<span class=\"desc\">") + HtmlEscape(photo.Caption.Description) + QStringLiteral("</span>");
+        html += QStringLiteral("<span class=\"desc\" dir=\"auto\">") + HtmlEscape(photo.Caption.Description) + QStringLiteral("</span>");
     if (!taken.isEmpty())
         html += QStringLiteral("<time") + Attr("datetime", TakenTime(photo.Taken).toString(Qt::ISODate)) +
                 QStringLiteral(">") + HtmlEscape(taken) + QStringLiteral("</time>");
@@ -247,12 +253,19 @@ QString Description(const TGalleryPageModel& model)
     return model.Texts.Description.arg(model.Title, CountText(model.Texts, count));
 }
 
+// The window's and the tab's name: an album's is followed by the gallery's.
+QString PageTitle(const TGalleryPageModel& model)
+{
+    return model.Crumbs.empty() ? model.Title : model.Title + QStringLiteral(" \u2013 ") + model.Crumbs.front().Title;
+}
+
 QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate, const QString& style)
 {
     const QMap<QString, QString> fields = {
         {QStringLiteral("style"), style},
         {QStringLiteral("lang"), HtmlEscape(model.Texts.Lang)},
         {QStringLiteral("title"), HtmlEscape(model.Title)},
+        {QStringLiteral("pagetitle"), HtmlEscape(PageTitle(model))},
         {QStringLiteral("description"), HtmlEscape(Description(model))},
         {QStringLiteral("assets"), HtmlEscape(model.AssetsUrl)},
         {QStringLiteral("grid"), GridRules(model.Layout)},

@@ -48,5 +48,7 @@ struct TGalleryPageModel {
 // never read for fields again), {{style}} with Style as it is. Raises
 // EInvalidOperation for a field the template names but the writer does not know.
 QByteArray RenderGalleryPage(const TGalleryPageModel& model, const QString& pageTemplate, const QString& style);
+// The page's <title>: the album's name, then the gallery's below the top page.
+QString PageTitle(const TGalleryPageModel& model);
 // The alt text of a photo: its caption's, else its place and date.
 QString PhotoAlt(const TGalleryPageModel& model, size_t index);

@@ -42,6 +42,8 @@ TEST(GalleryBrowser, APhoneShowsTheGalleryAsMeant)
     CaptionedJpeg(dir.Path("in/\"><img src=x onerror=alert(1)>.jpg"), {1200, 900},
                   Xmp("&quot;&gt;&lt;b&gt;bold&lt;/b&gt;", "&lt;img src=x onerror=alert(2)&gt;"));
     PhotoJpeg(dir.Path("in/turned.jpg"), StoredForOrientation(Quadrants(800, 1200), 6), 6);
+    // A caption far taller than a phone's screen.
+    CaptionedJpeg(dir.Path("in/long.jpg"), {1200, 800}, Xmp("A long one", QByteArray("Words that go on. ").repeated(60)));
     QImage clear(1000, 700, QImage::Format_ARGB32);
     clear.fill(QColor(0, 120, 255, 100));
     WriteFile(dir.Path("in/clear.png"), QtPng(clear));

@@ -14,12 +14,12 @@ TEST(GalleryData, EverythingThePageLoadsIsShipped)
     EXPECT_FALSE(assets.contains("page.html"));
     EXPECT_FALSE(assets.contains("gallery.css")) << "each page carries it";
     EXPECT_TRUE(ReadPageStyle(data).contains(".grid {"));
-    for (const char* file : {"favicon.svg", "viewer.js", "vendor/photoswipe/photoswipe.esm.min.js",
+    for (const char* file : {"favicon.svg", "viewer.js", "viewer-core.js", "vendor/photoswipe/photoswipe.esm.min.js",
                              "vendor/photoswipe/photoswipe.css", "vendor/photoswipe/LICENSE", "vendor/photoswipe/VERSION"})
         EXPECT_TRUE(assets.contains(file)) << file;
 
-    // Files the template names below {{assets}}, and those the viewer names
-    // relative to itself.
+    // Files the template names below {{assets}}, those the viewer's loader
+    // names relative to itself, and those the viewer's module imports.
     QStringList named;
     static const QRegularExpression inTemplate(QStringLiteral("\\{\\{assets\\}\\}([\\w./-]+)"));
     for (const auto& m : inTemplate.globalMatch(ReadPageTemplate(data)))
@@ -27,7 +27,10 @@ TEST(GalleryData, EverythingThePageLoadsIsShipped)
     static const QRegularExpression inViewer(QStringLiteral("new URL\\('([\\w./-]+)'"));
     for (const auto& m : inViewer.globalMatch(QString::fromUtf8(ReadBytes(data + "/viewer.js"))))
         named << m.captured(1);
-    EXPECT_EQ(named.size(), 4);
+    static const QRegularExpression inModule(QStringLiteral("from '\\./([\\w./-]+)'"));
+    for (const auto& m : inModule.globalMatch(QString::fromUtf8(ReadBytes(data + "/viewer-core.js"))))
+        named << m.captured(1);
+    EXPECT_EQ(named.size(), 5);
     for (const QString& file : named)
         EXPECT_TRUE(assets.contains(file)) << file.toStdString();
 }

@@ -81,7 +81,7 @@ TEST(GalleryPage, HostileTextsShowAsText)
     EXPECT_EQ(Count(page, "<script"), 1) << "only the viewer's own script tag";
     EXPECT_TRUE(page.contains("&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;"));
     EXPECT_TRUE(page.contains("&lt;img src=x onerror=alert(2)&gt;"));
-    EXPECT_TRUE(page.contains("<title>Holiday &lt;2023&gt; &amp; more</title>"));
+    EXPECT_TRUE(page.contains("<title>Holiday &lt;2023&gt; &amp; more \u2013 Home &amp; away</title>"));
     EXPECT_TRUE(page.contains("<html lang=\"en&quot;&gt;&lt;script&gt;\">"));
     EXPECT_TRUE(page.contains("href=\"sub%20album/index.html\""));
     EXPECT_TRUE(page.contains("href=\"a%22b%3Cc%3E.zip\" download=\"Holiday &lt;2023&gt; &amp; more.zip\">"));
@@ -128,6 +128,9 @@ TEST(GalleryPage, PictureMarkupPerPhoto)
     EXPECT_EQ(Count(page, "<link rel=\"preload\" as=\"image\" type=\"image/avif\""), 1);
     EXPECT_EQ(Count(page, "loading=\"lazy\" decoding=\"async\" fetchpriority=\"low\""), 7 - model.Layout.MostColumns());
     EXPECT_EQ(Count(page, "<img"), 7);
+    // Portraits are cropped nearer their top in the cells; the landscape is not.
+    EXPECT_EQ(Count(page, " class=\"tall\""), 6);
+    EXPECT_FALSE(page.section("<img", 1, 1).contains("tall"));
     EXPECT_LT(page.lastIndexOf("fetchpriority=\"high\""), page.indexOf("alt=\"Photo 3\""));
     EXPECT_LT(page.indexOf("alt=\"Photo 5\""), page.indexOf("loading=\"lazy\""));
     // Nothing is fetched from elsewhere.
@@ -228,4 +231,46 @@ TEST(GalleryPage, SizesMatchTheColumnsAtEveryBreakpoint)
     EXPECT_EQ(GridRules(layout), ":root{--pad:12px;--gap:8px;--max:1600px;--cell:4/3;--cols:2}"
                                  "@media (min-width:600px){:root{--cols:3}}@media (min-width:900px){:root{--cols:4}}"
                                  "@media (min-width:1200px){:root{--cols:5}}");
+}
+
+// Each caption text takes its own direction; readers hear the title once,
+// from the photo's link.
+TEST(GalleryPage, CaptionTextsTakeTheirDirectionAndAreSaidOnce)
+{
+    TGalleryPageModel model = Album();
+    model.Photos[1].Caption.Title = QStringLiteral("غابة في الصباح");
+    model.Photos[2].Caption.Description = QStringLiteral("מים כחולים");
+    const QString page = Render(model);
+    const char* const expected[] = {
+        "alt=\"&quot;&gt;&lt;script&gt;alert(1)&lt;/script&gt;\"",
+        "<figcaption><span class=\"title\" dir=\"auto\" aria-hidden=\"true\">&quot;&gt;&lt;script&gt;",
+        "<span class=\"desc\" dir=\"auto\">&lt;img src=x onerror=alert(2)&gt;</span><time",
+        "alt=\"غابة في الصباح\"",
+        "<span class=\"title\" dir=\"auto\" aria-hidden=\"true\">غابة في الصباح</span>",
+        "alt=\"מים כחולים\"",
+        "<figcaption><span class=\"desc\" dir=\"auto\">מים כחולים</span></figcaption>",
+    };
+    for (const char* text : expected)
+        EXPECT_TRUE(page.contains(QString::fromUtf8(text))) << text;
+}
+
+// The window's name: an album's is followed by the gallery's, the top page's is its own.
+TEST(GalleryPage, AnAlbumsTitleNamesTheGallery)
+{
+    struct {
+        std::vector<TCrumb> Crumbs;
+        const char* Title;
+    } const cases[] = {
+        {{}, "<title>Holiday &lt;2023&gt; &amp; more</title>"},
+        {{{QStringLiteral("Trip"), QStringLiteral("../index.html")}}, "<title>Holiday &lt;2023&gt; &amp; more \u2013 Trip</title>"},
+        {{{QStringLiteral("Trip"), QStringLiteral("../../index.html")}, {QStringLiteral("Day one"), QStringLiteral("../index.html")}},
+         "<title>Holiday &lt;2023&gt; &amp; more \u2013 Trip</title>"},
+    };
+    for (const auto& c : cases) {
+        TGalleryPageModel model = Album();
+        model.Crumbs = c.Crumbs;
+        const QString page = Render(model);
+        EXPECT_TRUE(page.contains(QString::fromUtf8(c.Title))) << c.Title;
+        EXPECT_TRUE(page.contains("<h1>Holiday &lt;2023&gt; &amp; more</h1>")) << "the heading is the album's alone";
+    }
 }

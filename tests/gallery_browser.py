@@ -2,7 +2,11 @@
 served on 127.0.0.1, on a phone's screen: the first screen's pictures come
 from a ladder entry at least as wide as they show, nothing shifts, the viewer
 opens from the keyboard and follows the arrows and Escape in the address's
-fragment, hostile texts stay text, and no request leaves the loopback.
+fragment, hostile texts stay text, and no request leaves the loopback;
+a long caption keeps to a band that leaves the buttons free and swipes
+work from it, the page behind the viewer is inert, a shared link opened
+fresh closes with Back, a malformed fragment raises no error, and Escape
+calls off an open still waiting for the viewer's code.
 Prints one line per fault and exits 1 when there is any.
     gallery_browser.py GALLERY_DIR"""
 import functools
@@ -43,6 +47,25 @@ for flag in ['--headless=new', '--no-sandbox', '--disable-gpu', '--disable-backg
     options.add_argument(flag)
 options.add_experimental_option('mobileEmulation', {'deviceMetrics': {'width': 412, 'height': 915, 'pixelRatio': 2.625}})
 driver = webdriver.Chrome(service=Service('/usr/bin/chromedriver'), options=options)
+driver.execute_cdp_cmd('Page.addScriptToEvaluateOnNewDocument', {'source': """
+    window.__errors = []; addEventListener('error', e => __errors.push(e.message));"""})
+driver.execute_cdp_cmd('Emulation.setTouchEmulationEnabled', {'enabled': True, 'maxTouchPoints': 5})
+
+
+def swipe(x0, y0, x1, y1):
+    points = [(x0 + (x1 - x0) * i / 8, y0 + (y1 - y0) * i / 8) for i in range(9)]
+    for i, (x, y) in enumerate(points):
+        driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchStart' if i == 0 else 'touchMove',
+                                                            'touchPoints': [{'x': x, 'y': y}]})
+        time.sleep(0.015)
+    driver.execute_cdp_cmd('Input.dispatchTouchEvent', {'type': 'touchEnd', 'touchPoints': []})
+    time.sleep(1)
+
+
+def viewer_open():
+    return driver.execute_script("return !!document.querySelector('.pswp')")
+
+
 try:
     driver.get(url)
     time.sleep(1.5)
@@ -75,6 +98,8 @@ try:
     check('"><b>bold</b>' in texts, 'the hostile title is not shown as text')
 
     ids = driver.execute_script("return [...document.querySelectorAll('.photos > li')].map(li => li.id)")
+    long_id = driver.execute_script("return [...document.querySelectorAll('.photos > li')].reduce((a, b) => "
+                                    "b.textContent.length > a.textContent.length ? b : a).id")
     driver.find_element(By.CSS_SELECTOR, '.photos a').send_keys(Keys.ENTER)
     time.sleep(1.5)
     check(driver.execute_script("return !!document.querySelector('.pswp')"), 'the viewer does not open from the keyboard')
@@ -98,6 +123,65 @@ try:
     driver.back()
     time.sleep(1)
     check(not driver.execute_script("return !!document.querySelector('.pswp')"), 'Back does not close the viewer')
+
+    # The same link opened fresh: Back closes the viewer and stays on the page.
+    driver.get('about:blank')
+    driver.get(url + '#' + ids[1])
+    time.sleep(1.5)
+    check(viewer_open(), 'a shared link opened fresh does not open its photo')
+    check(driver.execute_script("return document.querySelector('main').inert"), 'the page behind the viewer is not inert')
+    driver.switch_to.active_element.send_keys(Keys.SHIFT, Keys.TAB)
+    check(driver.execute_script("return document.activeElement.matches('.pswp button')"),
+          'Shift+Tab does not reach a button of the viewer')
+    # The browser shows AVIF: the viewer asks for it, and nothing asks for JPEG.
+    check(driver.execute_script("return document.querySelector('.pswp__img:not(.pswp__img--placeholder)').currentSrc")
+          .endswith('.avif'), 'the viewer does not show the preferred format')
+    jpegs = driver.execute_script(
+        "return performance.getEntriesByType('resource').map(e => e.name).filter(n => /vg_pics.*\\.jpg$/.test(n))")
+    check(not jpegs, f'JPEG fetched where AVIF shows: {jpegs}')
+    driver.back()
+    time.sleep(1)
+    check(not viewer_open() and driver.current_url == url, f'Back after a fresh shared link goes to {driver.current_url}')
+
+    # A long caption on a phone: a band of a few lines at the bottom, the
+    # Close button free to tap, and a swipe on the caption goes to the next photo.
+    driver.get(url + '#' + long_id)
+    time.sleep(1.5)
+    band = driver.execute_script("""const c = document.querySelector('.pswp__caption').getBoundingClientRect();
+        const b = document.querySelector('.pswp__button--close').getBoundingClientRect();
+        const hit = document.elementFromPoint(b.x + b.width / 2, b.y + b.height / 2);
+        return [c.top, c.height, innerHeight, !!hit.closest('.pswp__button--close')];""")
+    check(band[1] <= band[2] * 0.35, f'the caption is {band[1]} px tall on a {band[2]} px screen')
+    check(band[3], 'something covers the Close button')
+    swipe(350, band[0] + 30, 60, band[0] + 30)
+    check(driver.execute_script("return location.hash") == '#' + ids[(ids.index(long_id) + 1) % len(ids)],
+          'a swipe on the caption does not show the next photo')
+
+    # A fragment that is no valid percent-encoding names no photo and breaks nothing.
+    driver.get('about:blank')
+    driver.get(url + '#50%')
+    time.sleep(1)
+    check(not viewer_open(), 'a malformed fragment opens the viewer')
+    driver.find_element(By.CSS_SELECTOR, '.photos a').send_keys(Keys.ENTER)
+    time.sleep(1.5)
+    driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+    time.sleep(1)
+    errors = driver.execute_script("return __errors")
+    check(not errors, f'script errors with a malformed fragment: {errors}')
+
+    # On a slow line, Escape right after the tap calls the open off.
+    driver.get(url)
+    time.sleep(1)
+    driver.execute_cdp_cmd('Network.enable', {})
+    driver.execute_cdp_cmd('Network.emulateNetworkConditions', {'offline': False, 'latency': 1500,
+                                                                'downloadThroughput': 50000, 'uploadThroughput': 50000})
+    driver.find_element(By.CSS_SELECTOR, '.photos a').send_keys(Keys.ENTER)
+    driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+    time.sleep(4)
+    check(not viewer_open() and driver.execute_script("return location.hash") == '',
+          'the viewer opens after Escape was pressed while it loaded')
+    driver.execute_cdp_cmd('Network.emulateNetworkConditions', {'offline': False, 'latency': 0,
+                                                                'downloadThroughput': -1, 'uploadThroughput': -1})
 
     try:
         driver.switch_to.alert
