@@ -6,16 +6,18 @@
 #include <sys/file.h>
 #include <unistd.h>
 
-TFolderLock::~TFolderLock()
+TFolderLock::~TFolderLock() { Release(); }
+
+void TFolderLock::Release()
 {
     if (fd_ >= 0)
         ::close(fd_);
+    fd_ = -1;
 }
 
 bool TFolderLock::Take(const QString& folder, TKind kind)
 {
-    if (fd_ >= 0)
-        ::close(fd_);
+    Release();
     fd_ = ::open(QFile::encodeName(folder).constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd_ < 0)
         return true;

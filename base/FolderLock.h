@@ -19,6 +19,7 @@ public:
     // that cannot be opened, or a file system without such locks, lets the
     // run through. A second call lets the first lock go.
     bool Take(const QString& folder, TKind kind);
+    void Release();
 
 private:
     int fd_ = -1;

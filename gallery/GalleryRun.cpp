@@ -503,6 +503,8 @@ TRunSummary TGalleryRun::End(bool completed, bool stopped)
         ui_.ReportFailure(ItemForFile(settings_.Folder), {TFileStatus::Failed, e.Message()});
         completed = false;
     }
+    // Written: another run may come while the user answers the end's questions.
+    lock_.Release();
     return tally_.End(completed && !downloadsIncomplete_, stopped);
 }
 

@@ -45,8 +45,8 @@ class TGalleryRun final : public TRunEngine {
 public:
     TGalleryRun(const TGalleryRunSettings& settings, TBatchUi& ui);
 
-    // The gallery's root is made when missing, after asking, and held for
-    // the run: another run making it (a slice's with slices excepted) is
+    // The gallery's root is made when missing, after asking, and held until
+    // End: another run making it (a slice's with slices excepted) is
     // refused, raising EDestinationError. Sources set before are to be set
     // again, read while it is held.
     bool PrepareFolder() override;

@@ -326,6 +326,10 @@ TEST_F(GalleryRun, AnotherRunMakingTheGalleryIsRefused)
     EXPECT_TRUE(otherSlice.PrepareFolder());
     TGalleryRun plain(settings(1), ui);
     EXPECT_THROW(plain.PrepareFolder(), EDestinationError);
+    // A run that has ended holds it no more, though it is not gone yet.
+    slice.End(true);
+    otherSlice.End(true);
+    EXPECT_TRUE(plain.PrepareFolder());
 }
 
 TEST_F(GalleryRun, ATamperedManifestDeletesNothingOutside)
