@@ -116,10 +116,17 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     // A run that reads no picture never takes one away that is still there,
     // nor does one without -r over a gallery made with it: one flag forgotten
     // would otherwise take every album away.
-    if (options.Gallery.PagesOnly || !options.Recursive)
-        for (const QString& operand : operands)
+    if (options.Gallery.PagesOnly || !options.Recursive) {
+        QSet<QString> fileFolders;  // of pictures given by name: their albums stay too
+        for (const QString& operand : operands) {
             if (QFileInfo(operand).isDir())
                 settings.KeepStillBelow << operand;
+            else if (!options.Recursive)
+                fileFolders.insert(QFileInfo(operand).path());
+        }
+        settings.KeepAlbumsStillBelow = QStringList(fileFolders.begin(), fileFolders.end());
+        settings.KeepAlbumsStillBelow.sort();
+    }
     TGalleryRun run(settings, ui);
     run.SetAllPictures(EachOnce(Usable(inputs)));
     run.SetSources(made);

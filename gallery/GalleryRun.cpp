@@ -204,8 +204,11 @@ QStringList TGalleryRun::MissingSlices() const
 
 bool TGalleryRun::StillThere(const QString& source) const
 {
-    return std::any_of(settings_.KeepStillBelow.begin(), settings_.KeepStillBelow.end(),
-                       [&](const QString& folder) { return QFileInfo::exists(QDir(folder).filePath(source)); });
+    const auto below = [&](const QStringList& folders) {
+        return std::any_of(folders.begin(), folders.end(),
+                           [&](const QString& folder) { return QFileInfo::exists(QDir(folder).filePath(source)); });
+    };
+    return below(settings_.KeepStillBelow) || (source.contains(QLatin1Char('/')) && below(settings_.KeepAlbumsStillBelow));
 }
 
 TPictureAction TGalleryRun::ActionOf(const TBatchItem& item) const { return decisions_.value(SourceOf(item)).Action; }

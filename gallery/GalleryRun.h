@@ -39,6 +39,9 @@ struct TGalleryRunSettings {
     // below one of them keeps its files and place though it is not among the
     // sources (-r left out, fewer folders than the slices had).
     QStringList KeepStillBelow;
+    // The same for the pictures of albums only (a source in a sub-folder):
+    // the folders of pictures given one by one without -r.
+    QStringList KeepAlbumsStillBelow;
 };
 
 class TGalleryRun final : public TRunEngine {
