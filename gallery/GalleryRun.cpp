@@ -256,20 +256,11 @@ void TGalleryRun::MarkRewritesStale()
         // The slice's own records stay beside the marked ones, as they would
         // in place: a slice killed here must not take its other pictures off
         // the pages.
-        const QString own = GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount);
-        std::map<QString, TManifestPicture> marked;
-        for (const QString& file : sliceFiles_)
-            if (PathName(file) == own)
-                try {
-                    for (const auto& [source, record] : TGalleryManifest::Read(Joined(settings_.Folder, file)).Pictures)
-                        if (paths_.contains(source))
-                            marked.insert({source, record});
-                } catch (const EImageError&) {
-                }
+        TSliceRecords own = OwnSliceRecords();
         for (const QString& source : rewritten_)
-            marked[source] = StaleRecord(recorded_.at(source));
+            own.Present[source] = StaleRecord(recorded_.at(source));
         try {
-            WriteManifests(marked, own);
+            WriteManifests(own.Present, OwnSliceFile(), own.Gone);
         } catch (const EImageError&) {
         }
         return;
@@ -494,7 +485,7 @@ TRunSummary TGalleryRun::End(bool completed, bool stopped)
 {
     try {
         if (IsSlice()) {
-            WriteManifests(handled_, GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount));
+            WriteManifests(handled_, OwnSliceFile(), OwnSliceRecords().Gone);
         } else {
             RemoveUnlisted();
             const std::set<QString> changed = WriteManifests(records_, kGalleryManifestFile);
@@ -564,8 +555,30 @@ void TGalleryRun::RemoveEmptyAlbums(const std::set<QString>& pageFolders)
     }
 }
 
+QString TGalleryRun::OwnSliceFile() const { return GalleryShardManifestFile(settings_.ShardIndex, settings_.ShardCount); }
+
+TGalleryRun::TSliceRecords TGalleryRun::OwnSliceRecords() const
+{
+    TSliceRecords own;
+    for (const QString& file : sliceFiles_) {
+        if (PathName(file) != OwnSliceFile())
+            continue;
+        try {
+            for (const auto& [source, record] : TGalleryManifest::Read(Joined(settings_.Folder, file)).Pictures)
+                if (paths_.contains(source))
+                    own.Present.insert({source, record});
+                else
+                    own.Gone[file].Pictures.insert({source, record});
+        } catch (const EImageError&) {
+            // A damaged manifest only costs its pictures' making again.
+        }
+    }
+    return own;
+}
+
 std::set<QString> TGalleryRun::WriteManifests(const std::map<QString, TManifestPicture>& records,
-                                              const QString& fileName)
+                                              const QString& fileName,
+                                              const std::map<QString, TGalleryManifest>& standing)
 {
     std::set<QString> changed;
     std::map<QString, TGalleryManifest> manifests;  // by file, relative to the root
@@ -582,6 +595,8 @@ std::set<QString> TGalleryRun::WriteManifests(const std::map<QString, TManifestP
     }
     for (const auto& [source, record] : records)
         manifests[Joined(tree_->FolderOf(tree_->PlaceOf(source).Album), fileName)].Pictures[source] = record;
+    for (const auto& [file, manifest] : standing)
+        manifests[file].Pictures.insert(manifest.Pictures.begin(), manifest.Pictures.end());
     for (const auto& [file, manifest] : manifests) {
         const QString path = Joined(settings_.Folder, file);
         QDir().mkpath(QFileInfo(path).absolutePath());

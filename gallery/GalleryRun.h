@@ -153,7 +153,18 @@ private:
     // The albums the pages of Records go to: theirs and every one above.
     std::set<QString> PageAlbums(const std::map<QString, TManifestPicture>& records) const;
     // Returns the manifests whose bytes changed, relative to the root.
-    std::set<QString> WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName);
+    // Standing: records kept in the manifest they stand in, by its file.
+    std::set<QString> WriteManifests(const std::map<QString, TManifestPicture>& records, const QString& fileName,
+                                     const std::map<QString, TGalleryManifest>& standing = {});
+    // A slice's own manifests as its last run left them: the records of
+    // pictures still among the gallery's, and by file those of pictures gone,
+    // which stay listed for the pages' run to take their files away.
+    struct TSliceRecords {
+        std::map<QString, TManifestPicture> Present;
+        std::map<QString, TGalleryManifest> Gone;
+    };
+    TSliceRecords OwnSliceRecords() const;
+    QString OwnSliceFile() const;
     void WriteZip(const QString& album, const QString& zipFile, bool changed);
     void RemoveSliceManifests();
     // Returns the folders given a page, relative to the root.

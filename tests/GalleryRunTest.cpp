@@ -567,9 +567,10 @@ TEST_F(GalleryRun, ARunKilledWhileRewritingLeavesItsPicturesToBeMadeAgain)
     EXPECT_EQ(Snapshot().size(), before.size() - 6) << "turned.jpg's files at two widths in three formats";
 }
 
-// A slice killed while it makes a picture again keeps its other pictures on
-// the pages that its records give.
-TEST_F(GalleryRun, ASliceKilledWhileRewritingKeepsItsOtherPictures)
+// A slice's manifest keeps what the pages' run needs: a slice killed while
+// it makes a picture again, its other pictures; a slice after a picture it
+// made went, that picture's record, so that its files go.
+TEST_F(GalleryRun, SlicesKeepTheRecordsThePagesNeed)
 {
     Run(TPart::Slice, 0, 2);
     Run(TPart::Slice, 1, 2);  // clear.png and turned.jpg
@@ -579,6 +580,18 @@ TEST_F(GalleryRun, ASliceKilledWhileRewritingKeepsItsOtherPictures)
     const QString pages = QString::fromUtf8(ReadBytes(Out("index.html")) + ReadBytes(Out("trip-ete/index.html")));
     for (const char* name : {"clear-160", "harbour-160", "turned-160", "day-one-160"})
         EXPECT_TRUE(pages.contains(name)) << name;
+
+    // A picture a slice made and that is gone since: the slices keep its
+    // record for the pages' run, which takes its files away.
+    out_ = "sliced";
+    Run(TPart::Slice, 0, 2);
+    Run(TPart::Slice, 1, 2);
+    ASSERT_TRUE(QFile::remove(Source("turned.jpg")));
+    Run(TPart::Slice, 0, 2);
+    Run(TPart::Slice, 1, 2);
+    Run(TPart::PagesOnly);
+    for (const auto& [file, stat] : Snapshot())
+        EXPECT_FALSE(file.contains("turned-")) << file.toStdString();
 }
 
 // An album whose pictures all went goes with them; the root page no longer
