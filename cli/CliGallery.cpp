@@ -97,6 +97,36 @@ std::vector<TBatchItem> EachOnce(const std::vector<TBatchItem>& items)
         }
     return once;
 }
+// Like a mirror that meets a read error, a run that could not see all of its
+// inputs deletes nothing: a typo in a folder's name, an unmounted disk or a
+// folder without permission would otherwise empty the gallery. A run that
+// reads no picture never takes one away that is still there, nor does one
+// without -r over a gallery made with it: one flag forgotten would otherwise
+// take every album away.
+void KeepWhatIsStillThere(const TCliOptions& options, const QStringList& operands, const std::vector<TInputFile>& inputs,
+                          TGalleryRunSettings& settings)
+{
+    settings.KeepUnlisted = std::any_of(inputs.begin(), inputs.end(), [](const TInputFile& input) { return input.Unread; });
+    if (!options.Gallery.PagesOnly && options.Recursive)
+        return;
+    QSet<QString> fileFolders;  // of pictures given by name: their albums stay too
+    for (const QString& operand : operands) {
+        if (QFileInfo(operand).isDir())
+            settings.KeepStillBelow << operand;
+        else if (!options.Recursive)
+            fileFolders.insert(QFileInfo(operand).path());
+    }
+    settings.KeepAlbumsStillBelow = QStringList(fileFolders.begin(), fileFolders.end());
+    settings.KeepAlbumsStillBelow.sort();
+}
+
+// The pictures a run keeps though not among its inputs, said.
+void NoteKept(const TGalleryRun& run, const TGalleryRunSettings& settings, TTerminalUi& ui)
+{
+    if (const int kept = run.KeptUnlistedCount(); kept > 0 && !settings.KeepUnlisted)
+        ui.Note(QStringLiteral("%1 picture(s) of the gallery are not among the inputs but still there (-r left out?): "
+                                "kept as they are").arg(kept));
+}
 }  // namespace
 
 int RunGallery(const TCliOptions& options, const QStringList& operands, const std::vector<TInputFile>& inputs,
@@ -109,24 +139,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     }
     const std::vector<TBatchItem> made = options.Gallery.PagesOnly ? std::vector<TBatchItem>() : EachOnce(slice);
     TGalleryRunSettings settings = SettingsOf(options, operands);
-    // Like a mirror that meets a read error, a run that could not see all of
-    // its inputs deletes nothing: a typo in a folder's name, an unmounted
-    // disk or a folder without permission would otherwise empty the gallery.
-    settings.KeepUnlisted = std::any_of(inputs.begin(), inputs.end(), [](const TInputFile& input) { return input.Unread; });
-    // A run that reads no picture never takes one away that is still there,
-    // nor does one without -r over a gallery made with it: one flag forgotten
-    // would otherwise take every album away.
-    if (options.Gallery.PagesOnly || !options.Recursive) {
-        QSet<QString> fileFolders;  // of pictures given by name: their albums stay too
-        for (const QString& operand : operands) {
-            if (QFileInfo(operand).isDir())
-                settings.KeepStillBelow << operand;
-            else if (!options.Recursive)
-                fileFolders.insert(QFileInfo(operand).path());
-        }
-        settings.KeepAlbumsStillBelow = QStringList(fileFolders.begin(), fileFolders.end());
-        settings.KeepAlbumsStillBelow.sort();
-    }
+    KeepWhatIsStillThere(options, operands, inputs, settings);
     TGalleryRun run(settings, ui);
     run.SetAllPictures(EachOnce(Usable(inputs)));
     run.SetSources(made);
@@ -141,6 +154,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         // A picture gone from the sources takes its files with it.
         for (const QString& source : run.RemovedSources())
             ui.Print(QStringLiteral("remove the files of %1").arg(source));
+        NoteKept(run, settings, ui);
         return unusable == 0 ? 0 : 1;
     }
     try {
@@ -157,9 +171,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     const QStringList missing = run.MissingSlices();
     if (!missing.isEmpty())
         ui.Note(QStringLiteral("no record of shard %1 was found: its pictures are not in the pages").arg(missing.join(", ")));
-    if (const int kept = run.KeptUnlistedCount(); kept > 0 && !settings.KeepUnlisted)
-        ui.Note(QStringLiteral("%1 picture(s) of the gallery are not among the inputs but still there (-r left out?): "
-                                "kept as they are").arg(kept));
+    NoteKept(run, settings, ui);
     if (const qsizetype removed = run.RemovedSources().size(); removed > 0)
         ui.Note(QStringLiteral("%1 picture(s) no longer among the inputs: their files removed").arg(removed));
     ui.Note(PageNote(options, run.HasPictures()));
