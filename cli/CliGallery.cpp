@@ -172,6 +172,9 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     if (!missing.isEmpty())
         ui.Note(QStringLiteral("no record of shard %1 was found: its pictures are not in the pages").arg(missing.join(", ")));
     NoteKept(run, settings, ui);
+    for (const QString& file : run.DamagedManifests())
+        ui.Note(QStringLiteral("the manifest %1 could not be read: its pictures were made again")
+                    .arg(QDir(options.Settings.Folder).filePath(file)));
     if (const qsizetype removed = run.RemovedSources().size(); removed > 0)
         ui.Note(QStringLiteral("%1 picture(s) no longer among the inputs: their files removed").arg(removed));
     ui.Note(PageNote(options, run.HasPictures()));

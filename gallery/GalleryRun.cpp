@@ -146,6 +146,7 @@ void TGalleryRun::ReadManifests()
     published_ = {};
     manifestFiles_.clear();
     sliceFiles_.clear();
+    damagedManifests_.clear();
     const QDir root(QFileInfo(settings_.Folder).absoluteFilePath());
     for (QDirIterator it(root.path(), {kGalleryManifestPattern}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString file = root.relativeFilePath(it.next());
@@ -169,6 +170,7 @@ void TGalleryRun::ReadManifests()
             }
         } catch (const EImageError&) {
             // A damaged manifest only costs its pictures' making again.
+            damagedManifests_ << file;
         }
     }
 }

@@ -100,6 +100,9 @@ public:
     QStringList MissingSlices() const;
     // Whether the pages have any picture to show (after End).
     bool HasPictures() const { return !records_.empty(); }
+    // The manifests that could not be read (after SetSources): their
+    // pictures are made again, and their old files no longer listed.
+    const QStringList& DamagedManifests() const { return damagedManifests_; }
     // How many recorded pictures the run keeps though not among its sources.
     int KeptUnlistedCount() const { return keptUnlisted_; }
 
@@ -184,6 +187,7 @@ private:
     QStringList rewritten_;  // recorded sources this run makes again
     int keptUnlisted_ = 0;
     bool downloadsIncomplete_ = false;  // a picture was left out of its album's download
+    QStringList damagedManifests_;
     QStringList manifestFiles_;  // the albums' manifests found, relative to the root
     QStringList sliceFiles_;  // the slices' manifests found, relative to the root
     QHash<QString, TPictureDecision> decisions_;  // by source

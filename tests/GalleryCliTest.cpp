@@ -241,6 +241,11 @@ TEST(GalleryCli, AnInputThatCannotBeReadDeletesNothing)
     EXPECT_TRUE(run.Err.contains("1 picture(s) no longer among the inputs: their files removed")) << run.Err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.Path("web/day-one/vg_pics/a-200.jpg")));
     EXPECT_FALSE(QFileInfo::exists(dir.Path("web/vg_pics/c-200.jpg")));
+    // A manifest that cannot be read is said.
+    WriteFile(dir.Path("web/day-one/vg_manifest.json"), "{ not json");
+    run = RunTool({"gallery", "-r", "--widths", "200", "--formats", "jpg", "Photos", "-o", "web"}, {}, dir.Path());
+    EXPECT_TRUE(run.Err.contains("the manifest web/day-one/vg_manifest.json could not be read: its pictures were made again"))
+        << run.Err.toStdString();
     // So does one given the pictures by name (a shell's *.jpg).
     PhotoJpeg(dir.Path("Photos/d.jpg"), Quadrants(600, 400), 0);
     run = RunTool({"gallery", "--widths", "200", "--formats", "jpg", "Photos/d.jpg", "-o", "web"}, {}, dir.Path());
