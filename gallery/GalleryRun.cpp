@@ -10,6 +10,7 @@
 #include "gallery/GalleryNames.h"
 #include "gallery/PictureColour.h"
 
+#include <QDateTime>
 #include <QDir>
 #include <QDirIterator>
 #include <QFileInfo>
@@ -86,9 +87,16 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
         considered.Pictures.erase(source);
     // A file that cannot be read here (no longer a regular file, gone since
     // the listing) has no hash to match: its own step reports it.
+    // Kept for a second call (sources set again once the folder is held),
+    // while the file's size and time stay what they were.
     const auto hashOf = [&](const QString& source) {
+        const QString path = paths_.value(source);
+        const QFileInfo info(path);
+        const QString stamp = QStringLiteral("%1|%2|%3").arg(path).arg(info.size()).arg(info.lastModified().toMSecsSinceEpoch());
+        if (const auto known = hashes_.constFind(stamp); known != hashes_.constEnd())
+            return *known;
         try {
-            return FileContentHash(paths_.value(source));
+            return hashes_[stamp] = FileContentHash(path);
         } catch (const std::exception&) {
             return QString();
         }

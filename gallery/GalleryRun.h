@@ -188,6 +188,7 @@ private:
     int keptUnlisted_ = 0;
     bool downloadsIncomplete_ = false;  // a picture was left out of its album's download
     QStringList damagedManifests_;
+    QHash<QString, QString> hashes_;  // by file, size and time: its content's hash
     QStringList manifestFiles_;  // the albums' manifests found, relative to the root
     QStringList sliceFiles_;  // the slices' manifests found, relative to the root
     QHash<QString, TPictureDecision> decisions_;  // by source
