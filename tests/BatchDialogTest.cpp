@@ -75,7 +75,7 @@ protected:
             const TOverwriteAnswer answer = answers.empty() ? TOverwriteAnswer::No : answers.front();
             if (!answers.empty())
                 answers.pop_front();
-            return answer == TOverwriteAnswer::Yes;
+            return answer;
         };
         dialog.Prompts.AskOverwrite = [this](const QString& text, bool offerAll) {
             asked.Lines << QStringLiteral("overwrite%1: %2").arg(offerAll ? " (all)" : "", text);
@@ -590,6 +590,12 @@ TEST_F(BatchDialog, OriginalsAreAskedAboutOneByOneWithoutAll)
     dialog.btnOkClick();
     EXPECT_EQ(PictureSize(Photos() + "/a.jpg"), QSize(128, 96));
     EXPECT_EQ(PictureSize(Photos() + "/b.jpg"), QSize(400, 300));
+    // No to All keeps the run's other originals without asking again.
+    answers = {TOverwriteAnswer::NoToAll};
+    asked = {};
+    dialog.btnOkClick();
+    EXPECT_EQ(asked.Lines, QStringList{question.arg(Photos() + "/a.jpg")});
+    EXPECT_EQ(PictureSize(Photos() + "/b.jpg"), QSize(400, 300));
 }
 
 // The desktop's questions about existing files: Enter never replaces an
@@ -602,7 +608,7 @@ TEST(BatchPrompts, EnterNeverReplacesAnOriginalAndEscapeKeepsTheFile)
         std::function<bool()> Ask;
         QMessageBox::StandardButton Default;
     } cases[] = {
-        {"original", [&] { return prompts.AskReplaceSource("original?"); }, QMessageBox::No},
+        {"original", [&] { return prompts.AskReplaceSource("original?") == TOverwriteAnswer::Yes; }, QMessageBox::No},
         {"overwrite", [&] { return prompts.AskOverwrite("overwrite?", true) == TOverwriteAnswer::Yes; }, QMessageBox::Yes},
     };
     for (const auto& c : cases) {

@@ -530,13 +530,17 @@ public:
         const QString text = dialog_.Text(QStringLiteral("TheFile")) + path + dialog_.Text(QStringLiteral("Already"));
         return dialog_.Prompts.AskOverwrite(text, offerAll);
     }
-    // Yes or No only.
+    // Yes or No, one by one; No to All keeps every original of the run
+    // without asking again (a Yes to All is never offered).
     bool AskReplaceSource(const QString& path) override
     {
+        if (keepOriginals_)
+            return false;
         const QString text = dialog_.Text(QStringLiteral("TheFile")) + path + dialog_.Text(QStringLiteral("IsSource"));
-        if (dialog_.Prompts.AskReplaceSource)
-            return dialog_.Prompts.AskReplaceSource(text);
-        return dialog_.Prompts.AskOverwrite(text, false) == TOverwriteAnswer::Yes;
+        const TOverwriteAnswer answer = dialog_.Prompts.AskReplaceSource ? dialog_.Prompts.AskReplaceSource(text)
+                                                                         : dialog_.Prompts.AskOverwrite(text, false);
+        keepOriginals_ = answer == TOverwriteAnswer::NoToAll;
+        return answer == TOverwriteAnswer::Yes;
     }
     void RunStarted(int total) override { dialog_.StartRun(total); }
     void ShowStatus(const QString& text) override { dialog_.ShowFile(text); }
@@ -564,6 +568,7 @@ public:
 
 private:
     TfrmCreation& dialog_;
+    bool keepOriginals_ = false;
     QString writeFault_;
     QStringList notWritten_;
 };

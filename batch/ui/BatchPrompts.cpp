@@ -50,7 +50,11 @@ TBatchPrompts DesktopPrompts(QWidget* parent)
         return AskOverwriteBox(parent, text, offerAll);
     };
     prompts.AskReplaceSource = [parent](const QString& text) {
-        return AskWarning(parent, text, QMessageBox::Yes | QMessageBox::No, QMessageBox::No) == QMessageBox::Yes;
+        switch (AskWarning(parent, text, QMessageBox::Yes | QMessageBox::No | QMessageBox::NoToAll, QMessageBox::No)) {
+        case QMessageBox::Yes: return TOverwriteAnswer::Yes;
+        case QMessageBox::NoToAll: return TOverwriteAnswer::NoToAll;
+        default: return TOverwriteAnswer::No;
+        }
     };
     prompts.AskYesNo = [parent](const QString& text) {
         return QMessageBox::question(parent, QString(), text, QMessageBox::Yes | QMessageBox::No) == QMessageBox::Yes;

@@ -17,10 +17,11 @@ struct TBatchPrompts {
     // Warning box with Yes and No, and Yes to All and No to All when OfferAll
     // is set; Escape and the close box answer No.
     std::function<TOverwriteAnswer(const QString& text, bool offerAll)> AskOverwrite;
-    // Warning box with Yes and No about replacing a picture the run reads: No
-    // is the default button, so that Enter never replaces an original; Escape
-    // and the close box answer No. Unset: AskOverwrite without the All answers.
-    std::function<bool(const QString& text)> AskReplaceSource;
+    // Warning box with Yes, No and No to All about replacing a picture the
+    // run reads (never Yes to All): No is the default button, so that Enter
+    // never replaces an original; Escape and the close box answer No. Unset:
+    // AskOverwrite without the All answers.
+    std::function<TOverwriteAnswer(const QString& text)> AskReplaceSource;
     // Question box with Yes and No: true for Yes.
     std::function<bool(const QString& text)> AskYesNo;
     // Plain message with one OK button.
