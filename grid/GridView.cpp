@@ -93,7 +93,12 @@ QSize TCase::Size() const
 QRect TCase::PictureRect() const
 {
     // Pictures made for a dense screen carry more pixels than they take.
-    const QSize size = Picture.deviceIndependentSize().toSize();
+    QSize size = Picture.deviceIndependentSize().toSize();
+    // One made for larger cells, shown until its new one comes, keeps
+    // inside its cell: drawn past it, it would stay in the gaps.
+    if (const int side = Images ? Images->View->CellSide() : ThumbBoxWidth;
+        size.width() > side || size.height() > side)
+        size.scale(side, side, Qt::KeepAspectRatio);
     const int w = size.width();
     const int h = size.height();
     const QSize cell = Size();
@@ -831,7 +836,7 @@ void TImagesView::PaintCase(QPainter& painter, const TCase& cell, int scrollY) c
         qDrawShadePanel(&painter, cell.BevelRect(), pal, true, 1);
         if (cell.Picture.hasAlphaChannel())
             painter.drawTiledPixmap(cell.PictureRect(), CheckerTile());
-        painter.drawPixmap(cell.PictureRect().topLeft(), cell.Picture);
+        painter.drawPixmap(cell.PictureRect(), cell.Picture);
     }
     const QRect name = cell.NameRect();
     painter.fillRect(name, cell.Selected ? highlight : cell.NameColor);

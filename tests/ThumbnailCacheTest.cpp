@@ -224,6 +224,10 @@ TEST_F(ThumbnailCacheTest, LargerCellsAreMadeSharpFromTheEntries)
             << view.Images[0].Picture.width();
         EXPECT_EQ(view.Images[0].PictureRect().size(), QSize(side, side / 2));
     }
+    // Smaller cells show the larger picture inside them until its own comes.
+    view.SetCellSide(64);
+    ASSERT_EQ(view.Images[0].Picture.width(), 194);
+    EXPECT_EQ(view.Images[0].PictureRect().size(), QSize(64, 32));
 }
 
 // What the grid paints of a folder's first cell, loaded through the cache.
