@@ -23,6 +23,10 @@ bool PrepareDestination(const QString& folder, TBatchUi& ui, bool parents)
         RequireWritableFolder(folder);
         return true;
     }
+    // A file of that name: no folder to make there, and nothing to ask.
+    if (QFileInfo::exists(folder))
+        throw EDestinationError(
+            QStringLiteral("Cannot create the folder \"%1\": %2").arg(folder, QString::fromLocal8Bit(std::strerror(EEXIST))));
     if (!ui.AskCreateFolder(folder))
         return false;
     errno = 0;

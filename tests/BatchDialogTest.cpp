@@ -671,6 +671,13 @@ TEST_F(BatchDialog, DestinationUnderARegularFileFailsWithoutHarm)
     ASSERT_EQ(asked.Errors.size(), 1);
     EXPECT_TRUE(asked.Errors[0].startsWith("Cannot create the folder \"" + blocker + "/out\": ")) << qPrintable(asked.Errors[0]);
     EXPECT_EQ(ReadBytes(blocker), "not a folder");
+    // The file itself given: said at once, with no question of making it.
+    asked = {};
+    dialog.Repertoire->setText(blocker);
+    dialog.btnOkClick();
+    EXPECT_TRUE(asked.Lines.isEmpty()) << qPrintable(asked.Lines.join('\n'));
+    EXPECT_EQ(asked.Errors, QStringList{"Cannot create the folder \"" + blocker + "\": File exists"});
+    EXPECT_EQ(ReadBytes(blocker), "not a folder");
     // Before any picture is read, and the dialog stays, to pick another folder.
     EXPECT_EQ(Status(), "1 dans la sélection");
     EXPECT_NE(dialog.result(), QDialog::Accepted);
