@@ -244,7 +244,13 @@ QWidget* TfrmThumbs::CreateLeftColumn()
     ToolBar2->addAction(actRefresh);
     column->addWidget(ToolBar2);
 
-    DirModel = new QFileSystemModel(this);
+    DirModel = new TFolderModel(this);
+    // Said once the name's editor has closed, not from inside its commit.
+    DirModel->OnRenameRefused = [this](const QString& path, const QString& name) {
+        const bool taken = QFileInfo::exists(QFileInfo(path).dir().filePath(name));
+        const QString text = Text("NoRename").arg(path, name) + (taken ? Text("NameTaken") : QString());
+        QTimer::singleShot(0, this, [this, text] { ShowError(text); });
+    };
     ShowHiddenFolders(false);
     DirModel->setReadOnly(false);
     DirModel->setRootPath(QDir::rootPath());
@@ -344,6 +350,9 @@ void TfrmThumbs::RegisterVariables()
         {"NewFolder", "Nouveau Dossier"},
         {"AskDel", "Etes-vous sur de vouloir supprimer le répertoire "},
         {"Impossible", "Impossible de supprimer le répertoire : "},
+        // %1 the folder, %2 the name refused; then, when a file or folder has it, NameTaken.
+        {"NoRename", "Impossible de renommer le répertoire %1 en « %2 »."},
+        {"NameTaken", " Ce nom est déjà pris."},
         {"DoThumbs", "Options pour la création des miniatures"},
         {"Convert", "Convertion"},
         {"ReSize", "Redimentionner"},

@@ -3,6 +3,7 @@
 // settings file.
 #pragma once
 
+#include "app/FolderModel.h"
 #include "app/OptionsDialog.h"
 
 #include <QMainWindow>
@@ -12,7 +13,6 @@
 #include <memory>
 
 class QAction;
-class QFileSystemModel;
 class QFrame;
 class QLabel;
 class QMenu;
@@ -64,7 +64,7 @@ public:
 
     TImagesView* ImagesView = nullptr;
     QTreeView* DirList = nullptr;
-    QFileSystemModel* DirModel = nullptr;
+    TFolderModel* DirModel = nullptr;
     TStatusPanels* StatusBar = nullptr;
     QProgressBar* Gauge1 = nullptr;
     QLabel* Preview = nullptr;

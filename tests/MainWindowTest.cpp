@@ -436,6 +436,15 @@ TEST_F(MainWindowTest, TheGridFollowsTheShownFolderRenamed)
     EXPECT_EQ(window.CurrentPath, renamed);
     EXPECT_EQ(window.ImagesView->Images.Count(), 2);
     EXPECT_TRUE(window.ImagesView->Images[0].File.FullName.startsWith(renamed + "/"));
+
+    // A name already taken is refused, and said.
+    QStringList errors;
+    window.ShowError = [&](const QString& text) { errors << text; };
+    QDir().mkpath(QFileInfo(photos).path() + "/other");
+    EXPECT_FALSE(window.DirModel->setData(window.DirModel->index(renamed), "other"));
+    ASSERT_TRUE(ProcessUntil([&] { return !errors.isEmpty(); }));
+    EXPECT_EQ(errors, QStringList{"Impossible de renommer le répertoire " + renamed + " en « other ». Ce nom est déjà pris."});
+    EXPECT_TRUE(QFileInfo(renamed).isDir());
 }
 
 TEST_F(MainWindowTest, EmptyAndOnePictureFoldersEndWithTheirCount)
