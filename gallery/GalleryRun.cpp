@@ -85,10 +85,10 @@ void TGalleryRun::SetSources(const std::vector<TBatchItem>& given)
     TGalleryManifest considered{recorded_};
     for (const QString& source : kept)
         considered.Pictures.erase(source);
-    // A file that cannot be read here (no longer a regular file, gone since
-    // the listing) has no hash to match: its own step reports it.
-    // Kept for a second call (sources set again once the folder is held),
-    // while the file's size and time stay what they were.
+    // Hashes are kept for a second call (sources set again once the folder
+    // is held) while a file's size and time stay what they were. A file that
+    // cannot be read here (no longer a regular file, gone since the listing)
+    // has no hash to match: its own step reports it.
     const auto hashOf = [&](const QString& source) {
         const QString path = paths_.value(source);
         const QFileInfo info(path);
