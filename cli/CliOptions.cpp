@@ -565,7 +565,23 @@ QString UsageText()
     return QStringLiteral("usage: vignar-batch %1\nTry 'vignar-batch --help' for the options.\n").arg(SynopsisText());
 }
 
-QString HelpText()
+namespace {
+// Whether the option means nothing to the command Word names (none: every
+// option means something).
+bool LeftOutFor(const TOptionDoc& doc, const QString& word)
+{
+    const std::optional<TCliCommand> command = CommandOf(word);
+    if (!command)
+        return false;
+    const auto names = doc.Names.split(QStringLiteral(", "));
+    const auto in = [&](const auto& list) {
+        return std::any_of(list.begin(), list.end(), [&](const char* name) { return names.contains(QLatin1String(name)); });
+    };
+    return *command == TCliCommand::Gallery ? in(BatchOnly) : in(GalleryOnly);
+}
+}  // namespace
+
+QString HelpText(const QString& command)
 {
     constexpr int column = 30;
     QString text = QStringLiteral("usage: vignar-batch %1\n\n").arg(SynopsisText());
@@ -573,6 +589,8 @@ QString HelpText()
         text += QStringLiteral("  %1%2\n").arg(command.leftJustified(10), meaning);
     text += QLatin1Char('\n');
     for (const TOptionDoc& doc : OptionDocs()) {
+        if (LeftOutFor(doc, command))
+            continue;
         const QString head = QStringLiteral("  ") + doc.Names + (doc.Value.isEmpty() ? QString() : QLatin1Char(' ') + doc.Value);
         const QStringList lines = doc.Help.split(QLatin1Char('\n'));
         text += head.size() < column ? head.leftJustified(column) : head + QLatin1Char('\n') + QString(column, QLatin1Char(' '));

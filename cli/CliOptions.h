@@ -70,7 +70,8 @@ QStringList NotesText();
 
 // The short reminder printed with a usage error.
 QString UsageText();
-// The full text of --help.
-QString HelpText();
+// The text of --help: the options Command ("gallery", "thumbs"...) takes,
+// every one for no command.
+QString HelpText(const QString& command = {});
 // The text of --version.
 QString ToolVersionText();

@@ -181,7 +181,7 @@ int RunTool(const QStringList& args)
 {
     const TParsedCommandLine parsed = ParseCommandLine(args);
     if (parsed.Options.Help || parsed.Options.Version) {
-        Put(parsed.Options.Help ? HelpText() : ToolVersionText(), stdout);
+        Put(parsed.Options.Help ? HelpText(args.value(0)) : ToolVersionText(), stdout);
         return 0;
     }
     if (!parsed.Error.isEmpty()) {

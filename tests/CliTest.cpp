@@ -97,6 +97,12 @@ TEST(Cli, BadUsageExitsWithTwo)
     const TToolRun help = RunTool({"thumbs", "--help"});
     EXPECT_EQ(help.Exit, 0);
     EXPECT_TRUE(help.Out.contains("--jpeg-quality"));
+    // A command's help leaves out the options the other kind takes.
+    EXPECT_FALSE(help.Out.contains("--widths"));
+    const TToolRun gallery = RunTool({"gallery", "--help"});
+    EXPECT_TRUE(gallery.Out.contains("--widths") && gallery.Out.contains("--jpeg-quality"));
+    EXPECT_FALSE(gallery.Out.contains("--clever"));
+    EXPECT_TRUE(RunTool({"--help"}).Out.contains("--clever"));
 }
 
 TEST(Cli, FailedFilesAreReportedAndTheOthersWritten)
