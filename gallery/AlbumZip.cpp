@@ -130,10 +130,11 @@ void Add(zip_t* zip, const QString& zipFile, const TEntrySource& added)
 // What the archive's comment says of it, so that a later run can tell one
 // made under the other rule; an archive that lacks some is made again, and
 // they are reported again, on every run until they can go in.
+const QLatin1String CommentStart("The album's pictures");
+
 QString CommentFor(bool keepLocation, bool leftOut)
 {
-    const QString rule = keepLocation ? QStringLiteral("The album's pictures as they are")
-                                      : QStringLiteral("The album's pictures, without their location");
+    const QString rule = CommentStart + (keepLocation ? QStringLiteral(" as they are") : QStringLiteral(", without their location"));
     return leftOut ? rule + QStringLiteral(" (some left out)") : rule;
 }
 
@@ -146,18 +147,17 @@ struct TArchiveFacts {
 std::optional<TArchiveFacts> FactsOf(const QString& zipFile)
 {
     int error = 0;
-    zip_t* zip = zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error);
+    const std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error));
     if (!zip)
         return std::nullopt;
     TArchiveFacts facts;
     int length = 0;
-    if (const char* comment = zip_get_archive_comment(zip, &length, ZIP_FL_ENC_GUESS))
+    if (const char* comment = zip_get_archive_comment(zip.get(), &length, ZIP_FL_ENC_GUESS))
         facts.Comment = QString::fromUtf8(comment, length);
-    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
     for (zip_int64_t i = 0; i < count && i < 100000; ++i)
-        if (const char* name = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+        if (const char* name = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS))
             facts.Names << QString::fromUtf8(name);
-    zip_discard(zip);
     return facts;
 }
 
@@ -190,7 +190,7 @@ bool IsAlbumZip(const QString& zipFile, const QSet<QString>& pictureNames)
     const std::optional<TArchiveFacts> facts = FactsOf(zipFile);
     if (!facts)
         return false;
-    if (facts->Comment.startsWith(QLatin1String("The album's pictures")))
+    if (facts->Comment.startsWith(CommentStart))
         return true;
     // Made before archives said what they are: the album's pictures, under their names.
     return facts->Comment.isEmpty() && !facts->Names.isEmpty() &&

@@ -145,6 +145,36 @@ void Encode(TBitmap& pixels, TGalleryFormat format, const TGalleryPictureOptions
     else
         picture->SaveToFile(path);
 }
+// The fields of a picture's key, "widths=320,640;formats=avif,jpg;...".
+const QLatin1String WidthsField("widths="), FormatsField("formats="), WithinTopField("within=top"),
+    MetaField("meta=");
+// A format's own settings: "jpeg=82p", "png=0", "webp=81", "avif=60/6q".
+const std::pair<QLatin1String, TGalleryFormat> EncoderFields[] = {{QLatin1String("jpeg="), TGalleryFormat::Jpeg},
+                                                                  {QLatin1String("png="), TGalleryFormat::Png},
+                                                                  {QLatin1String("webp="), TGalleryFormat::Webp},
+                                                                  {QLatin1String("avif="), TGalleryFormat::Avif}};
+
+QString EncoderField(TGalleryFormat format)
+{
+    for (const auto& [prefix, fieldFormat] : EncoderFields)
+        if (fieldFormat == format)
+            return prefix;
+    return {};
+}
+
+std::optional<TGalleryFormat> EncoderOf(const QString& field)
+{
+    for (const auto& [prefix, format] : EncoderFields)
+        if (field.startsWith(prefix))
+            return format;
+    return std::nullopt;
+}
+
+bool IsLadderField(const QString& field)
+{
+    return field.startsWith(WidthsField) || field.startsWith(FormatsField) || field == WithinTopField;
+}
+
 }  // namespace
 
 int GalleryAvifSpeedFor(int speed, QSize size)
@@ -166,35 +196,27 @@ QString TGalleryPictureOptions::Key() const
     // An encoder's settings count only where its format is made: a JPEG
     // quality changed never makes the AVIF files again. PNG's stands in every
     // key, as it always did, so that existing galleries are not all remade.
-    QString key = QStringLiteral("widths=%1;formats=%2;").arg(GalleryWidthsText(Renditions.Widths), GalleryFormatsText(formats));
+    QString key = WidthsField + GalleryWidthsText(Renditions.Widths) + QLatin1Char(';') + FormatsField +
+                  GalleryFormatsText(formats) + QLatin1Char(';');
     // Keys written before it have no such field: their files stand as planned then.
     if (Renditions.WithinTop)
-        key += QStringLiteral("within=top;");
+        key += WithinTopField + QLatin1Char(';');
     if (has(TGalleryFormat::Jpeg))
-        key += QStringLiteral("jpeg=%1%2;").arg(s.JpgQuality).arg(s.JpgPEncoding ? "p" : "");
-    key += QStringLiteral("png=%1;").arg(s.PNGEntrlaced ? 1 : 0);
+        key += EncoderField(TGalleryFormat::Jpeg) + QStringLiteral("%1%2;").arg(s.JpgQuality).arg(s.JpgPEncoding ? "p" : "");
+    key += EncoderField(TGalleryFormat::Png) + QStringLiteral("%1;").arg(s.PNGEntrlaced ? 1 : 0);
     if (has(TGalleryFormat::Webp))
-        key += QStringLiteral("webp=%1%2;").arg(s.WebpQuality).arg(s.WebpLossless ? "l" : "");
+        key += EncoderField(TGalleryFormat::Webp) + QStringLiteral("%1%2;").arg(s.WebpQuality).arg(s.WebpLossless ? "l" : "");
     if (has(TGalleryFormat::Avif))
-        key += QStringLiteral("avif=%1/%2;").arg(s.AvifQuality).arg(AvifSearchKey(s.AvifSpeed));
+        key += EncoderField(TGalleryFormat::Avif) + QStringLiteral("%1/%2;").arg(s.AvifQuality).arg(AvifSearchKey(s.AvifSpeed));
     // The location is kept only where all the metadata is (the download's
     // originals are not these files).
     const bool keepsLocation = s.KeepLocation && s.Metadata == TMetadataChoice::All;
-    return key + QStringLiteral("meta=%1%2%3;rotate=%4")
+    return key + MetaField + QStringLiteral("%1%2%3;rotate=%4")
                      .arg(int(s.Metadata))
                      .arg(keepsLocation ? "g" : "")
                      .arg(s.KeepProfile ? "i" : "")
                      .arg(AutoRotate ? 1 : 0);
 }
-
-namespace {
-const QLatin1String WidthsField("widths="), FormatsField("formats="), WithinTopField("within=top");
-
-bool IsLadderField(const QString& field)
-{
-    return field.startsWith(WidthsField) || field.startsWith(FormatsField) || field == WithinTopField;
-}
-}  // namespace
 
 bool KeySettingsBesideTheLadderAreIn(const QString& key, const QString& recorded)
 {
@@ -206,39 +228,27 @@ bool KeySettingsBesideTheLadderAreIn(const QString& key, const QString& recorded
 
 std::optional<std::vector<TGalleryFormat>> FormatsReencodedBetween(const QString& key, const QString& recorded)
 {
-    // "jpeg=82p", "png=0", "webp=81", "avif=60/6q": a format's own settings.
-    static const std::pair<QLatin1String, TGalleryFormat> encoderFields[] = {
-        {QLatin1String("jpeg="), TGalleryFormat::Jpeg},
-        {QLatin1String("png="), TGalleryFormat::Png},
-        {QLatin1String("webp="), TGalleryFormat::Webp},
-        {QLatin1String("avif="), TGalleryFormat::Avif}};
-    const auto encoderOf = [&](const QString& field) -> std::optional<TGalleryFormat> {
-        for (const auto& [prefix, format] : encoderFields)
-            if (field.startsWith(prefix))
-                return format;
-        return std::nullopt;
-    };
     // Keys written before the location counted only with all metadata carry
     // it beside less ("meta=0g"): those files are the same.
-    const QString allMetadata = QStringLiteral("meta=%1").arg(int(TMetadataChoice::All));
+    const QString allMetadata = MetaField + QString::number(int(TMetadataChoice::All));
     const auto fieldsOf = [&](const QString& text) {
         QStringList fields = text.split(QLatin1Char(';'));
         for (QString& field : fields)
-            if (field.startsWith(QLatin1String("meta=")) && !field.startsWith(allMetadata))
+            if (field.startsWith(MetaField) && !field.startsWith(allMetadata))
                 field.remove(QLatin1Char('g'));
         return fields;
     };
     const QStringList fields = fieldsOf(key), recordedFields = fieldsOf(recorded);
     const auto othersIn = [&](const QStringList& these, const QStringList& those) {
         return std::all_of(these.begin(), these.end(),
-                           [&](const QString& field) { return encoderOf(field) || those.contains(field); });
+                           [&](const QString& field) { return EncoderOf(field) || those.contains(field); });
     };
     if (!othersIn(fields, recordedFields) || !othersIn(recordedFields, fields))
         return std::nullopt;
     const std::vector<TGalleryFormat> formats = RenditionOptionsOfKey(key, {}).Formats;
     std::vector<TGalleryFormat> changed;
     for (const QString& field : fields)
-        if (const auto format = encoderOf(field);
+        if (const auto format = EncoderOf(field);
             format && std::find(formats.begin(), formats.end(), *format) != formats.end() && !recordedFields.contains(field))
             changed.push_back(*format);
     return changed;
