@@ -32,6 +32,15 @@ public:
         return false;
     }
 
+    // Asked once before the run touches any file, when it would take away
+    // what cannot be made again from the chosen pictures: false and nothing
+    // takes place. Without a user to ask, the run goes on.
+    virtual bool AskGoOn(const QString& question)
+    {
+        (void)question;
+        return true;
+    }
+
     // Progress set-up: Total files to handle.
     virtual void RunStarted(int total) { (void)total; }
     // Status text while a file is handled (its caption).

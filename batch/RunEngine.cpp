@@ -90,12 +90,13 @@ TRunSummary EndedBy(TRunSummary summary, const TBatchItem& item)
 
 TRunSummary RunItems(TRunEngine& engine, const std::vector<TBatchItem>& items, TBatchUi& ui, TFailurePolicy policy)
 {
-    if (!engine.PrepareFolder()) {
-        TRunSummary summary;
-        summary.Declined = true;
-        return summary;
-    }
+    TRunSummary declined;
+    declined.Declined = true;
+    if (!engine.PrepareFolder())
+        return declined;
     engine.SetSources(items);
+    if (!engine.GoesAhead())
+        return declined;
     engine.Begin(int(items.size()));
     for (const TBatchItem& item : items) {
         if (ui.StopRequested())

@@ -43,6 +43,9 @@ public:
     virtual bool PrepareFolder() = 0;
     // The items of the run, given once before Begin.
     virtual void SetSources(const std::vector<TBatchItem>& items) = 0;
+    // Once the sources are set, before anything is written: false and the
+    // run does not take place (the user, asked, declined).
+    virtual bool GoesAhead() { return true; }
     // The files an item reads or writes: items that share one are handled in
     // list order by one worker; items that share none may run side by side.
     virtual QStringList PathsOf(const TBatchItem& item) const = 0;

@@ -231,6 +231,12 @@ TPictureAction TGalleryRun::ActionTakenFor(const TBatchItem& item) const
     return KeptRecordOf(item) ? TPictureAction::Skip : action;
 }
 
+bool TGalleryRun::GoesAhead()
+{
+    const qsizetype removed = RemovedSources().size();
+    return removed == 0 || !settings_.RemovalQuestion || ui_.AskGoOn(settings_.RemovalQuestion(removed));
+}
+
 QStringList TGalleryRun::RemovedSources() const
 {
     QStringList removed;

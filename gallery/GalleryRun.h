@@ -12,6 +12,7 @@
 #include "gallery/GalleryRenditions.h"
 
 #include <QHash>
+#include <functional>
 #include <map>
 #include <memory>
 #include <mutex>
@@ -42,6 +43,9 @@ struct TGalleryRunSettings {
     // The same for the pictures of albums only (a source in a sub-folder):
     // the folders of pictures given one by one without -r.
     QStringList KeepAlbumsStillBelow;
+    // The question put before a run takes recorded photos away (given how
+    // many); none: they go without asking (the command line).
+    std::function<QString(qsizetype removed)> RemovalQuestion;
 };
 
 class TGalleryRun final : public TRunEngine {
@@ -61,6 +65,9 @@ public:
     // root. Reads the manifests and decides what each picture needs; a second
     // call starts afresh.
     void SetSources(const std::vector<TBatchItem>& items) override;
+    // Asks before photos are taken away (RemovalQuestion), once the folder
+    // is held, so that what is asked about is what the run will do.
+    bool GoesAhead() override;
     QStringList PathsOf(const TBatchItem& item) const override;
     // Before any file is rewritten, the records of the pictures to be made
     // again are marked so in the manifests: a run killed halfway leaves

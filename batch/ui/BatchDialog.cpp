@@ -502,10 +502,6 @@ void TfrmCreation::btnOkClick()
         Prompts.ShowError(refusal);
         return;
     }
-    if (Opt.Panel)
-        if (const QString question = Opt.Panel->Confirmation(Destination(), RunPictures());
-            !question.isEmpty() && !Prompts.AskOkCancel(question))
-            return;
     // Declining the destination's making leaves the dialog as it was, to pick another.
     if (Run())
         accept();
@@ -542,6 +538,7 @@ public:
         keepOriginals_ = answer == TOverwriteAnswer::NoToAll;
         return answer == TOverwriteAnswer::Yes;
     }
+    bool AskGoOn(const QString& question) override { return dialog_.Prompts.AskOkCancel(question); }
     void RunStarted(int total) override { dialog_.StartRun(total); }
     void ShowStatus(const QString& text) override { dialog_.ShowFile(text); }
     // Each file named with its reason; the file whose output could not be
@@ -582,8 +579,11 @@ bool TfrmCreation::Run()
     TCreationRunUi ui(*this);
     TForwardedUi forwarded(ui);
     try {
+        // Taken here, before the engine: both read the fields, and the engine
+        // may depend on what the pictures' walk found.
+        const std::vector<TBatchItem> items = RunPictures();
         const std::unique_ptr<TRunEngine> engine = NewEngine(settings, forwarded);
-        const TRunSummary summary = Drive(*engine, forwarded);
+        const TRunSummary summary = Drive(*engine, items, forwarded);
         if (summary.Declined)
             return false;
         FinishRun(summary, settings, ui.WriteFault(), NotWrittenList(ui.NotWritten()));
@@ -604,10 +604,8 @@ std::unique_ptr<TRunEngine> TfrmCreation::NewEngine(const TBatchSettings& settin
     return std::make_unique<TBatchRun>(settings, ui);
 }
 
-TRunSummary TfrmCreation::Drive(TRunEngine& engine, TBatchUi& ui)
+TRunSummary TfrmCreation::Drive(TRunEngine& engine, const std::vector<TBatchItem>& items, TBatchUi& ui)
 {
-    // Taken here: the pictures and the engine read the fields.
-    const std::vector<TBatchItem> items = RunPictures();
     const auto run = [&] { return RunItems(engine, items, ui, TFailurePolicy::StopAtWriteFault); };
     if (!Opt.Panel)
         return run();

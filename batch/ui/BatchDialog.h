@@ -143,7 +143,7 @@ private:
     // The built-in modes run on the window's thread, events handled between
     // two files; a panel's mode (a gallery picture's files take seconds) on a
     // thread of its own, the window live all along.
-    TRunSummary Drive(TRunEngine& engine, TBatchUi& ui);
+    TRunSummary Drive(TRunEngine& engine, const std::vector<TBatchItem>& items, TBatchUi& ui);
     std::vector<TBatchItem> RunPictures() const;
     void StoreChoices(const TBatchSettings& settings) const;
     void TellCompleted(const QString& notWritten);

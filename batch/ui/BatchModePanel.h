@@ -29,16 +29,14 @@ public:
     virtual QString Load(const QString& section, const QString& folder) = 0;
     // Why the run cannot start with these fields and this destination, or nothing.
     virtual QString Refusal(const QString& destination) const = 0;
-    // What the user must agree to before the run of Items into Destination
-    // (what it would take away from there), or nothing.
-    virtual QString Confirmation(const QString& destination, const std::vector<TBatchItem>& items) const = 0;
     // What the status bar says of the pictures the run will take, given how
     // many cells are selected.
     virtual QString PicturesText(int selectedCount) const = 0;
     // Set by the dialog; the panel calls it when a field changes what
     // PicturesText says.
     std::function<void()> PicturesChanged;
-    // The pictures of the run, from the grid's selection.
+    // The pictures of the run, from the grid's selection; taken before the
+    // engine of that run is made, which may depend on what was found.
     virtual std::vector<TBatchItem> Items(const std::vector<TBatchItem>& selection) const = 0;
     // The run of the fields; Settings holds the destination and the main
     // window's choices (rotation, resampling).

@@ -35,6 +35,13 @@ bool TForwardedUi::AskReplaceSource(const QString& path)
     return answer;
 }
 
+bool TForwardedUi::AskGoOn(const QString& question)
+{
+    bool answer = false;
+    OnWindowThread([&] { answer = target_.AskGoOn(question); });
+    return answer;
+}
+
 void TForwardedUi::RunStarted(int total)
 {
     OnWindowThread([&] { target_.RunStarted(total); });

@@ -19,6 +19,7 @@ public:
     bool AskCreateFolder(const QString& folder) override;
     TOverwriteAnswer AskOverwrite(const QString& path, bool offerAll) override;
     bool AskReplaceSource(const QString& path) override;
+    bool AskGoOn(const QString& question) override;
     void RunStarted(int total) override;
     void ShowStatus(const QString& text) override;
     void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) override;

@@ -64,14 +64,6 @@ const TQualityButton QualityButtons[] = {
     {"btnPng", "PNG", 2, &TGalleryPanel::btnPng},
 };
 
-// The questions of a run that is only asked what it would do.
-class TSilentUi final : public TBatchUi {
-public:
-    bool AskCreateFolder(const QString&) override { return false; }
-    TOverwriteAnswer AskOverwrite(const QString&, bool) override { return TOverwriteAnswer::No; }
-    void ReportFailure(const TBatchItem&, const TFileOutcome&) override {}
-};
-
 QLabel* NewRowLabel(QWidget* parent, const char* name, const QString& text, int top)
 {
     auto* label = Named(new QLabel(text, parent), name);
@@ -231,25 +223,17 @@ TGalleryRunSettings TGalleryPanel::RunSettings(const QString& destination, bool 
     gallery.DataFolder = DataFolder;
     gallery.Zip = chkZip->isChecked();
     gallery.KeepUnlisted = unreadBelow_;
+    // A gallery made of a few selected pictures takes the others' files away:
+    // asked first, so that choosing a selection never empties a gallery unseen.
+    gallery.RemovalQuestion = [question = Text("GalleryRemoves"), destination](qsizetype removed) {
+        return question.arg(removed).arg(destination);
+    };
     return gallery;
 }
 
 std::unique_ptr<TRunEngine> TGalleryPanel::Engine(const TBatchSettings& settings, TBatchUi& ui) const
 {
     return std::make_unique<TGalleryRun>(RunSettings(settings.Folder, settings.AutoRotate), ui);
-}
-
-QString TGalleryPanel::Confirmation(const QString& destination, const std::vector<TBatchItem>& items) const
-{
-    if (!QFileInfo(destination).isDir())
-        return {};
-    TSilentUi ui;
-    // A gallery made of a few selected pictures takes the others' files away:
-    // said before, so that choosing a selection never empties a gallery unseen.
-    TGalleryRun run(RunSettings(destination, true), ui);
-    run.SetSources(items);
-    const qsizetype removed = run.RemovedSources().size();
-    return removed > 0 ? Text("GalleryRemoves").arg(removed).arg(destination) : QString();
 }
 
 TGalleryChoices TGalleryPanel::Choices(const QString& destination) const

@@ -38,7 +38,6 @@ public:
     QString Load(const QString& section, const QString& folder) override;
     QString Refusal(const QString& destination) const override;
     // The photos of a gallery already there that the chosen pictures leave out.
-    QString Confirmation(const QString& destination, const std::vector<TBatchItem>& items) const override;
     QString PicturesText(int selectedCount) const override;
     // The selection, else the folder's pictures; with the albums box checked,
     // every picture of the sub-folders too.
