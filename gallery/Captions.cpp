@@ -43,6 +43,23 @@ QString FirstSaying(std::initializer_list<const QString*> texts)
     return {};
 }
 
+// The lines as written, each trimmed and its spaces collapsed, with at most
+// one empty line between two paragraphs.
+QString TidiedLines(QString text)
+{
+    text.replace(QChar(0), QLatin1Char(' '));
+    text.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    for (const QChar breaking : {QChar(u'\r'), QChar(0x2028), QChar(0x2029)})
+        text.replace(breaking, QLatin1Char('\n'));
+    QStringList lines;
+    for (const QString& line : text.split(QLatin1Char('\n')))
+        if (QString tidy = line.simplified(); !tidy.isEmpty() || (!lines.isEmpty() && !lines.back().isEmpty()))
+            lines << tidy;
+    while (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    return lines.join(QLatin1Char('\n'));
+}
+
 QString Shortened(const QString& text)
 {
     if (text.size() <= kMaxAltLength)
@@ -57,20 +74,18 @@ QString Shortened(const QString& text)
 
 QString CleanCaptionText(const QString& text)
 {
-    QString clean = text;
-    clean.replace(QChar(0), QLatin1Char(' '));
-    clean = clean.simplified();
-    return IsBoilerplate(clean) ? QString() : clean;
+    const QString clean = TidiedLines(text);
+    return IsBoilerplate(clean.simplified()) ? QString() : clean;
 }
 
 TCaption MakeCaption(const TCaptionSources& sources)
 {
     TCaption caption;
-    caption.Title = FirstSaying({&sources.XmpTitle, &sources.IptcHeadline});
+    caption.Title = FirstSaying({&sources.XmpTitle, &sources.IptcHeadline}).simplified();
     caption.Description = FirstSaying({&sources.XmpDescription, &sources.IptcCaption, &sources.ExifDescription});
-    if (caption.Description == caption.Title)
+    if (caption.Description.simplified() == caption.Title)
         caption.Description.clear();
     return caption;
 }
 
-QString TCaption::Alt() const { return Shortened(Title.isEmpty() ? Description : Title); }
+QString TCaption::Alt() const { return Shortened(Title.isEmpty() ? Description.simplified() : Title); }

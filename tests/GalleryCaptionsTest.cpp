@@ -12,7 +12,10 @@ TEST(GalleryCaptions, CleaningOfOneText)
     };
     const Row rows[] = {
         {"  Sunset over the bay  ", "Sunset over the bay"},
-        {"Line one\n\tline two", "Line one line two"},
+        {"Line one\n\tline two", "Line one\nline two"},  // a description's lines stay
+        {"\r\n One \r\n\r\n\n\n Two\r\n\n", "One\n\nTwo"},  // one empty line at most, none at the ends
+        {QString("One") + QChar(0x2028) + "Two", "One\nTwo"},
+        {"SONY DSC\n", ""},
         {QString("Harbour") + QChar(0) + QChar(0) + QChar(0), "Harbour"},  // EXIF's NUL padding
         {"<b>Bold</b> & \"quoted\"", "<b>Bold</b> & \"quoted\""},  // kept as text: escaping is the page's
         {"OLYMPUS DIGITAL CAMERA         ", ""},
@@ -70,6 +73,10 @@ TEST(GalleryCaptions, WhichSourceWins)
         {"description as the title", {"Same", " Same ", "", "", ""}, "Same", "", "Same"},
         {"a described photo has an alt", {"", "Only a description", "", "", ""}, "", "Only a description",
          "Only a description"},
+        {"lines: the title's joined, the alt's too", {"Two\nlines", "Day one.\nDay two.", "", "", ""}, "Two lines",
+         "Day one.\nDay two.", "Two lines"},
+        {"a description in lines as the title", {"A b", "A\nb", "", "", ""}, "A b", "", "A b"},
+        {"the alt of lines", {"", "Day one.\n\nDay two.", "", "", ""}, "", "Day one.\n\nDay two.", "Day one. Day two."},
     };
     for (const Row& row : rows) {
         SCOPED_TRACE(row.what);
