@@ -1,7 +1,12 @@
 // A one-line progress bar on standard error, drawn only when it is a terminal.
 #pragma once
 
+#include <QElapsedTimer>
 #include <QString>
+
+// What is left of a run as a person reads it (" - about 12 min left"), from
+// the pace so far: empty while too little has been done to tell, and at the end.
+QByteArray TimeLeftText(qint64 elapsedMs, int done, int total);
 
 class TProgressBar {
 public:
@@ -21,6 +26,7 @@ private:
     void Put(const QByteArray& bytes);
 
     bool shown_;
+    QElapsedTimer clock_;  // from the first bar
     bool onScreen_ = false;
     int done_ = 0;
     int total_ = 0;
