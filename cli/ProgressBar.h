@@ -1,12 +1,9 @@
-// A one-line progress bar on standard error, drawn only when it is a terminal.
+// A one-line progress bar on standard error, drawn only when it is a terminal,
+// with the time left once the pace is known.
 #pragma once
 
 #include <QElapsedTimer>
 #include <QString>
-
-// What is left of a run as a person reads it (" - about 12 min left"), from
-// the pace so far: empty while too little has been done to tell, and at the end.
-QByteArray TimeLeftText(qint64 elapsedMs, int done, int total);
 
 class TProgressBar {
 public:

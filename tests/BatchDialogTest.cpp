@@ -223,7 +223,7 @@ TEST_F(BatchDialog, FirstOpeningDefaultsAndSelectionStatus)
     EXPECT_TRUE(dialog.btnOptions->isEnabled());
     EXPECT_EQ(Status(), "2 dans la sélection");
     EXPECT_EQ(dialog.Repertoire->toolTip(), Photos() + "/thumbnail");
-    EXPECT_EQ(dialog.findChild<TVariables*>("Variables")->Keys().size(), 22);
+    EXPECT_EQ(dialog.findChild<TVariables*>("Variables")->Keys().size(), 23);
 }
 
 TEST_F(BatchDialog, StoredChoicesAndTheOptionsButtonRule)

@@ -2,7 +2,6 @@
 // with shared outputs, usage errors, file names beyond ASCII or UTF-8, photos
 // turned upright and brought to sRGB, folders and file lists as inputs,
 // reports for scripts, runs split over several processes.
-#include "cli/ProgressBar.h"
 #include "imaging/core/Bitmap.h"
 #include "imaging/ops/PictureOps.h"
 #include "imaging/formats/PictureFactory.h"
@@ -368,31 +367,6 @@ TEST(Cli, AFullDestinationEndsTheRun)
     EXPECT_TRUE(lines.back().endsWith(" of 6 files not handled")) << run.Err.toStdString();
     EXPECT_LE(lines.size(), 3) << run.Err.toStdString();  // a failure per worker at most, and the end
     EXPECT_TRUE(lines.front().contains("Cannot create file")) << run.Err.toStdString();
-}
-
-// The bar's estimate of the time left: none until the pace is known, rounded
-// as a person says it.
-TEST(Cli, TimeLeftOnTheProgressBar)
-{
-    struct Row {
-        qint64 elapsedMs;
-        int done, total;
-        const char* text;
-    };
-    const Row rows[] = {
-        {60000, 1, 10, ""},  // one file: the start's cost still in it
-        {4000, 4, 10, ""},  // too soon
-        {60000, 10, 10, ""},  // done
-        {6000, 3, 4, " - about 5 s left"},
-        {10000, 2, 9, " - about 35 s left"},
-        {10000, 2, 14, " - about 1 min left"},
-        {60000, 10, 130, " - about 12 min left"},
-        {60000, 2, 300, " - about 2 h 29 min left"},
-    };
-    for (const Row& row : rows) {
-        SCOPED_TRACE(row.text);
-        EXPECT_EQ(TimeLeftText(row.elapsedMs, row.done, row.total), QByteArray(row.text));
-    }
 }
 
 // On a terminal (a pseudo-terminal of script(1)): N keeps every existing

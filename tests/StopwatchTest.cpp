@@ -1,8 +1,10 @@
 // The stopwatch: its texts, Stop, the delayed event and the ticking, and
-// that no event outlives a cancellation or the stopwatch itself. Bounds on
+// that no event outlives a cancellation or the stopwatch itself; a long
+// run's time left. Bounds on
 // time are generous and one-sided: an event never comes early, and it comes
 // within seconds.
 #include "base/Stopwatch.h"
+#include "base/TimeLeft.h"
 
 #include <QCoreApplication>
 #include <QThread>
@@ -194,5 +196,31 @@ TEST(Chronos, NoEventAfterDetachOrDestruction)
         }
         PumpFor(50ms);
         EXPECT_EQ(events, 0);
+    }
+}
+
+// A long run's time left: none until the pace is known, rounded as a person
+// says it.
+TEST(TimeLeft, FromThePaceSoFar)
+{
+    struct Row {
+        qint64 elapsedMs;
+        int done, total;
+        const char* text;
+    };
+    const Row rows[] = {
+        {60000, 1, 10, ""},  // one file: the start's cost still in it
+        {4000, 4, 10, ""},  // too soon
+        {60000, 10, 10, ""},  // done
+        {6000, 3, 4, "5 s"},
+        {10000, 2, 9, "35 s"},
+        {10000, 2, 14, "1 min"},
+        {60000, 10, 130, "12 min"},
+        {60000, 2, 300, "2 h 29 min"},
+        {60000, 10, 1250, "2 h 04 min"},
+    };
+    for (const Row& row : rows) {
+        SCOPED_TRACE(row.text);
+        EXPECT_EQ(TimeLeft(row.elapsedMs, row.done, row.total), QString(row.text));
     }
 }

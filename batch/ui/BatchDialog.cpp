@@ -1,6 +1,7 @@
 #include "batch/ui/BatchDialog.h"
 
 #include "base/MemoryReuse.h"
+#include "base/TimeLeft.h"
 #include "widgets/AppPaths.h"
 #include "batch/ui/BatchDestination.h"
 #include "batch/ui/BatchModePanel.h"
@@ -104,6 +105,8 @@ const TVariableText Texts[] = {
     {"IsSource", " est une des images lues. Remplacer l'original ?"},
     // %1 written of %2 selected files.
     {"Stopped", "Interrompu : %1 fichier(s) écrit(s) sur %2"},
+    // A gallery's run, while it goes; %1 "12 min", "35 s", "2 h 05 min".
+    {"TimeLeft", "Encore environ %1"},
     {"Gallery", "Galerie web"},
     // Above the files of a run that were not written, one "name: reason" a line.
     {"NotWritten", "Fichiers non écrits :"},
@@ -670,8 +673,7 @@ void TfrmCreation::FinishRun(const TRunSummary& summary, const TBatchSettings& s
     if (summary.Stopped) {
         // A stopped run tells how far it got.
         const QString text = Text(QStringLiteral("Stopped")).arg(summary.Of(TFileStatus::Written)).arg(summary.Total);
-        StatusBar->SetWidth(0, std::max(StatusBar->Panel(0).Width, StatusBar->fontMetrics().horizontalAdvance(text) + 10));
-        StatusBar->SetText(0, text);
+        ShowInFirstPanel(text);
         Prompts.Inform(text + notWritten);
     }
 }
@@ -689,11 +691,25 @@ void TfrmCreation::StartRun(int total)
     ProgressBar->setRange(0, total);
     ProgressBar->setValue(0);
     ProgressBar->show();
+    runClock_.start();
+}
+
+void TfrmCreation::ShowInFirstPanel(const QString& text)
+{
+    StatusBar->SetWidth(0, std::max(StatusBar->Panel(0).Width, StatusBar->fontMetrics().horizontalAdvance(text) + 10));
+    StatusBar->SetText(0, text);
 }
 
 void TfrmCreation::ShowFile(const QString& caption) { StatusBar->SetText(1, caption); }
 
-void TfrmCreation::StepProgress(int done) { ProgressBar->setValue(done); }
+void TfrmCreation::StepProgress(int done)
+{
+    ProgressBar->setValue(done);
+    // A gallery takes seconds a photo, an album of hundreds a good while.
+    if (Opt.Panel)
+        if (const QString left = TimeLeft(runClock_.elapsed(), done, ProgressBar->maximum()); !left.isEmpty())
+            ShowInFirstPanel(Text(QStringLiteral("TimeLeft")).arg(left));
+}
 
 void TfrmCreation::ReturnToIdle()
 {

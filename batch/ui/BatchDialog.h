@@ -7,6 +7,7 @@
 #include "batch/BatchTypes.h"
 
 #include <QDialog>
+#include <QElapsedTimer>
 #include <QIcon>
 #include <QString>
 #include <QStringList>
@@ -102,6 +103,8 @@ public:
     void ShowFile(const QString& caption);
     void StepProgress(int done);
     void ReturnToIdle();
+    // Panel 0 widened to the text when it needs it.
+    void ShowInFirstPanel(const QString& text);
     bool StopRequested() const { return stopRequested_; }
 
     // Cancel, Escape and the close box during a run stop it after the file in hand.
@@ -156,6 +159,7 @@ private:
 
     TfrmOptions* options_;
     QWidget* shownPanel_ = nullptr;
+    QElapsedTimer runClock_;  // from the run's start, for its time left
     bool running_ = false;
     bool stopRequested_ = false;
 };
