@@ -4,6 +4,7 @@
 
 #include <QHash>
 #include <atomic>
+#include <functional>
 #include <numeric>
 #include <thread>
 
@@ -31,19 +32,27 @@ private:
     std::vector<int> parent_;
 };
 
-// The index of the item whose failure ended the run, -1 while none has.
-using TEndingItem = std::atomic<int>;
+// What the workers share.
+struct TRunState {
+    std::atomic<std::size_t> next{0};  // the next group to take
+    std::atomic<int> ending{-1};  // the item whose failure ended the run, -1 while none has
+    std::atomic<bool> stopped{false};  // asked to stop
+};
 
 void HandleGroups(TRunEngine& run, const std::vector<TBatchItem>& items, const std::vector<std::vector<int>>& groups,
-                  std::atomic<std::size_t>& next, TEndingItem& ending)
+                  const std::function<bool()>& stopRequested, TRunState& state)
 {
-    for (std::size_t g = next++; g < groups.size(); g = next++)
+    for (std::size_t g = state.next++; g < groups.size(); g = state.next++)
         for (int index : groups[g]) {
-            if (ending >= 0)
+            if (state.ending >= 0 || state.stopped)
                 return;
+            if (stopRequested && stopRequested()) {
+                state.stopped = true;
+                return;
+            }
             if (run.Handle(items[std::size_t(index)]).EndsRun) {
                 int none = -1;
-                ending.compare_exchange_strong(none, index);
+                state.ending.compare_exchange_strong(none, index);
             }
         }
 }
@@ -79,20 +88,22 @@ std::vector<std::vector<int>> GroupBySharedPaths(const TRunEngine& run, const st
     return groups;
 }
 
-TRunSummary RunInParallel(TRunEngine& run, const std::vector<TBatchItem>& items, int jobs)
+TRunSummary RunInParallel(TRunEngine& run, const std::vector<TBatchItem>& items, int jobs,
+                          const std::function<bool()>& stopRequested)
 {
     const auto groups = GroupBySharedPaths(run, items);
     const int workers = std::max(1, std::min(jobs, int(groups.size())));
-    std::atomic<std::size_t> next{0};
-    TEndingItem ending{-1};
+    TRunState state;
     run.Begin(int(items.size()));
     {
         std::vector<std::jthread> threads;
         for (int w = 1; w < workers; ++w)
-            threads.emplace_back([&] { HandleGroups(run, items, groups, next, ending); });
-        HandleGroups(run, items, groups, next, ending);
+            threads.emplace_back([&] { HandleGroups(run, items, groups, stopRequested, state); });
+        HandleGroups(run, items, groups, stopRequested, state);
     }
-    if (ending >= 0)
-        return EndedBy(run.End(false), items[std::size_t(ending.load())]);
+    if (state.ending >= 0)
+        return EndedBy(run.End(false), items[std::size_t(state.ending.load())]);
+    if (state.stopped)
+        return run.End(false, true);
     return run.End(true);
 }

@@ -4,6 +4,7 @@
 
 #include "batch/RunEngine.h"
 
+#include <functional>
 #include <vector>
 
 // Groups of item indices, each in list order, the groups ordered by their
@@ -14,5 +15,8 @@ std::vector<std::vector<int>> GroupBySharedPaths(const TRunEngine& run, const st
 
 // Begin, every item handled (groups shared among up to Jobs workers, a group
 // on one worker), End. Failures are reported and the run goes on, but for one
-// that ends it: then no worker takes another item.
-TRunSummary RunInParallel(TRunEngine& run, const std::vector<TBatchItem>& items, int jobs);
+// that ends it: then no worker takes another item. StopRequested, asked
+// before each item (from the workers), true: the items in hand are finished,
+// no other is taken, and the run ends as stopped.
+TRunSummary RunInParallel(TRunEngine& run, const std::vector<TBatchItem>& items, int jobs,
+                          const std::function<bool()>& stopRequested = {});

@@ -3,6 +3,7 @@
 #include "base/Errors.h"
 #include "base/FilePaths.h"
 #include "batch/ParallelRun.h"
+#include "cli/Interrupt.h"
 #include "cli/TerminalUi.h"
 #include "gallery/GalleryFolders.h"
 #include "gallery/GalleryNames.h"
@@ -165,7 +166,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         return 1;
     }
     run.SetSources(made);  // as the gallery stands now that no other run may change it
-    const TRunSummary summary = RunInParallel(run, made, options.JobCount());
+    const TRunSummary summary = RunInParallel(run, made, options.JobCount(), [&ui] { return ui.StopRequested(); });
     // Pages without a slice's pictures are not the gallery asked for: a
     // scheduler must see it in the exit status.
     const QStringList missing = run.MissingSlices();
@@ -179,5 +180,7 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         ui.Note(QStringLiteral("%1 picture(s) no longer among the inputs: their files removed").arg(removed));
     ui.Note(PageNote(options, run.HasPictures()));
     ui.Summarize(summary, unusable);
+    if (summary.Stopped)
+        return StoppedExitStatus();
     return summary.AllDone() && unusable == 0 && missing.isEmpty() ? 0 : 1;
 }

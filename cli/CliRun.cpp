@@ -6,6 +6,7 @@
 #include "cli/CliGallery.h"
 #include "cli/CliInputs.h"
 #include "cli/CliOptions.h"
+#include "cli/Interrupt.h"
 #include "batch/OutputPath.h"
 #include "batch/ParallelRun.h"
 #include "cli/TerminalUi.h"
@@ -170,8 +171,10 @@ int Run(const TCliOptions& options, const QStringList& warnings)
         return 1;
     TBatchRun run(options.Settings, ui);
     run.SetSources(items);
-    const TRunSummary summary = RunInParallel(run, items, options.JobCount());
+    const TRunSummary summary = RunInParallel(run, items, options.JobCount(), [&ui] { return ui.StopRequested(); });
     ui.Summarize(summary, unusable);
+    if (summary.Stopped)
+        return StoppedExitStatus();
     return summary.AllDone() && unusable == 0 ? 0 : 1;
 }
 
@@ -188,5 +191,6 @@ int RunTool(const QStringList& args)
         Put(QStringLiteral("vignar-batch: ") + parsed.Error + QLatin1Char('\n') + UsageText(), stderr);
         return 2;
     }
+    StopOnInterrupt(parsed.Options.Verbosity != TVerbosity::Quiet);
     return Run(parsed.Options, parsed.Warnings);
 }

@@ -1,6 +1,7 @@
 #include "cli/TerminalUi.h"
 
 #include "batch/BatchRun.h"
+#include "cli/Interrupt.h"
 
 #include <cstdio>
 
@@ -45,10 +46,15 @@ QString EndedRunText(const TRunSummary& summary)
 QString RunSummaryText(const TRunSummary& summary, int unusable)
 {
     const int failed = summary.Of(TFileStatus::Failed) + summary.Of(TFileStatus::Skipped) + unusable;
-    return QStringLiteral("%1 written, %2 kept, %3 failed")
-        .arg(summary.Of(TFileStatus::Written))
-        .arg(summary.Of(TFileStatus::Kept))
-        .arg(failed);
+    const int handled = summary.Of(TFileStatus::Written) + summary.Of(TFileStatus::Kept) + summary.Of(TFileStatus::Failed)
+                        + summary.Of(TFileStatus::Skipped);
+    const QString stopped = summary.Stopped
+                                ? QStringLiteral("stopped, %1 of %2 left: ").arg(summary.Total - handled).arg(summary.Total)
+                                : QString();
+    return stopped + QStringLiteral("%1 written, %2 kept, %3 failed")
+                         .arg(summary.Of(TFileStatus::Written))
+                         .arg(summary.Of(TFileStatus::Kept))
+                         .arg(failed);
 }
 
 TTerminalUi::TTerminalUi(TVerbosity verbosity) : verbosity_(verbosity), bar_(verbosity != TVerbosity::Quiet) {}
@@ -123,6 +129,8 @@ void TTerminalUi::RunEnded(const TRunSummary&)
     const std::lock_guard lock(mutex_);
     bar_.Finish();
 }
+
+bool TTerminalUi::StopRequested() { return InterruptSignal() != 0; }
 
 void TTerminalUi::Summarize(const TRunSummary& summary, int unusable)
 {

@@ -14,7 +14,8 @@
 #include <mutex>
 
 // "9 written, 2 kept, 1 failed": files skipped as no picture and inputs that
-// could not be handled count as failed.
+// could not be handled count as failed; a stopped run begins "stopped, 4 of
+// 16 left: ".
 QString RunSummaryText(const TRunSummary& summary, int unusable);
 
 class TTerminalUi : public TBatchUi {
@@ -33,6 +34,8 @@ public:
     void ReportFailure(const TBatchItem& item, const TFileOutcome& outcome) override;
     void ShowProgress(int done, int total) override;
     void RunEnded(const TRunSummary& summary) override;
+    // Ctrl-C or SIGTERM came (StopOnInterrupt).
+    bool StopRequested() override;
 
     // The run's counts on standard error, unless Quiet, after the line naming
     // the file whose failure ended the run, if one did. Unusable: inputs that

@@ -1,6 +1,6 @@
 // vignar-batch gallery: its options beside the other commands', and runs of
 // the built tool (a tree made into a gallery, a second run, a destination
-// inside the sources refused, slices then the pages).
+// inside the sources refused, slices then the pages, a run stopped by Ctrl-C).
 #include "cli/CliOptions.h"
 #include "gallery/GalleryFolders.h"
 #include "gallery/GalleryNames.h"
@@ -10,6 +10,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QProcess>
+#include <csignal>
 #include <gtest/gtest.h>
 
 TEST(GalleryCli, Options)
@@ -251,4 +253,45 @@ TEST(GalleryCli, AnInputThatCannotBeReadDeletesNothing)
     run = RunTool({"gallery", "--widths", "200", "--formats", "jpg", "Photos/d.jpg", "-o", "web"}, {}, dir.Path());
     EXPECT_EQ(run.Exit, 0) << run.Err.toStdString();
     EXPECT_TRUE(QFileInfo::exists(dir.Path("web/day-one/vg_pics/a-200.jpg")));
+}
+
+// Ctrl-C stops a run as Cancel does: the pictures in hand are finished, the
+// ones made are in the manifest and on the page, the exit status says the
+// signal, and the next run makes only the rest.
+TEST(GalleryCli, CtrlCKeepsWhatWasMade)
+{
+    TempDir dir;
+    QDir().mkpath(dir.Path("Photos"));
+    constexpr int count = 60;
+    PhotoJpeg(dir.Path("Photos/p00.jpg"), Quadrants(1200, 800), 0);  // seconds of work in all: time for the signal
+    for (int i = 1; i < count; ++i)
+        ASSERT_TRUE(QFile::copy(dir.Path("Photos/p00.jpg"), dir.Path(QString("Photos/p%1.jpg").arg(i, 2, 10, QChar('0')))));
+    const QStringList args{"gallery", "-v", "-j", "1", "--widths", "320,480", "--formats", "webp,jpg", "Photos", "-o", "web"};
+
+    QProcess tool;
+    tool.setWorkingDirectory(dir.Path());
+    tool.start(VIGNAR_BATCH_TOOL, args);
+    QByteArray out;
+    while (!out.contains("written") && tool.waitForReadyRead(60000))
+        out += tool.readAllStandardOutput();
+    ASSERT_TRUE(out.contains("written"));
+    ::kill(pid_t(tool.processId()), SIGINT);
+    ASSERT_TRUE(tool.waitForFinished(60000));
+    out += tool.readAllStandardOutput();
+    const QString err = QString::fromLocal8Bit(tool.readAllStandardError());
+
+    EXPECT_EQ(tool.exitStatus(), QProcess::NormalExit);
+    EXPECT_EQ(tool.exitCode(), 130) << err.toStdString();
+    const int made = int(out.count("written "));
+    ASSERT_GT(made, 0);
+    ASSERT_LT(made, count) << "the run ended before the signal";
+    EXPECT_TRUE(err.contains(QString("stopped, %1 of %2 left: %3 written").arg(count - made).arg(count).arg(made)))
+        << err.toStdString();
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(dir.Path("web/index.html"))).count("<picture"), made);
+    EXPECT_EQ(QString::fromUtf8(ReadBytes(dir.Path("web/vg_manifest.json"))).count("\"hash\""), made);
+
+    const TToolRun again = RunTool(args, {}, dir.Path());
+    EXPECT_EQ(again.Exit, 0) << again.Err.toStdString();
+    EXPECT_TRUE(again.Err.contains(QString("%1 written, %2 kept, 0 failed").arg(count - made).arg(made)))
+        << again.Err.toStdString();
 }
