@@ -34,7 +34,7 @@ void StopOnInterrupt(bool announce)
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESETHAND;  // no SA_RESTART: a question waiting on the terminal ends
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
         sigaction(signal, &action, nullptr);
 }
 

@@ -1,10 +1,10 @@
-// Ctrl-C (SIGINT) and SIGTERM stop a run the way the dialog's Cancel does:
-// the files in hand are finished and what was made is kept and recorded (a
-// gallery's manifests and pages), so that the next run goes on from there. A
-// second signal ends the program at once.
+// Ctrl-C (SIGINT), SIGTERM and SIGHUP (the terminal closed) stop a run the
+// way the dialog's Cancel does: the files in hand are finished and what was
+// made is kept and recorded (a gallery's manifests and pages), so that the
+// next run goes on from there. A second signal ends the program at once.
 #pragma once
 
-// Catches the two signals from now on; Announce: a line on standard error
+// Catches the three signals from now on; Announce: a line on standard error
 // says at once that the run is stopping (not with -q, nor off a terminal).
 void StopOnInterrupt(bool announce);
 // The signal caught, 0 while none was.
