@@ -333,7 +333,8 @@ void TMemIniFile::DeleteKey(const QString& section, const QString& key)
 
 void TMemIniFile::UpdateFile()
 {
-    WriteFileSafely(FileName(), doc_->Serialize());
+    // A settings file linked from elsewhere (kept with the user's other ones) stays where it is.
+    WriteFileSafely(FileName(), doc_->Serialize(), TLinkRule::WriteThrough);
 }
 
 // TIniFile: a fresh in-memory copy for every call, written back at once.

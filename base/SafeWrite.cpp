@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QDir>
 #include <QFileInfo>
+#include <QRandomGenerator>
 #include <QSaveFile>
 
 #include <cerrno>
@@ -30,10 +31,63 @@ namespace {
     throw EFCreateError(text);
 }
 
+[[noreturn]] void CreateFailed(const QString& fileName, int error)
+{
+    const QString text =
+        QStringLiteral("Cannot create file \"%1\". %2").arg(fileName, QString::fromLocal8Bit(std::strerror(error)));
+    if (error == ENOSPC || error == EDQUOT || !QFileInfo(fileName).absoluteDir().exists())
+        throw EDestinationError(text);
+    throw EFCreateError(text);
+}
+
+// QSaveFile writes the file a link leads to; here the new file is renamed
+// over the link itself. The temporary name is short, so that a name near
+// the system's limit still has room for one beside it.
+void ReplaceLink(const QString& fileName, const QByteArray& data)
+{
+    const QByteArray target = QFile::encodeName(fileName);
+    const QByteArray folder = QFile::encodeName(QFileInfo(fileName).path());
+    QByteArray temporary;
+    int fd = -1;
+    do {
+        temporary = folder + "/.vg-" + QByteArray::number(QRandomGenerator::global()->generate64(), 16);
+        fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    } while (fd < 0 && errno == EEXIST);
+    if (fd < 0)
+        CreateFailed(fileName, errno);
+    const auto fail = [&](int error) {
+        ::close(fd);
+        ::unlink(temporary.constData());
+        CreateFailed(fileName, error);
+    };
+    for (qsizetype done = 0; done < data.size();) {
+        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            fail(n < 0 ? errno : ENOSPC);
+        done += n;
+    }
+    if (::fsync(fd) != 0)
+        fail(errno);
+    if (::close(fd) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        CreateFailed(fileName, error);
+    }
+    if (::rename(temporary.constData(), target.constData()) != 0) {
+        const int error = errno;
+        ::unlink(temporary.constData());
+        CreateFailed(fileName, error);
+    }
+}
+
 }  // namespace
 
-void WriteFileSafely(const QString& fileName, const QByteArray& data)
+void WriteFileSafely(const QString& fileName, const QByteArray& data, TLinkRule links)
 {
+    if (links == TLinkRule::Replace && QFileInfo(fileName).isSymLink())
+        return ReplaceLink(fileName, data);
     // QSaveFile refuses an existing file that the user may not write, but root
     // may write any file: a file with no write permission for anyone is refused
     // here too, so a write-protected target stays intact for every user.

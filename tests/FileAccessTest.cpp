@@ -78,3 +78,39 @@ TEST(FileAccess, AFailedWriteSaysWhyInTheSystemsWords)
     }
     EXPECT_EQ(ReadBytes(path), "old");
 }
+
+// A link in an output's place (a gallery's page, a thumbnail) is not the
+// user's way of naming another file: the file it leads to, however it
+// stands, is left as it was and the link gives way to the new file. A
+// settings file linked from elsewhere is written where it is kept.
+TEST(FileAccess, AWriteReplacesALinkInsteadOfWritingThroughIt)
+{
+    TempDir dir;
+    QDir().mkpath(dir.Path("user"));
+    QDir().mkpath(dir.Path("out"));
+    const QString target = WriteFile(dir.Path("user/notes.txt"), "the user's");
+    const QString readOnly = WriteFile(dir.Path("user/locked.txt"), "read-only");
+    ASSERT_TRUE(QFile::setPermissions(readOnly, QFileDevice::ReadOwner));
+    const struct {
+        const char* name;
+        QString leadsTo;
+    } cases[] = {{"to a file", target}, {"to a read-only file", readOnly}, {"dangling", dir.Path("user/none.txt")}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        const QString link = dir.Path(QStringLiteral("out/%1.html").arg(c.name));
+        ASSERT_TRUE(QFile::link(c.leadsTo, link));
+        WriteFileSafely(link, "new page");
+        EXPECT_FALSE(QFileInfo(link).isSymLink());
+        EXPECT_EQ(ReadBytes(link), "new page");
+    }
+    EXPECT_EQ(ReadBytes(target), "the user's");
+    EXPECT_EQ(ReadBytes(readOnly), "read-only");
+    EXPECT_FALSE(QFileInfo::exists(dir.Path("user/none.txt")));
+    EXPECT_EQ(QDir(dir.Path("out")).entryList(QDir::Files | QDir::Hidden).size(), 3);  // no temporary left
+
+    const QString settings = dir.Path("out/vignar.ini");
+    ASSERT_TRUE(QFile::link(target, settings));
+    WriteFileSafely(settings, "[Main]", TLinkRule::WriteThrough);
+    EXPECT_TRUE(QFileInfo(settings).isSymLink());
+    EXPECT_EQ(ReadBytes(target), "[Main]");
+}

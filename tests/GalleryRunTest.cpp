@@ -345,6 +345,31 @@ TEST_F(GalleryRun, ATamperedManifestDeletesNothingOutside)
     EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/clear-160.avif")));
 }
 
+// A link put in place of one of the gallery's files (its page, its manifest,
+// a picture's file) leads to a file of the user's: a run writes its own file
+// in the link's place and leaves the user's as it was.
+TEST_F(GalleryRun, LinksInTheGalleryAreReplacedNeverWrittenThrough)
+{
+    Run();
+    QDir().mkpath(dir_.Path("user"));
+    for (const QString& name : {kGalleryPageFile, kGalleryManifestFile, QStringLiteral("vg_pics/turned-160.jpg")}) {
+        const QString mine = WriteFile(dir_.Path("user/" + QFileInfo(name).fileName()), "the user's");
+        ASSERT_TRUE(QFile::remove(Out(name)));
+        ASSERT_TRUE(QFile::link(mine, Out(name)));
+    }
+    PhotoJpeg(Source("turned.jpg"), Quadrants(400, 300), 0);  // changed: its files are made again
+
+    Run();
+    EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();
+    for (const QString& name : {kGalleryPageFile, kGalleryManifestFile, QStringLiteral("vg_pics/turned-160.jpg")}) {
+        SCOPED_TRACE(name.toStdString());
+        EXPECT_EQ(ReadBytes(dir_.Path("user/" + QFileInfo(name).fileName())), "the user's");
+        EXPECT_FALSE(QFileInfo(Out(name)).isSymLink());
+    }
+    EXPECT_EQ(SizeOf(Out("vg_pics/turned-160.jpg")), QSize(160, 120));
+    EXPECT_TRUE(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.count("turned.jpg"));
+}
+
 TEST_F(GalleryRun, SlicesThenThePagesGiveWhatOneRunGives)
 {
     Run();
