@@ -9,6 +9,7 @@
 #include <QJsonArray>
 #include <QJsonDocument>
 #include <QJsonObject>
+#include <QRegularExpression>
 #include <algorithm>
 #include <set>
 
@@ -75,9 +76,16 @@ TGalleryManifest TGalleryManifest::FromJson(const QByteArray& json)
         throw EReadError(QStringLiteral("Not a gallery manifest"));
     TGalleryManifest manifest;
     const QJsonObject pictures = root.value(QStringLiteral("pictures")).toObject();
-    for (auto it = pictures.begin(); it != pictures.end(); ++it)
-        if (it.value().isObject())
-            manifest.Pictures.emplace(it.key(), PictureFromJson(it.key(), it.value().toObject()));
+    for (auto it = pictures.begin(); it != pictures.end(); ++it) {
+        if (!it.value().isObject())
+            continue;
+        // The slug names the picture's files, also their new names when it
+        // moves: one that is no slug ("a-x/../../y") would lead them out of
+        // the gallery. Such a record is left out; the picture is made again.
+        TManifestPicture picture = PictureFromJson(it.key(), it.value().toObject());
+        if (IsSlugText(picture.Slug))
+            manifest.Pictures.emplace(it.key(), std::move(picture));
+    }
     return manifest;
 }
 
@@ -103,6 +111,12 @@ QString FileContentHash(const QString& fileName)
     if (!hash.addData(&file))
         throw EFOpenError(FileOpenErrorText(fileName, file.errorString()));
     return QStringLiteral("sha1:") + QString::fromLatin1(hash.result().toHex());
+}
+
+bool IsSlugText(const QString& text)
+{
+    static const QRegularExpression slug(QStringLiteral("^[a-z0-9][a-z0-9-]*$"));
+    return slug.match(text).hasMatch();
 }
 
 bool IsPlainRelativePath(const QString& path)

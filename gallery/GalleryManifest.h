@@ -52,6 +52,8 @@ QString ContentHash(const QByteArray& bytes);
 QString FileContentHash(const QString& fileName);
 // A path inside the gallery: relative, '/'-separated, no empty, "." or ".." part.
 bool IsPlainRelativePath(const QString& path);
+// Text a slug can be: lower-case ASCII letters, digits and hyphens.
+bool IsSlugText(const QString& text);
 
 struct TSourceFile {
     QString Source;  // as TManifestPicture::Source

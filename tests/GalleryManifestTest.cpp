@@ -144,6 +144,25 @@ TEST(GalleryManifest, FilesOutsideTheGalleryAreNeverListed)
         EXPECT_FALSE(IsPlainRelativePath(bad)) << bad;
 }
 
+// A slug names a picture's files: a record whose slug could lead them out
+// of the gallery is left out, the others read as they are.
+TEST(GalleryManifest, ARecordWhoseSlugIsNoSlugIsLeftOut)
+{
+    for (const char* bad : {"b-x/../../victim", "../b", "/etc/b", "b/c", "b.c", "", "B", "-b", "b\\c"}) {
+        SCOPED_TRACE(bad);
+        TGalleryManifest recorded = Recorded();
+        recorded.Pictures.at("b.jpg").Slug = bad;
+        const TGalleryManifest read = TGalleryManifest::FromJson(recorded.ToJson());
+        EXPECT_EQ(read.Pictures.count("b.jpg"), 0u);
+        EXPECT_EQ(read.Pictures.size(), 2u);
+    }
+    for (const char* good : {"b", "photo-3f2a1c", "cafe-44cbf0-2"}) {
+        TGalleryManifest recorded = Recorded();
+        recorded.Pictures.at("b.jpg").Slug = good;
+        EXPECT_EQ(TGalleryManifest::FromJson(recorded.ToJson()).Pictures, recorded.Pictures) << good;
+    }
+}
+
 TEST(GalleryManifest, ReadWriteAndDamage)
 {
     TempDir dir;

@@ -345,6 +345,25 @@ TEST_F(GalleryRun, ATamperedManifestDeletesNothingOutside)
     EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/clear-160.avif")));
 }
 
+// A slug edited into a path: the picture's files, renamed to it, would go
+// out of the gallery over a file there.
+TEST_F(GalleryRun, ASlugInAManifestNeverLeadsOutOfTheGallery)
+{
+    Run();
+    const QString victim = WriteFile(dir_.Path("victim.txt"), "keep me");
+    QByteArray manifest = ReadBytes(Out(kGalleryManifestFile));
+    ASSERT_TRUE(manifest.contains("\"slug\": \"harbour\""));
+    manifest.replace("\"slug\": \"harbour\"", "\"slug\": \"harbour-x/../../../victim.txt\"");
+    WriteFile(Out(kGalleryManifestFile), manifest);
+    QDir().mkpath(Out("vg_pics/harbour-x"));
+
+    Run();
+    EXPECT_EQ(ReadBytes(victim), "keep me");
+    EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();
+    EXPECT_EQ(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.at("harbour.jpg").Slug, "harbour");
+    EXPECT_TRUE(QFileInfo::exists(Out("vg_pics/harbour-400.jpg")));
+}
+
 // A link put in place of one of the gallery's files (its page, its manifest,
 // a picture's file) leads to a file of the user's: a run writes its own file
 // in the link's place and leaves the user's as it was.
