@@ -9,6 +9,11 @@ QString WithSeparator(const QString& folder);
 // Path made absolute and clean ("a/../b" is "b"); empty stays empty.
 QString CleanAbsolutePath(const QString& path);
 
+// The same file or folder: one device and inode. A bind mount shows a folder
+// at a second path that shares nothing with the first, links resolved or not.
+// False when either cannot be looked at.
+bool SameFileOnDisk(const QString& a, const QString& b);
+
 // The folder of the running program (vignar-batch has no Qt application object).
 QString ProgramFolder();
 // A data folder of the program's, Name: beside the executable (the build tree

@@ -1,6 +1,7 @@
 #include "batch/FolderInputs.h"
 
 #include "base/FileMask.h"
+#include "base/FilePaths.h"
 #include "base/FolderListing.h"
 #include "imaging/formats/FormatDetect.h"
 
@@ -55,7 +56,7 @@ void AddFolder(const QString& folder, const QString& subFolder, bool recursive, 
             continue;
         if (!entry.Decodable)
             inputs.push_back(InputFor(dir.filePath(entry.Name), subFolder, false));
-        else if (skipped.isEmpty() || QFileInfo(dir.filePath(entry.Name)).canonicalFilePath() != skipped)
+        else if (skipped.isEmpty() || !SameFileOnDisk(dir.filePath(entry.Name), skipped))
             AddFolder(dir.filePath(entry.Name), subFolder.isEmpty() ? entry.Name : subFolder + QLatin1Char('/') + entry.Name,
                       true, skipped, inputs);
     }

@@ -11,7 +11,7 @@ namespace {
 // The path with its links resolved as far as it exists and the rest added as
 // given: a destination not made yet is seen where it will be, and a link to
 // or into a source folder is seen as that folder.
-QString ResolvedPath(const QString& path)
+QString ResolvedPath(const QString& path, QString* existingPart = nullptr)
 {
     QString existing = CleanAbsolutePath(path);
     QString rest;
@@ -20,7 +20,17 @@ QString ResolvedPath(const QString& path)
         existing = QFileInfo(existing).path();
     }
     const QString canonical = QFileInfo(existing).canonicalFilePath();
+    if (existingPart)
+        *existingPart = canonical.isEmpty() ? existing : canonical;
     return QDir::cleanPath((canonical.isEmpty() ? existing : canonical) + rest);
+}
+
+// The part of Path that is there, its links resolved.
+QString ExistingPart(const QString& path)
+{
+    QString existing;
+    ResolvedPath(path, &existing);
+    return existing;
 }
 
 std::vector<TBatchItem> Pictures(const QString& folder, bool belowOnly, bool& unread)
@@ -41,7 +51,15 @@ QString FolderHolding(const QString& destination, const QStringList& sources)
     for (const QString& source : sources)
         if (QFileInfo(source).isDir() && target.startsWith(ResolvedPath(source) + QLatin1Char('/')))
             return source;
-    return {};
+    // A source also reached through a bind mount has a path of its own there:
+    // each folder the destination is in is looked at on the disk.
+    for (QString folder = ExistingPart(destination);; folder = QFileInfo(folder).path()) {
+        for (const QString& source : sources)
+            if (QFileInfo(source).isDir() && SameFileOnDisk(folder, source))
+                return source;
+        if (folder == QLatin1String("/") || folder.isEmpty())
+            return {};
+    }
 }
 
 bool HoldsForeignPage(const QString& folder)

@@ -1,6 +1,7 @@
 // vignar-batch gallery: its options beside the other commands', and runs of
 // the built tool (a tree made into a gallery, a second run, a destination
 // inside the sources refused, slices then the pages, a run stopped by Ctrl-C).
+#include "batch/FolderInputs.h"
 #include "cli/CliOptions.h"
 #include "gallery/GalleryFolders.h"
 #include "gallery/GalleryNames.h"
@@ -13,6 +14,11 @@
 #include <QProcess>
 #include <csignal>
 #include <gtest/gtest.h>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 TEST(GalleryCli, Options)
 {
@@ -187,6 +193,51 @@ TEST(GalleryCli, ADestinationInsideASourceIsFoundThroughLinks)
         SCOPED_TRACE((c.Destination + " from " + c.Source).toStdString());
         EXPECT_EQ(!FolderHolding(c.Destination, {c.Source}).isEmpty(), c.Inside);
     }
+}
+
+namespace {
+// Check's answer from a child of a mount namespace of its own, where Folder
+// is bound on Mount too (the mount goes with the child); nullopt where no
+// such namespace can be made.
+std::optional<bool> WithBindMount(const QString& folder, const QString& mount, const std::function<bool()>& check)
+{
+    const pid_t child = ::fork();
+    if (child == 0) {
+        const bool own = ::unshare(CLONE_NEWNS) == 0 || ::unshare(CLONE_NEWUSER | CLONE_NEWNS) == 0;
+        if (!own || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+            ::mount(QFile::encodeName(folder).constData(), QFile::encodeName(mount).constData(), nullptr, MS_BIND,
+                    nullptr) != 0)
+            ::_exit(2);
+        ::_exit(check() ? 0 : 1);
+    }
+    int status = 0;
+    if (child < 0 || ::waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) == 2)
+        return std::nullopt;
+    return WEXITSTATUS(status) == 0;
+}
+}  // namespace
+
+// A source given through a bind mount of its folder: the destination inside
+// that folder is inside the source all the same, else each run would take the
+// last one's files in as pictures of its own.
+TEST(GalleryCli, ADestinationInsideASourceIsFoundThroughABindMount)
+{
+    TempDir dir;
+    QDir().mkpath(dir.Path("Photos/web"));
+    QDir().mkpath(dir.Path("Photos/thumbs"));
+    QDir().mkpath(dir.Path("bound"));
+    PhotoJpeg(dir.Path("Photos/a.jpg"), Quadrants(60, 40), 0);
+    PhotoJpeg(dir.Path("Photos/thumbs/TN-a.jpg"), Quadrants(60, 40), 0);
+    const std::optional<bool> found = WithBindMount(dir.Path("Photos"), dir.Path("bound"), [&] {
+        const std::vector<TInputFile> walked = ExpandInputs({dir.Path("bound")}, true, dir.Path("Photos/thumbs"));
+        return FolderHolding(dir.Path("Photos/web"), {dir.Path("bound")}) == dir.Path("bound") &&
+               FolderHolding(dir.Path("Photos/web/new"), {dir.Path("bound")}) == dir.Path("bound") &&
+               FolderHolding(dir.Path("elsewhere"), {dir.Path("bound")}).isEmpty() && walked.size() == 1 &&
+               walked.front().Item.Name == "a.jpg";
+    });
+    if (!found)
+        GTEST_SKIP() << "no mount namespace of our own here";
+    EXPECT_TRUE(*found);
 }
 
 // What a previous gallery holds is never lost to a run that could not see
