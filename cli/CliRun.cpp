@@ -1,6 +1,7 @@
 #include "cli/CliRun.h"
 
 #include "base/Errors.h"
+#include "base/FilePaths.h"
 #include "base/MemoryReuse.h"
 #include "batch/BatchRun.h"
 #include "cli/CliGallery.h"
@@ -151,6 +152,12 @@ int Run(const TCliOptions& options, const QStringList& warnings)
     if (options.Verbosity != TVerbosity::Quiet)
         for (const QString& warning : warnings)
             ui.Error(warning);
+    // Qt carries such a name with replacement characters: the run would
+    // write into another folder, made under that name.
+    if (NameNotUtf8(options.Settings.Folder)) {
+        ui.Error(QStringLiteral("%1: %2").arg(options.Settings.Folder, QString::fromLatin1(NameNotUtf8Reason)));
+        return 2;
+    }
     const TInputPaths paths = InputPaths(options, ui);
     if (!paths.Paths)
         return paths.Exit;

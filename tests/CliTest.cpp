@@ -497,6 +497,23 @@ TEST(Cli, NamesThatAreNotUtf8)
     ::unlink(badName.constData());  // beyond what the temporary folder's removal can name
 }
 
+// A destination whose name is not UTF-8 would be made under another name,
+// with replacement characters: refused for every command, nothing made.
+TEST(Cli, ADestinationNotUtf8IsRefused)
+{
+    TempDir dir;
+    MakePicture(dir.Path("a.png"), ikPng, 30, 20);
+    for (const char* command : {"thumbs", "convert", "resize", "gallery"}) {
+        SCOPED_TRACE(command);
+        const TToolRun run = RunProgram("/bin/sh", {"-c", "exec \"$0\" \"$1\" a.png -o \"out$(printf '\\377')\"",
+                                                    VIGNAR_BATCH_TOOL, command},
+                                        {}, dir.Path());
+        EXPECT_EQ(run.Exit, 2);
+        EXPECT_TRUE(run.Err.contains(": file name is not valid UTF-8")) << run.Err.toStdString();
+        EXPECT_EQ(QDir(dir.Path()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"a.png"});
+    }
+}
+
 // The recipe for many machines, on this one: GNU parallel hands slices of a
 // find -print0 list to several tool processes; the result is that of one run,
 // file for file. So is the result of every --shard of the folder.
