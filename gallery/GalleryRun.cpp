@@ -158,7 +158,11 @@ void TGalleryRun::ReadManifests()
     const QDir root(QFileInfo(settings_.Folder).absoluteFilePath());
     for (QDirIterator it(root.path(), {kGalleryManifestPattern}, QDir::Files, QDirIterator::Subdirectories); it.hasNext();) {
         const QString file = root.relativeFilePath(it.next());
-        (file.endsWith(kGalleryManifestFile) ? manifestFiles_ : sliceFiles_) << file;
+        // The manifests of another gallery made inside this one are that
+        // gallery's, never an album's to take in (and its pages and records
+        // to take away).
+        if (!InOtherGallery(PathFolder(file)))
+            (file.endsWith(kGalleryManifestFile) ? manifestFiles_ : sliceFiles_) << file;
     }
     manifestFiles_.sort();
     sliceFiles_.sort();
@@ -183,10 +187,19 @@ void TGalleryRun::ReadManifests()
     }
 }
 
+bool TGalleryRun::InOtherGallery(const QString& folder) const
+{
+    for (QString below = folder; !below.isEmpty(); below = PathFolder(below))
+        if (QFileInfo(Joined(settings_.Folder, Joined(below, kGalleryAssetsFolder))).isDir())
+            return true;
+    return false;
+}
+
 QString TGalleryRun::ForeignPageFolder() const
 {
     for (const QString& album : tree_->Albums())
-        if (const QString folder = Joined(settings_.Folder, tree_->FolderOf(album)); HoldsForeignPage(folder))
+        if (const QString folder = Joined(settings_.Folder, tree_->FolderOf(album));
+            HoldsForeignPage(folder) || InOtherGallery(tree_->FolderOf(album)))
             return folder;
     return {};
 }

@@ -99,7 +99,8 @@ public:
     QStringList RemovedSources() const;
     // The first album folder (the root's included) holding an index.html that
     // no gallery manifest goes with, another site's page the run would
-    // replace; empty when none (after SetSources).
+    // replace, or another gallery made below this one; empty when none (after
+    // SetSources).
     QString ForeignPageFolder() const;
     // The slices ("1/3") of which a slice record was found but not every one,
     // when some picture has no record (after SetSources): their pictures are
@@ -115,6 +116,9 @@ public:
 
 private:
     static QString SourceOf(const TBatchItem& item);
+    // Folder (relative to the root, not the root) is, or is below, the root
+    // of another gallery: it holds that gallery's assets.
+    bool InOtherGallery(const QString& folder) const;
     // The items' sources, each once; a later file for a source already given fails.
     std::vector<TSourceFile> TakeSources(const std::vector<TBatchItem>& items);
     // The recorded pictures that stay though not among the sources (see

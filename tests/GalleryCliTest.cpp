@@ -195,6 +195,29 @@ TEST(GalleryCli, ADestinationInsideASourceIsFoundThroughLinks)
     }
 }
 
+// A gallery made on its own where an album of this one goes: its page and
+// manifest are not this gallery's to replace.
+TEST(GalleryCli, AnotherGalleryWhereAnAlbumGoesIsNeverReplaced)
+{
+    TempDir dir;
+    QDir().mkpath(dir.Path("Photos/Day two"));
+    QDir().mkpath(dir.Path("Other"));
+    PhotoJpeg(dir.Path("Photos/a.jpg"), Quadrants(300, 200), 0);
+    PhotoJpeg(dir.Path("Photos/Day two/b.jpg"), Quadrants(300, 200), 0);
+    PhotoJpeg(dir.Path("Other/c.jpg"), Quadrants(300, 200), 0);
+    const QStringList common{"gallery", "--widths", "200", "--formats", "jpg", "-q"};
+    ASSERT_EQ(RunTool(common + QStringList{"Photos", "-o", "web"}, {}, dir.Path()).Exit, 0);
+    ASSERT_EQ(RunTool(common + QStringList{"Other", "-o", "web/day-two"}, {}, dir.Path()).Exit, 0);
+    const QByteArray page = ReadBytes(dir.Path("web/day-two/index.html"));
+    const QByteArray manifest = ReadBytes(dir.Path("web/day-two/vg_manifest.json"));
+
+    const TToolRun run = RunTool(common + QStringList{"-r", "Photos", "-o", "web"}, {}, dir.Path());
+    EXPECT_EQ(run.Exit, 2);
+    EXPECT_TRUE(run.Err.contains("web/day-two\" holds an index.html")) << run.Err.toStdString();
+    EXPECT_EQ(ReadBytes(dir.Path("web/day-two/index.html")), page);
+    EXPECT_EQ(ReadBytes(dir.Path("web/day-two/vg_manifest.json")), manifest);
+}
+
 namespace {
 // Check's answer from a child of a mount namespace of its own, where Folder
 // is bound on Mount too (the mount goes with the child); nullopt where no

@@ -389,6 +389,24 @@ TEST_F(GalleryRun, LinksInTheGalleryAreReplacedNeverWrittenThrough)
     EXPECT_TRUE(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.count("turned.jpg"));
 }
 
+// A gallery made below this one's folder is its own: a run of this one
+// neither takes its manifests in as albums nor takes its pages and manifests
+// away.
+TEST_F(GalleryRun, AGalleryMadeInsideThisOneIsLeftAsItIs)
+{
+    Run();
+    out_ = "out/y2023";
+    Run();
+    out_ = "out";
+    const auto before = Snapshot();
+    ASSERT_TRUE(before.count("y2023/index.html") && before.count("y2023/trip-ete/vg_manifest.json"));
+
+    for (const auto& [name, action] : Run())
+        EXPECT_EQ(action, TPictureAction::Skip) << name.toStdString();
+    EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();
+    EXPECT_EQ(Snapshot(), before);
+}
+
 TEST_F(GalleryRun, SlicesThenThePagesGiveWhatOneRunGives)
 {
     Run();
