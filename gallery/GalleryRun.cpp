@@ -118,6 +118,7 @@ std::vector<TSourceFile> TGalleryRun::TakeSources(const std::vector<TBatchItem>&
 {
     std::vector<TSourceFile> files;
     paths_.clear();
+    listed_.clear();
     sharing_.clear();
     for (const TBatchItem& item : items) {
         const QString source = SourceOf(item);
@@ -131,6 +132,7 @@ std::vector<TSourceFile> TGalleryRun::TakeSources(const std::vector<TBatchItem>&
         }
         files.push_back(StatOf(source, item.FullName));
         paths_.insert(source, item.FullName);
+        listed_.insert(source, files.back());
     }
     return files;
 }
@@ -357,9 +359,9 @@ TFileOutcome TGalleryRun::Process(const TBatchItem& item)
         TManifestPicture kept = Relocated(*reused, source);
         MoveFiles(*reused, kept);
         if (decision.Action == TPictureAction::Refresh) {
-            const TSourceFile now = StatOf(source, item.FullName);
-            kept.Size = now.Size;
-            kept.ModifiedMs = now.ModifiedMs;
+            const TSourceFile seen = listed_.value(source);
+            kept.Size = seen.Size;
+            kept.ModifiedMs = seen.ModifiedMs;
         }
         Record(kept, decision.Action == TPictureAction::Move ? decision.Previous : QString());
         return {TFileStatus::Kept, {}};
@@ -456,7 +458,10 @@ TManifestPicture TGalleryRun::Made(const TBatchItem& item, const QString& hash) 
     const QString pictures = PicturesFolderOf(place.Album);
     const TRenditions made = MakeRenditions(item.FullName, place.Slug, settings_.Picture, Joined(settings_.Folder, pictures));
     TManifestPicture record;
-    const TSourceFile stat = StatOf(source, item.FullName);
+    // The size and time seen before anything was read: a picture rewritten
+    // while its files were made differs from them, and the next run makes it
+    // again, where those taken now would pass its files off as the new one's.
+    const TSourceFile stat = listed_.value(source);
     record.Source = source;
     record.Size = stat.Size;
     record.ModifiedMs = stat.ModifiedMs;

@@ -190,6 +190,7 @@ private:
     TRunTally tally_;
     std::vector<TBatchItem> all_;
     QHash<QString, QString> paths_;  // source -> its file, the first one given
+    QHash<QString, TSourceFile> listed_;  // source -> its file's size and time when the sources were set
     QHash<QString, QString> sharing_;  // a later file given for a source -> the reason it fails
     std::unique_ptr<TAlbumTree> tree_;
     std::map<QString, TManifestPicture> recorded_;  // by source, as the manifests held them

@@ -32,7 +32,13 @@ public:
         Failures << item.Name + ": " + outcome.Reason;
         WriteFaults += outcome.WriteFault ? 1 : 0;
     }
+    void RunStarted(int) override
+    {
+        if (OnStart)
+            OnStart();
+    }
     QStringList Failures;
+    std::function<void()> OnStart;  // once the run has looked at its sources, before it reads any
     int WriteFaults = 0;
 };
 
@@ -387,6 +393,22 @@ TEST_F(GalleryRun, LinksInTheGalleryAreReplacedNeverWrittenThrough)
     }
     EXPECT_EQ(SizeOf(Out("vg_pics/turned-160.jpg")), QSize(160, 120));
     EXPECT_TRUE(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.count("turned.jpg"));
+}
+
+// A picture rewritten once the run has looked at it may have been read
+// either way: its record keeps what the run saw first, and the next run
+// makes it again rather than take its files for the new picture's.
+TEST_F(GalleryRun, APictureRewrittenDuringTheRunIsMadeAgainByTheNext)
+{
+    Run();
+    PhotoJpeg(Source("harbour.jpg"), Quadrants(400, 300), 0);
+    ui_.OnStart = [&] { PhotoJpeg(Source("harbour.jpg"), Quadrants(500, 300), 0); };
+    EXPECT_EQ(Run().at("harbour.jpg"), TPictureAction::Rebuild);
+    ui_.OnStart = nullptr;
+    EXPECT_EQ(Run().at("harbour.jpg"), TPictureAction::Rebuild);
+    EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();
+    EXPECT_EQ(SizeOf(Out("vg_pics/harbour-400.jpg")), QSize(400, 240));
+    EXPECT_EQ(Run().at("harbour.jpg"), TPictureAction::Skip);
 }
 
 // A gallery made below this one's folder is its own: a run of this one
