@@ -272,6 +272,12 @@ QStringList TGalleryRun::PathsOf(const TBatchItem& item) const
 
 void TGalleryRun::Begin(int total)
 {
+    // The tool refuses such a folder before the run; the batch dialog, which
+    // looks at its destination only, is refused here, before anything is made.
+    if (const QString foreign = ForeignPageFolder(); !foreign.isEmpty())
+        throw EDestinationError(QStringLiteral("The gallery folder \"%1\" holds an index.html that is not a gallery's; "
+                                               "choose another folder")
+                                    .arg(QDir::cleanPath(foreign)));
     tally_.Begin(total);
     MarkRewritesStale();
 }

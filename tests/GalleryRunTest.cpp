@@ -395,6 +395,17 @@ TEST_F(GalleryRun, LinksInTheGalleryAreReplacedNeverWrittenThrough)
     EXPECT_TRUE(TGalleryManifest::Read(Out(kGalleryManifestFile)).Pictures.count("turned.jpg"));
 }
 
+// Another site's page where an album goes (the batch dialog's runs come
+// here without the tool's check first): refused before anything is made.
+TEST_F(GalleryRun, AnotherSitesPageWhereAnAlbumGoesIsNeverReplaced)
+{
+    QDir().mkpath(Out("trip-ete"));
+    WriteFile(Out("trip-ete/index.html"), "<p>my blog</p>");
+    EXPECT_THROW(Run(), EDestinationError);
+    EXPECT_EQ(ReadBytes(Out("trip-ete/index.html")), "<p>my blog</p>");
+    EXPECT_EQ(QDir(Out()).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList{"trip-ete"});
+}
+
 // A picture rewritten once the run has looked at it may have been read
 // either way: its record keeps what the run saw first, and the next run
 // makes it again rather than take its files for the new picture's.
