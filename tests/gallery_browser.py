@@ -5,8 +5,9 @@ opens from the keyboard and follows the arrows and Escape in the address's
 fragment, hostile texts stay text, and no request leaves the loopback;
 a long caption keeps to a band that leaves the buttons free and swipes
 work from it, the page behind the viewer is inert, a shared link opened
-fresh closes with Back, a malformed fragment raises no error, and Escape
-calls off an open still waiting for the viewer's code.
+fresh closes with Back once the reader has pressed a key, a malformed
+fragment raises no error, and Escape calls off an open still waiting for
+the viewer's code.
 Prints one line per fault and exits 1 when there is any.
     gallery_browser.py GALLERY_DIR"""
 import functools
@@ -130,7 +131,14 @@ try:
     time.sleep(1.5)
     check(viewer_open(), 'a shared link opened fresh does not open its photo')
     check(driver.execute_script("return document.querySelector('main').inert"), 'the page behind the viewer is not inert')
+    # Safari's Back (and Chromium's own button, which the driver does not
+    # press) skips an entry added before the reader did anything: the page
+    # goes below the photo at the reader's first key.
+    check(driver.execute_script("return history.state") is None,
+          'a shared link opened fresh adds a history entry before the reader does anything')
     driver.switch_to.active_element.send_keys(Keys.SHIFT, Keys.TAB)
+    check((driver.execute_script("return history.state") or {}).get('viewer'),
+          'the page is not put below the photo at the first key')
     check(driver.execute_script("return document.activeElement.matches('.pswp button')"),
           'Shift+Tab does not reach a button of the viewer')
     # The browser shows AVIF: the viewer asks for it, and nothing asks for JPEG.

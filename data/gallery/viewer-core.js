@@ -185,6 +185,29 @@ function returnTo(link) {
   link.scrollIntoView({ block: 'nearest' });
 }
 
+// A page opened on a photo gets the page itself below it in the history, so
+// that Back closes the viewer there too. Safari and Chrome skip, going Back,
+// an entry that a page added before its reader did anything: it is added at
+// the reader's first key (Escape aside, which closes) or tap.
+const acts = ['keydown', 'pointerdown', 'pointerup'];
+let waiting = null;
+function pushOnFirstAct() {
+  waiting = function (event) {
+    if (event.key === 'Escape' || (navigator.userActivation && !navigator.userActivation.isActive)) return;
+    stopWaiting();
+    const hash = location.hash;
+    history.replaceState(null, '', pageAddress());
+    history.pushState({ viewer: true }, '', hash);
+    pushed = true;
+  };
+  acts.forEach(function (type) { window.addEventListener(type, waiting, true); });
+}
+
+function stopWaiting() {
+  if (waiting) acts.forEach(function (type) { window.removeEventListener(type, waiting, true); });
+  waiting = null;
+}
+
 function open(index, how) {
   if (viewer) return;
   const still = matchMedia('(prefers-reduced-motion: reduce)').matches;
@@ -203,17 +226,10 @@ function open(index, how) {
   }, wordsOfPage()));
   viewer.addFilter('itemData', function (data, i) { return slideOf(cells[i], type); });
   viewer.addFilter('contentErrorElement', function (element, content) { return fallbackOf(content, element) || element; });
-  // A page opened on a photo gets the page itself below it in the history,
-  // so that Back closes the viewer there too.
-  let ours = history.state && history.state.viewer;
-  if (how === 'load' && !ours) {
-    const hash = location.hash;
-    history.replaceState(null, '', pageAddress());
-    history.pushState({ viewer: true }, '', hash);
-    ours = true;
-  }
   // Back from a reload with the viewer open: the entry it pushed is still there.
+  let ours = history.state && history.state.viewer;
   pushed = how !== 'click' && !!ours;
+  if (how === 'load' && !ours) pushOnFirstAct();
   closeWhenOpen = false;
   viewer.on('keydown', onKey);
   viewer.on('bindEvents', function () { if (closeWhenOpen) viewer.close(); });
@@ -247,6 +263,7 @@ function open(index, how) {
   let last = null;
   viewer.on('close', function () { last = viewer.currSlide && viewer.currSlide.data.element.querySelector('a'); });
   viewer.on('destroy', function () {
+    stopWaiting();
     viewer = null;
     measurer = null;
     heights = {};
@@ -284,6 +301,7 @@ function follow() {
     if (index >= 0) open(index, 'address');
     return;
   }
+  stopWaiting();
   pushed = !!(history.state && history.state.viewer);
   if (index < 0) {
     pushed = false;
