@@ -24,11 +24,22 @@ QByteArray Xmp(const QByteArray& title, const QByteArray& description)
            "</rdf:Description></rdf:RDF></x:xmpmeta>";
 }
 
-// A JPEG photo carrying an XMP packet.
-void CaptionedJpeg(const QString& path, QSize size, const QByteArray& xmp)
+// A little-endian EXIF block holding only the date taken ("2023:07:12 14:03:07"):
+// IFD 0 points to the Exif IFD at 26, whose DateTimeOriginal's 20 bytes are at 44.
+QByteArray ExifTaken(const QByteArray& date)
+{
+    return QByteArray("II*\0\x08\0\0\0", 8) + QByteArray("\x01\0\x69\x87\x04\0\x01\0\0\0\x1a\0\0\0\0\0\0\0", 18) +
+           QByteArray("\x01\0\x03\x90\x02\0\x14\0\0\0\x2c\0\0\0\0\0\0\0", 18) + date + '\0';
+}
+
+// A JPEG photo carrying an XMP packet, and the date it was taken when given.
+void CaptionedJpeg(const QString& path, QSize size, const QByteArray& xmp, const QByteArray& taken = {})
 {
     PhotoJpeg(path, Quadrants(size.width(), size.height()), 0);
-    WriteFile(path, WithJpegSegment(ReadBytes(path), 0xE1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + xmp));
+    QByteArray bytes = WithJpegSegment(ReadBytes(path), 0xE1, QByteArray("http://ns.adobe.com/xap/1.0/", 29) + xmp);
+    if (!taken.isEmpty())
+        bytes = WithJpegSegment(bytes, 0xE1, QByteArray("Exif\0\0", 6) + ExifTaken(taken));
+    WriteFile(path, bytes);
 }
 }  // namespace
 
@@ -38,7 +49,8 @@ TEST(GalleryBrowser, APhoneShowsTheGalleryAsMeant)
         GTEST_SKIP() << "chromium, chromium-driver or python3-selenium missing";
     TempDir dir;
     QDir().mkpath(dir.Path("in/Later"));
-    CaptionedJpeg(dir.Path("in/harbour.jpg"), {1200, 800}, Xmp("The harbour", "Boats at dawn"));
+    // A title and a date, which the grid's caption shows apart.
+    CaptionedJpeg(dir.Path("in/harbour.jpg"), {1200, 800}, Xmp("The harbour", "Boats at dawn"), "2023:07:12 14:03:07");
     CaptionedJpeg(dir.Path("in/\"><img src=x onerror=alert(1)>.jpg"), {1200, 900},
                   Xmp("&quot;&gt;&lt;b&gt;bold&lt;/b&gt;", "&lt;img src=x onerror=alert(2)&gt;"));
     PhotoJpeg(dir.Path("in/turned.jpg"), StoredForOrientation(Quadrants(800, 1200), 6), 6);

@@ -92,6 +92,10 @@ try:
         setTimeout(() => done(sum), 300); });""")
     check(shift == 0, f'layout shift {shift}')
 
+    sep = driver.execute_script(
+        "const t = document.querySelector('figcaption .title ~ time'); return t && getComputedStyle(t, '::before').content")
+    check(sep == '" \u00b7 "', f'the title and the date are kept apart by {sep!r}')
+
     # Hostile names and captions show as text; nothing of them runs.
     check(driver.execute_script("return document.scripts.length") == 1, 'a script element beside the viewer')
     texts = driver.execute_script("return document.body.textContent")
