@@ -122,6 +122,21 @@ try:
     check(driver.execute_script("return document.activeElement.closest('li') && document.activeElement.closest('li').id")
           == ids[1], 'focus is not back on the photo shown last')
 
+    # An address with another photo's fragment, pasted while the viewer is
+    # open, moves it; a move and Escape then close it for good.
+    driver.find_element(By.CSS_SELECTOR, '.photos a').send_keys(Keys.ENTER)
+    time.sleep(1.5)
+    driver.get(url + '#' + ids[2])
+    time.sleep(1)
+    check(viewer_open() and driver.execute_script("return location.hash") == '#' + ids[2],
+          'a fragment pasted while the viewer is open does not move it')
+    driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT)
+    time.sleep(1)
+    driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+    time.sleep(1.5)
+    check(not viewer_open() and driver.execute_script("return location.hash") == '',
+          f'Escape after a pasted fragment leaves the viewer on {driver.execute_script("return location.hash")!r}')
+
     driver.get(url + '#' + ids[1])
     time.sleep(1.5)
     check(driver.execute_script("return !!document.querySelector('.pswp')"), 'a shared link does not open its photo')

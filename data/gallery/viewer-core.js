@@ -13,6 +13,7 @@ let indexOfHash = null;
 let type = null;  // the format the viewer asks for
 let viewer = null;
 let pushed = false;  // the entry below the viewer's own is the page: closing goes back to it
+let pushOnMove = false;  // opened by a click: the first photo shown gets an entry of its own
 let closeWhenOpen = false;
 let returning = null;  // the photo focused on closing, to keep in view once Back has scrolled
 
@@ -229,6 +230,7 @@ function open(index, how) {
   // Back from a reload with the viewer open: the entry it pushed is still there.
   let ours = history.state && history.state.viewer;
   pushed = how !== 'click' && !!ours;
+  pushOnMove = how === 'click';
   if (how === 'load' && !ours) pushOnFirstAct();
   closeWhenOpen = false;
   viewer.on('keydown', onKey);
@@ -253,7 +255,8 @@ function open(index, how) {
   viewer.on('change', function () {
     const hash = '#' + viewer.currSlide.data.element.id;
     if (location.hash === hash) return;
-    if (!pushed && how === 'click') {
+    if (pushOnMove) {
+      pushOnMove = false;
       history.pushState({ viewer: true }, '', hash);
       pushed = true;
     } else {
@@ -301,7 +304,10 @@ function follow() {
     if (index >= 0) open(index, 'address');
     return;
   }
+  // The browser made this entry: moves take it over, and closing goes back
+  // only to an entry the viewer pushed.
   stopWaiting();
+  pushOnMove = false;
   pushed = !!(history.state && history.state.viewer);
   if (index < 0) {
     pushed = false;
