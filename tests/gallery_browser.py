@@ -76,7 +76,7 @@ try:
     shown = driver.execute_script("""
         return [...document.querySelectorAll('main img')].filter(i => i.getBoundingClientRect().top < innerHeight)
           .map(i => { const r = i.getBoundingClientRect();
-                      const cover = Math.max(r.width, r.height * i.width / i.height);
+                      const cover = Math.max(r.width, r.height * i.getAttribute('width') / i.getAttribute('height'));
                       return [i.currentSrc, i.complete, Math.round(cover * devicePixelRatio),
                               i.closest('picture').querySelector('source, img').getAttribute('srcset')]; });""")
     check(len(shown) >= 4, f'only {len(shown)} pictures on the first screen')
