@@ -5,9 +5,9 @@ opens from the keyboard and follows the arrows and Escape in the address's
 fragment, hostile texts stay text, and no request leaves the loopback;
 a long caption keeps to a band that leaves the buttons free and swipes
 work from it, the page behind the viewer is inert, a shared link opened
-fresh closes with Back once the reader has pressed a key, a malformed
-fragment raises no error, and Escape calls off an open still waiting for
-the viewer's code.
+fresh closes with Back once the reader has pressed a key, a held arrow
+key costs the address few history changes, a malformed fragment raises no
+error, and Escape calls off an open still waiting for the viewer's code.
 Prints one line per fault and exits 1 when there is any.
     gallery_browser.py GALLERY_DIR"""
 import functools
@@ -136,6 +136,23 @@ try:
     time.sleep(1.5)
     check(not viewer_open() and driver.execute_script("return location.hash") == '',
           f'Escape after a pasted fragment leaves the viewer on {driver.execute_script("return location.hash")!r}')
+
+    # A held arrow key: the address follows once the moves pause, so that a
+    # large album stays below Safari's limit of history changes (it throws at
+    # the hundredth within ten seconds, and the viewer stops).
+    driver.find_element(By.CSS_SELECTOR, '.photos a').send_keys(Keys.ENTER)
+    time.sleep(1.5)
+    driver.execute_script("""window.__changes = 0;
+        for (const name of ['pushState', 'replaceState']) { const own = history[name];
+          history[name] = function () { __changes++; return own.apply(history, arguments); }; }""")
+    driver.switch_to.active_element.send_keys(Keys.ARROW_RIGHT * 40)
+    time.sleep(1)
+    changes, hash, counter = driver.execute_script(
+        "return [__changes, location.hash, document.querySelector('.pswp__counter').textContent]")
+    check(changes < 10, f'{changes} history changes for 40 moves')
+    check(hash == '#' + ids[int(counter.split('/')[0]) - 1], f'the address names {hash} while the viewer shows {counter}')
+    driver.switch_to.active_element.send_keys(Keys.ESCAPE)
+    time.sleep(1.5)
 
     driver.get(url + '#' + ids[1])
     time.sleep(1.5)

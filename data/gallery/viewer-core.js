@@ -125,6 +125,18 @@ function onKey(event) {
 
 function pageAddress() { return location.pathname + location.search; }
 
+// Safari throws at the hundredth history change within ten seconds, which a
+// held arrow key reaches in a large album, and the viewer then stops: the
+// address follows the photo once the moves pause.
+let addressTimer = 0;
+function addressLater(hash) {
+  clearTimeout(addressTimer);
+  addressTimer = setTimeout(function () {
+    addressTimer = 0;
+    if (location.hash !== hash) history.replaceState(history.state, '', hash);
+  }, 250);
+}
+
 // Readers hear where they are, and the caption when there is one.
 function showCaption(element, status) {
   let cell = viewer.currSlide.data.element;
@@ -254,19 +266,17 @@ function open(index, how) {
   });
   viewer.on('change', function () {
     const hash = '#' + viewer.currSlide.data.element.id;
+    if (!pushOnMove) return addressLater(hash);
     if (location.hash === hash) return;
-    if (pushOnMove) {
-      pushOnMove = false;
-      history.pushState({ viewer: true }, '', hash);
-      pushed = true;
-    } else {
-      history.replaceState(history.state, '', hash);
-    }
+    pushOnMove = false;
+    history.pushState({ viewer: true }, '', hash);
+    pushed = true;
   });
   let last = null;
   viewer.on('close', function () { last = viewer.currSlide && viewer.currSlide.data.element.querySelector('a'); });
   viewer.on('destroy', function () {
     stopWaiting();
+    clearTimeout(addressTimer);
     viewer = null;
     measurer = null;
     heights = {};
@@ -307,6 +317,7 @@ function follow() {
   // The browser made this entry: moves take it over, and closing goes back
   // only to an entry the viewer pushed.
   stopWaiting();
+  clearTimeout(addressTimer);
   pushOnMove = false;
   pushed = !!(history.state && history.state.viewer);
   if (index < 0) {
