@@ -21,6 +21,11 @@ TAlbumTree::TAlbumTree(const QStringList& sources, const TPublishedNames& publis
     }
     albums_ = QStringList(albums.begin(), albums.end());
     albums_.sort();
+    // Once here: asked of every album, a scan of all albums each time made
+    // galleries of thousands of albums slow to build.
+    for (const QString& album : albums_)
+        if (!album.isEmpty())
+            children_[ParentAlbum(album)] << album;
     for (auto it = pictures_.begin(); it != pictures_.end(); ++it) {
         it->sort();
         it->removeDuplicates();
@@ -48,13 +53,4 @@ TAlbumTree::TAlbumTree(const QStringList& sources, const TPublishedNames& publis
             folders_.insert(child, (base.isEmpty() ? QString() : base + QLatin1Char('/')) + slugs.value(AlbumName(child)));
         }
     }
-}
-
-QStringList TAlbumTree::ChildrenOf(const QString& album) const
-{
-    QStringList children;
-    for (const QString& a : albums_)
-        if (!a.isEmpty() && ParentAlbum(a) == album)
-            children << a;
-    return children;
 }

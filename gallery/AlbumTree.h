@@ -32,7 +32,7 @@ public:
     // The album's folder in the gallery, relative to its root ("" for the root).
     QString FolderOf(const QString& album) const { return folders_.value(album); }
     // The albums right below Album, sorted.
-    QStringList ChildrenOf(const QString& album) const;
+    QStringList ChildrenOf(const QString& album) const { return children_.value(album); }
     // The pictures right in Album, sorted.
     QStringList PicturesOf(const QString& album) const { return pictures_.value(album); }
 
@@ -41,6 +41,7 @@ private:
     QStringList albums_;
     QHash<QString, QString> folders_;
     QHash<QString, QStringList> pictures_;
+    QHash<QString, QStringList> children_;  // by album, sorted
 };
 
 // The album above Album ("" above a top-level one); Album must not be the root.

@@ -61,6 +61,26 @@ TEST(GalleryAlbums, FoldersAndSlugs)
     EXPECT_EQ(ParentAlbum("x"), "");
 }
 
+// Each album's children, at every depth, from the tree built once: an album
+// whose name begins another's is not its parent, and an album holding only
+// albums still lists them.
+TEST(GalleryAlbums, ChildrenAtEveryDepth)
+{
+    const TAlbumTree tree({"r.jpg", "2023/06/01/a.jpg", "2023/06/02/b.jpg", "2023/07/c.jpg", "2023 b/d.jpg", "2024/e.jpg"});
+    const std::vector<std::pair<QString, QStringList>> cases = {
+        {"", {"2023", "2023 b", "2024"}},
+        {"2023", {"2023/06", "2023/07"}},
+        {"2023/06", {"2023/06/01", "2023/06/02"}},
+        {"2023/06/01", {}},
+        {"2023 b", {}},
+        {"2023/0", {}},  // no such album
+    };
+    for (const auto& [album, children] : cases)
+        EXPECT_EQ(tree.ChildrenOf(album), children) << album.toStdString();
+    EXPECT_EQ(tree.FolderOf("2023/06/02"), "2023/06/02");
+    EXPECT_EQ(tree.FolderOf("2023 b"), "2023-b");
+}
+
 TEST(GalleryAlbums, PagesFromRecords)
 {
     const TAlbumTree tree(kSources);
