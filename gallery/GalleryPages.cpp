@@ -17,7 +17,7 @@ int Depth(const QString& album) { return album.isEmpty() ? 0 : int(album.count(Q
 QString SortDate(const TManifestPicture& record)
 {
     return record.Taken.isEmpty()
-               ? QDateTime::fromMSecsSinceEpoch(record.ModifiedMs).toUTC().toString(Qt::ISODate)
+               ? QDateTime::fromMSecsSinceEpoch(record.ModifiedMs, Qt::UTC).toString(Qt::ISODate)
                : record.Taken;
 }
 
@@ -39,9 +39,12 @@ public:
     }
 
 private:
-    // The recorded pictures right in Album, in the page's order.
-    std::vector<const TManifestPicture*> Photos(const QString& album) const
+    // The recorded pictures right in Album, in the page's order. Asked for
+    // each album by its own page and by those above it: sorted once.
+    const std::vector<const TManifestPicture*>& Photos(const QString& album) const
     {
+        if (const auto known = photos_.find(album); known != photos_.end())
+            return known->second;
         std::vector<const TManifestPicture*> photos;
         for (const QString& source : tree_.PicturesOf(album))
             if (const auto it = records_.find(source); it != records_.end())
@@ -49,11 +52,16 @@ private:
         std::sort(photos.begin(), photos.end(), [](const TManifestPicture* a, const TManifestPicture* b) {
             return NameOrderLess(a->Source, b->Source);
         });
-        if (settings_.SortByDate)
-            std::stable_sort(photos.begin(), photos.end(), [](const TManifestPicture* a, const TManifestPicture* b) {
-                return SortDate(*a) < SortDate(*b);
-            });
-        return photos;
+        if (settings_.SortByDate) {
+            // Each date made once, not at every comparison.
+            std::vector<std::pair<QString, const TManifestPicture*>> dated;
+            for (const TManifestPicture* photo : photos)
+                dated.emplace_back(SortDate(*photo), photo);
+            std::stable_sort(dated.begin(), dated.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+            for (std::size_t i = 0; i < dated.size(); ++i)
+                photos[i] = dated[i].second;
+        }
+        return photos_.emplace(album, std::move(photos)).first->second;
     }
 
     // The albums right below Album, in the order a visitor reads names in.
@@ -75,7 +83,7 @@ private:
     // The first photo of the album, else of its first album with one.
     const TManifestPicture* Cover(const QString& album) const
     {
-        if (const auto photos = Photos(album); !photos.empty())
+        if (const auto& photos = Photos(album); !photos.empty())
             return photos.front();
         for (const QString& child : Children(album))
             if (const TManifestPicture* cover = Cover(child))
@@ -132,6 +140,7 @@ private:
     const TAlbumTree& tree_;
     const std::map<QString, TManifestPicture>& records_;
     const TGalleryPagesSettings& settings_;
+    mutable std::map<QString, std::vector<const TManifestPicture*>> photos_;  // by album
 };
 }  // namespace
 

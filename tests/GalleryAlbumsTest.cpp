@@ -131,3 +131,22 @@ TEST(GalleryAlbums, PagesFromRecords)
     EXPECT_EQ(pages.at("").Albums[0].Count, 3);
     EXPECT_EQ(pages.at("x").Albums.size(), 2u);
 }
+
+// By date, photos of the same time keep the name order a reader expects,
+// on the album's page and for its cover above.
+TEST(GalleryAlbums, DateTiesKeepNameOrder)
+{
+    const TAlbumTree tree({"d/img10.jpg", "d/img9.jpg", "d/b.jpg", "d/a.jpg", "d/c.jpg"});
+    const qint64 time = 1717200000000;  // 2024-06-01
+    std::map<QString, TManifestPicture> records;
+    for (const TManifestPicture& r : {Record(tree, "d/img10.jpg", "", time), Record(tree, "d/img9.jpg", "", time),
+                                      Record(tree, "d/b.jpg", "2024-06-01T00:00:00Z"), Record(tree, "d/a.jpg", "", time + 1000),
+                                      Record(tree, "d/c.jpg", "2001-01-01T00:00:00")})
+        records[r.Source] = r;
+    TGalleryPagesSettings settings;
+    const std::map<QString, TGalleryPageModel> pages = BuildPageModels(tree, records, settings);
+    EXPECT_EQ(PhotoIds(pages.at("d")), QStringList({"c", "b", "img9", "img10", "a"}));
+    ASSERT_EQ(pages.at("").Albums.size(), 1u);
+    EXPECT_EQ(pages.at("").Albums[0].Count, 5);
+    EXPECT_EQ(pages.at("").Albums[0].Cover->Id, "c");
+}
