@@ -176,7 +176,8 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
     for (const QString& file : run.DamagedManifests())
         ui.Note(QStringLiteral("the manifest %1 could not be read: its pictures were made again")
                     .arg(QDir(options.Settings.Folder).filePath(file)));
-    if (const qsizetype removed = run.RemovedSources().size(); removed > 0)
+    // A stopped run leaves the pictures gone to the next one.
+    if (const qsizetype removed = run.RemovedSources().size(); removed > 0 && !summary.Stopped)
         ui.Note(QStringLiteral("%1 picture(s) no longer among the inputs: their files removed").arg(removed));
     ui.Note(PageNote(options, run.HasPictures()));
     ui.Summarize(summary, unusable);

@@ -527,8 +527,10 @@ TRunSummary TGalleryRun::End(bool completed, bool stopped)
         if (IsSlice()) {
             WriteManifests(handled_, OwnSliceFile(), OwnSliceRecords().Gone);
         } else {
+            if (stopped)
+                unreached_ = UnreachedRecords();
             RemoveUnlisted();
-            const std::set<QString> changed = WriteManifests(records_, kGalleryManifestFile);
+            const std::set<QString> changed = WriteManifests(records_, kGalleryManifestFile, unreached_);
             RemoveSliceManifests();
             RemoveEmptyAlbums(WritePages(changed));
             InstallGalleryAssets(settings_.DataFolder, Joined(settings_.Folder, kGalleryAssetsFolder));
@@ -542,11 +544,30 @@ TRunSummary TGalleryRun::End(bool completed, bool stopped)
     return tally_.End(completed && !downloadsIncomplete_, stopped);
 }
 
+// A stopped run takes no files away but those it replaced: a picture moved
+// that it did not reach keeps its files, for the next run to move rather than
+// make again, and one gone keeps them for the next run to remove.
+std::map<QString, TGalleryManifest> TGalleryRun::UnreachedRecords() const
+{
+    QSet<QString> movedFrom;
+    for (const auto& [source, record] : handled_)
+        if (const TPictureDecision decision = decisions_.value(source); decision.Action == TPictureAction::Move)
+            movedFrom.insert(decision.Previous);
+    std::map<QString, TGalleryManifest> unreached;
+    for (const auto& [source, record] : recorded_)
+        if (!records_.count(source) && !movedFrom.contains(source) && !record.Files.isEmpty())
+            unreached[Joined(PathFolder(PathFolder(record.Files.front())), kGalleryManifestFile)].Pictures[source] = record;
+    return unreached;
+}
+
 void TGalleryRun::RemoveUnlisted()
 {
     std::set<QString> listed;
     for (const auto& [source, record] : records_)
         listed.insert(record.Files.begin(), record.Files.end());
+    for (const auto& [file, manifest] : unreached_)
+        for (const auto& [source, record] : manifest.Pictures)
+            listed.insert(record.Files.begin(), record.Files.end());
     for (const QString& file : recordedFiles_)
         if (!listed.count(file))
             QFile::remove(Joined(settings_.Folder, file));
@@ -574,6 +595,8 @@ void TGalleryRun::RemoveEmptyAlbums(const std::set<QString>& pageFolders)
     std::set<QString> recordFolders;
     for (const auto& [source, record] : records_)
         recordFolders.insert(tree_->FolderOf(tree_->PlaceOf(source).Album));
+    for (const auto& [file, manifest] : unreached_)
+        recordFolders.insert(PathFolder(file));
     std::set<QString> folders;
     for (const QString& file : manifestFiles_)
         folders.insert(PathFolder(file));

@@ -157,6 +157,9 @@ private:
     void ReadManifests();
     void MarkRewritesStale();
     void RemoveUnlisted();
+    // A stopped run's records of pictures gone or moved that it did not reach,
+    // by the manifest they stand in.
+    std::map<QString, TGalleryManifest> UnreachedRecords() const;
     // The names of the gallery's pictures, recorded or given.
     QSet<QString> PictureNames() const;
     // The album's download made before, when it is the gallery's own.
@@ -207,4 +210,5 @@ private:
     mutable std::mutex mutex_;
     std::map<QString, TManifestPicture> records_;  // by source, what the manifests will hold
     std::map<QString, TManifestPicture> handled_;  // by source, the records of this run's pictures
+    std::map<QString, TGalleryManifest> unreached_;  // a stopped run's: see UnreachedRecords
 };

@@ -34,12 +34,18 @@ public:
     }
     void RunStarted(int) override
     {
+        Done = 0;
         if (OnStart)
             OnStart();
     }
+    void ShowProgress(int done, int) override { Done = done; }
+    // Cancel once that many pictures are done.
+    bool StopRequested() override { return StopAfter >= 0 && Done >= StopAfter; }
     QStringList Failures;
     std::function<void()> OnStart;  // once the run has looked at its sources, before it reads any
     int WriteFaults = 0;
+    int Done = 0;
+    int StopAfter = -1;
 };
 
 const QByteArray kHostileXmp = QByteArrayLiteral(
@@ -635,6 +641,41 @@ TEST_F(GalleryRun, EveryFileThePagesNameIsThereAndNoOtherIsLeft)
 }
 
 // A run killed while it makes pictures again under new options leaves them
+// A run stopped after its second picture, once the sources moved to another
+// folder, takes away no file of the pictures it did not reach: the next run
+// moves them as it would have, and makes nothing again.
+TEST_F(GalleryRun, AStoppedRunLeavesThePicturesItDidNotReachToBeMoved)
+{
+    Run();
+    const auto before = Snapshot();
+    QDir().mkpath(Source("moved"));
+    for (const QString& name : QStringList{"harbour.jpg", "turned.jpg", "clear.png"})
+        ASSERT_TRUE(QFile::rename(Source(name), Source("moved/" + name)));
+    ui_.StopAfter = 2;  // the album left as it was, then moved/clear.png
+    Run();
+    EXPECT_TRUE(summary_.Stopped);
+    EXPECT_EQ(summary_.Of(TFileStatus::Kept), 2);
+    ui_.StopAfter = -1;
+    // Every file the first run made is still there, under its old or new name.
+    int files = 0;
+    for (const auto& [file, stat] : Snapshot())
+        files += file.contains("/vg_pics/") || file.startsWith("vg_pics/") ? 1 : 0;
+    int madeBefore = 0;
+    for (const auto& [file, stat] : before)
+        madeBefore += file.contains("/vg_pics/") || file.startsWith("vg_pics/") ? 1 : 0;
+    EXPECT_EQ(files, madeBefore);
+    const auto actions = Run();
+    EXPECT_TRUE(ui_.Failures.isEmpty()) << ui_.Failures.join('\n').toStdString();
+    EXPECT_EQ(summary_.Of(TFileStatus::Written), 0);
+    EXPECT_EQ(summary_.Of(TFileStatus::Kept), 4);
+    int moved = 0;
+    for (const auto& [name, action] : actions)
+        moved += action == TPictureAction::Move ? 1 : 0;
+    EXPECT_EQ(moved, 2) << "the two the stopped run did not reach";
+    EXPECT_TRUE(QFileInfo::exists(Out("moved/vg_pics/harbour-400.jpg")));
+    EXPECT_FALSE(QFileInfo::exists(Out("vg_pics/harbour-400.jpg")));
+}
+
 // to be made again, never taken for files of the options before.
 TEST_F(GalleryRun, ARunKilledWhileRewritingLeavesItsPicturesToBeMadeAgain)
 {
