@@ -143,8 +143,11 @@ public:
         for (const TSourceFile& source : sources)
             present.insert(source.Source);
         for (const auto& [source, picture] : recorded_.Pictures)
-            if (!present.count(source))
+            if (!present.count(source)) {
                 gone_.push_back(&picture);
+                ++unclaimedBySize_[picture.Size];
+                goneByHash_[picture.Hash].push_back(&picture);
+            }
         std::vector<TPictureDecision> decisions;
         for (const TSourceFile& source : sources)
             decisions.push_back(DecideOne(source));
@@ -171,17 +174,18 @@ private:
 
     TPictureDecision DecideNew(const TSourceFile& source)
     {
-        const bool sizeMatches = std::any_of(gone_.begin(), gone_.end(), [&](const TManifestPicture* p) {
-            return p->Size == source.Size && !claimed_.count(p);
-        });
-        if (!sizeMatches)
+        // By size, then by hash, rather than a scan of every picture gone:
+        // moving a folder of thousands would cost the square of that.
+        if (const auto size = unclaimedBySize_.find(source.Size); size == unclaimedBySize_.end() || size->second == 0)
             return {TPictureAction::Build, source.Source, {}, {}};
         const QString hash = hashOf_(source.Source);
-        for (const TManifestPicture* p : gone_)
-            if (!claimed_.count(p) && p->Hash == hash && p->Options == options_) {
-                claimed_.insert(p);
-                return {TPictureAction::Move, source.Source, p->Source, hash};
-            }
+        if (const auto same = goneByHash_.find(hash); same != goneByHash_.end())
+            for (const TManifestPicture* p : same->second)
+                if (!claimed_.count(p) && p->Options == options_) {
+                    claimed_.insert(p);
+                    --unclaimedBySize_[p->Size];
+                    return {TPictureAction::Move, source.Source, p->Source, hash};
+                }
         return {TPictureAction::Build, source.Source, {}, hash};
     }
 
@@ -190,6 +194,8 @@ private:
     const std::function<QString(const QString&)>& hashOf_;
     std::vector<const TManifestPicture*> gone_;  // in source order
     std::set<const TManifestPicture*> claimed_;
+    std::map<qint64, int> unclaimedBySize_;  // of the pictures gone
+    std::map<QString, std::vector<const TManifestPicture*>> goneByHash_;  // each in source order
 };
 }  // namespace
 
