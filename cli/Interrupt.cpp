@@ -34,8 +34,13 @@ void StopOnInterrupt(bool announce)
     action.sa_handler = OnSignal;
     action.sa_flags = SA_RESETHAND;  // no SA_RESTART: a question waiting on the terminal ends
     sigemptyset(&action.sa_mask);
-    for (const int signal : {SIGINT, SIGTERM, SIGHUP})
+    for (const int signal : {SIGINT, SIGTERM, SIGHUP}) {
+        // A signal the caller has the tool ignore (nohup, a background job) stays ignored.
+        struct sigaction before = {};
+        if (sigaction(signal, nullptr, &before) == 0 && before.sa_handler == SIG_IGN)
+            continue;
         sigaction(signal, &action, nullptr);
+    }
 }
 
 int InterruptSignal() { return caught.load(); }

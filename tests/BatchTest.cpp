@@ -20,6 +20,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <atomic>
 #include <deque>
 #include <functional>
 #include <gtest/gtest.h>
@@ -533,6 +534,51 @@ TEST(BatchRun, ADestinationGoneEndsTheRun)
         EXPECT_TRUE(ui.Reports[0].startsWith("b.png failed: Cannot create file")) << ui.Reports[0].toStdString();
         EXPECT_EQ(ui.Progress.back(), std::make_pair(2, 3));
         EXPECT_EQ(ui.Ends, 1);
+    }
+}
+
+// A stop asked for once the first file is done (Ctrl-C in the tool) ends the
+// parallel run when the files in hand are done: stopped, not completed, what
+// was written stays, and End comes once. Asked for never, every file is done.
+TEST(BatchRun, AParallelRunStopsWhenAsked)
+{
+    // Called from every worker.
+    class TCountingUi : public TBatchUi {
+    public:
+        bool AskCreateFolder(const QString&) override { return true; }
+        TOverwriteAnswer AskOverwrite(const QString&, bool) override { return TOverwriteAnswer::No; }
+        void ReportFailure(const TBatchItem&, const TFileOutcome&) override { ++Failures; }
+        void ShowProgress(int, int) override { ++Done; }
+        void RunEnded(const TRunSummary&) override { ++Ends; }
+        std::atomic<int> Failures{0}, Done{0}, Ends{0};
+    };
+    TempDir dir;
+    QStringList sources;
+    for (int i = 0; i < 8; ++i)
+        sources << MakePicture(dir.Path(QStringLiteral("p%1.png").arg(i)), ikPng, 20, 10);
+    const TBatchSettings settings = Settings(TBatchMode::Thumbnails, dir.Path("out"), PngRow);
+    for (const int jobs : {1, 3}) {
+        for (const bool stop : {true, false}) {
+            SCOPED_TRACE(jobs * 10 + stop);
+            QDir(dir.Path("out")).removeRecursively();
+            QDir().mkpath(dir.Path("out"));
+            TCountingUi ui;
+            TBatchRun run(settings, ui);
+            run.SetSources(Items(sources));
+            const TRunSummary summary = RunInParallel(run, Items(sources), jobs, [&] { return stop && ui.Done > 0; });
+            const int written = summary.Of(TFileStatus::Written);
+            EXPECT_EQ(summary.Stopped, stop);
+            EXPECT_EQ(summary.Completed, !stop);
+            EXPECT_EQ(ui.Ends, 1);
+            EXPECT_EQ(ui.Failures, 0);
+            EXPECT_EQ(int(QDir(dir.Path("out")).entryList(QDir::Files).size()), written);
+            if (stop) {
+                EXPECT_GE(written, 1);
+                EXPECT_LE(written, jobs);
+            } else {
+                EXPECT_EQ(written, 8);
+            }
+        }
     }
 }
 

@@ -344,6 +344,8 @@ TEST(GalleryCli, CtrlCKeepsWhatWasMade)
 
     QProcess tool;
     tool.setWorkingDirectory(dir.Path());
+    // A test run in the background has SIGINT ignored, which the tool keeps.
+    tool.setChildProcessModifier([] { std::signal(SIGINT, SIG_DFL); });
     tool.start(VIGNAR_BATCH_TOOL, args);
     QByteArray out;
     while (!out.contains("written") && tool.waitForReadyRead(60000))
