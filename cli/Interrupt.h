@@ -4,8 +4,9 @@
 // next run goes on from there. A second signal ends the program at once.
 #pragma once
 
-// Catches the three signals from now on (but those the caller has ignored); Announce: a line on standard error
-// says at once that the run is stopping (not with -q, nor off a terminal).
+// Catches the three signals from now on, but for those the caller has the
+// tool ignore; Announce: a line on standard error says at once that the run
+// is stopping (not with -q, nor off a terminal).
 void StopOnInterrupt(bool announce);
 // The signal caught, 0 while none was.
 int InterruptSignal();
