@@ -556,7 +556,11 @@ QStringList NotesText()
                        "a renamed picture and delete those of a removed one; it deletes no file its manifests "
                        "do not list. With --shard, each slice records its pictures apart; a --pages-only run "
                        "then takes them in and writes the pages."),
-        QStringLiteral("Exit status: 0 every file written or kept, 1 some file failed, 2 bad usage."),
+        QStringLiteral("Ctrl-C (SIGINT), SIGTERM or SIGHUP stops a run once the files in hand are done, keeping "
+                       "what was made (a gallery records those pictures, so the next run makes only the rest); a "
+                       "second one ends it at once."),
+        QStringLiteral("Exit status: 0 every file written or kept, 1 some file failed, 2 bad usage, 130 a run "
+                       "stopped by Ctrl-C (128 and the signal's number: 143 for SIGTERM, 129 for SIGHUP)."),
     };
 }
 
