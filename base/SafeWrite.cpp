@@ -2,6 +2,7 @@
 
 #include "base/Errors.h"
 #include "base/FilePaths.h"
+#include "base/WriteAll.h"
 
 #include <QFile>
 #include <QDir>
@@ -55,28 +56,17 @@ void ReplaceLink(const QString& fileName, const QByteArray& data)
     } while (fd < 0 && errno == EEXIST);
     if (fd < 0)
         CreateFailed(fileName, errno);
-    const auto fail = [&](int error) {
-        ::close(fd);
-        ::unlink(temporary.constData());
-        CreateFailed(fileName, error);
-    };
-    for (qsizetype done = 0; done < data.size();) {
-        const ssize_t n = ::write(fd, data.constData() + done, size_t(data.size() - done));
-        if (n < 0 && errno == EINTR)
-            continue;
-        if (n <= 0)
-            fail(n < 0 ? errno : ENOSPC);
-        done += n;
-    }
-    if (::fsync(fd) != 0)
-        fail(errno);
-    if (::close(fd) != 0) {
-        const int error = errno;
-        ::unlink(temporary.constData());
-        CreateFailed(fileName, error);
-    }
-    if (::rename(temporary.constData(), target.constData()) != 0) {
-        const int error = errno;
+    // The first failure's reason; a write that took nothing found no room.
+    int error = 0;
+    if (!WriteAll(fd, data))
+        error = errno ? errno : ENOSPC;
+    else if (::fsync(fd) != 0)
+        error = errno;
+    if (::close(fd) != 0 && !error)
+        error = errno;
+    if (!error && ::rename(temporary.constData(), target.constData()) != 0)
+        error = errno;
+    if (error) {
         ::unlink(temporary.constData());
         CreateFailed(fileName, error);
     }

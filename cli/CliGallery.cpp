@@ -181,7 +181,5 @@ int RunGallery(const TCliOptions& options, const QStringList& operands, const st
         ui.Note(QStringLiteral("%1 picture(s) no longer among the inputs: their files removed").arg(removed));
     ui.Note(PageNote(options, run.HasPictures()));
     ui.Summarize(summary, unusable);
-    if (summary.Stopped)
-        return StoppedExitStatus();
-    return summary.AllDone() && unusable == 0 && missing.isEmpty() ? 0 : 1;
+    return RunExitStatus(summary, unusable == 0 && missing.isEmpty());
 }

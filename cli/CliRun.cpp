@@ -180,9 +180,7 @@ int Run(const TCliOptions& options, const QStringList& warnings)
     run.SetSources(items);
     const TRunSummary summary = RunInParallel(run, items, options.JobCount(), [&ui] { return ui.StopRequested(); });
     ui.Summarize(summary, unusable);
-    if (summary.Stopped)
-        return StoppedExitStatus();
-    return summary.AllDone() && unusable == 0 ? 0 : 1;
+    return RunExitStatus(summary, unusable == 0);
 }
 
 }  // namespace

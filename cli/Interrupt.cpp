@@ -1,5 +1,7 @@
 #include "cli/Interrupt.h"
 
+#include "batch/RunEngine.h"
+
 #include <atomic>
 #include <csignal>
 #include <initializer_list>
@@ -45,3 +47,10 @@ void StopOnInterrupt(bool announce)
 }
 
 int InterruptSignal() { return caught.load(); }
+
+int RunExitStatus(const TRunSummary& summary, bool clean)
+{
+    if (summary.Stopped)
+        return 128 + InterruptSignal();
+    return summary.AllDone() && clean ? 0 : 1;
+}

@@ -1,7 +1,7 @@
 #include "cli/ProgressBar.h"
 
 #include "base/TimeLeft.h"
-#include "cli/WriteAll.h"
+#include "base/WriteAll.h"
 
 #include <unistd.h>
 

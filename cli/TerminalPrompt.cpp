@@ -1,6 +1,6 @@
 #include "cli/TerminalPrompt.h"
 
-#include "cli/WriteAll.h"
+#include "base/WriteAll.h"
 
 #include <fcntl.h>
 #include <unistd.h>

@@ -15,6 +15,7 @@ namespace {
 struct ZipDiscard {
     void operator()(zip_t* zip) const { zip_discard(zip); }
 };
+using TZipPtr = std::unique_ptr<zip_t, ZipDiscard>;  // discarded unless released and closed
 
 EFCreateError ZipError(const QString& zipFile, const char* reason)
 {
@@ -138,33 +139,28 @@ QString CommentFor(bool keepLocation, bool leftOut)
     return leftOut ? rule + QStringLiteral(" (some left out)") : rule;
 }
 
-// The archive's comment and entry names; nothing when it is no archive.
-struct TArchiveFacts {
-    QString Comment;
-    QStringList Names;
-};
-
-std::optional<TArchiveFacts> FactsOf(const QString& zipFile)
+// The archive opened for reading; null when it is no archive.
+TZipPtr OpenedZip(const QString& zipFile)
 {
     int error = 0;
-    const std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error));
-    if (!zip)
-        return std::nullopt;
-    TArchiveFacts facts;
-    int length = 0;
-    if (const char* comment = zip_get_archive_comment(zip.get(), &length, ZIP_FL_ENC_GUESS))
-        facts.Comment = QString::fromUtf8(comment, length);
-    const zip_int64_t count = zip_get_num_entries(zip.get(), 0);
-    for (zip_int64_t i = 0; i < count && i < 100000; ++i)
-        if (const char* name = zip_get_name(zip.get(), zip_uint64_t(i), ZIP_FL_ENC_GUESS))
-            facts.Names << QString::fromUtf8(name);
-    return facts;
+    return TZipPtr(zip_open(QFile::encodeName(zipFile).constData(), ZIP_RDONLY, &error));
 }
 
-QString CommentOf(const QString& zipFile)
+QString CommentOf(zip_t* zip)
 {
-    const std::optional<TArchiveFacts> facts = FactsOf(zipFile);
-    return facts ? facts->Comment : QString();
+    int length = 0;
+    const char* comment = zip_get_archive_comment(zip, &length, ZIP_FL_ENC_GUESS);
+    return comment ? QString::fromUtf8(comment, length) : QString();
+}
+
+QStringList EntryNames(zip_t* zip)
+{
+    QStringList names;
+    const zip_int64_t count = zip_get_num_entries(zip, 0);
+    for (zip_int64_t i = 0; i < count && i < 100000; ++i)
+        if (const char* name = zip_get_name(zip, zip_uint64_t(i), ZIP_FL_ENC_GUESS))
+            names << QString::fromUtf8(name);
+    return names;
 }
 
 // The entry with its location's patches; empty, with why, when it cannot go
@@ -187,19 +183,22 @@ std::optional<TEntrySource> WithoutLocation(const TZipEntry& entry, const std::f
 
 bool IsAlbumZip(const QString& zipFile, const QSet<QString>& pictureNames)
 {
-    const std::optional<TArchiveFacts> facts = FactsOf(zipFile);
-    if (!facts)
+    const TZipPtr zip = OpenedZip(zipFile);
+    if (!zip)
         return false;
-    if (facts->Comment.startsWith(CommentStart))
+    const QString comment = CommentOf(zip.get());
+    if (comment.startsWith(CommentStart))
         return true;
     // Made before archives said what they are: the album's pictures, under their names.
-    return facts->Comment.isEmpty() && !facts->Names.isEmpty() &&
-           std::all_of(facts->Names.begin(), facts->Names.end(), [&](const QString& name) { return pictureNames.contains(name); });
+    const QStringList names = comment.isEmpty() ? EntryNames(zip.get()) : QStringList();
+    return !names.isEmpty() &&
+           std::all_of(names.begin(), names.end(), [&](const QString& name) { return pictureNames.contains(name); });
 }
 
 bool AlbumZipIsCurrent(const QString& zipFile, bool keepLocation)
 {
-    return QFileInfo::exists(zipFile) && CommentOf(zipFile) == CommentFor(keepLocation, false);
+    const TZipPtr zip = QFileInfo::exists(zipFile) ? OpenedZip(zipFile) : TZipPtr();
+    return zip && CommentOf(zip.get()) == CommentFor(keepLocation, false);
 }
 
 void WriteAlbumZip(const QString& zipFile, const std::vector<TZipEntry>& entries, bool keepLocation,
@@ -213,7 +212,7 @@ void WriteAlbumZip(const QString& zipFile, const std::vector<TZipEntry>& entries
             sources.push_back(std::move(*source));
     const bool whole = sources.size() == entries.size();
     int error = 0;
-    std::unique_ptr<zip_t, ZipDiscard> zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
+    TZipPtr zip(zip_open(QFile::encodeName(zipFile).constData(), ZIP_CREATE | ZIP_TRUNCATE, &error));
     if (!zip) {
         zip_error_t reason;
         zip_error_init_with_code(&reason, error);
